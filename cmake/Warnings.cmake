@@ -1,0 +1,18 @@
+# Every target of the project links quorvane_warnings privately: one place for the
+# warning flags and the sanitizer switches.
+add_library(quorvane_warnings INTERFACE)
+target_compile_options(quorvane_warnings INTERFACE -Wall -Wextra -Wpedantic)
+# GCC 12 at -O3 reports impossible overlaps inside std::string concatenation (its bug
+# 105329); the warning says nothing about our code there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(quorvane_warnings INTERFACE -Wno-restrict)
+endif()
+if(QUORVANE_WERROR)
+  target_compile_options(quorvane_warnings INTERFACE -Werror)
+endif()
+
+if(QUORVANE_SANITIZE)
+  # Applied to everything, third-party test mains included, so the runtime sees all code.
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
