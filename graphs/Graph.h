@@ -1,0 +1,99 @@
+// The one plot description that every analysis fills and the view draws: up to 20 traces,
+// tick-label formats, a title, up to 10 vertical markers and named bands along x. A Graph is
+// filled once and then only read, apart from the pixel layout that each paint records in it
+// for the mouse handling.
+#pragma once
+
+#include "graphs/PlotRect.h"
+#include "graphs/Rgb.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+
+class Surface;
+
+struct GraphTrace {
+    int m_count = 0;                        // points in m_x, m_y and m_altFlags
+    std::unique_ptr<double[]> m_x;          // x values, in any order (normally ascending)
+    std::unique_ptr<double[]> m_y;
+    // Per point, or null: nonzero draws the segment ending at this point (and, for point 0,
+    // the start of the line) in m_altColour.
+    std::unique_ptr<uint8_t[]> m_altFlags;
+    Rgb m_colour;                           // line and legend text
+    Rgb m_altColour;
+    std::string m_name;                     // legend text
+};
+
+struct BandLabel {
+    std::string m_longName;   // drawn when it fits in the band
+    std::string m_shortName;  // drawn when only this fits
+    Rgb m_colour;             // boundary line and label text
+};
+
+class Graph {
+public:
+    static constexpr int MAX_TRACES = 20;
+    static constexpr int MAX_MARKERS = 10;
+
+    Graph() = default;
+    Graph(const Graph&) = delete;
+    Graph& operator=(const Graph&) = delete;
+    Graph(Graph&&) = default;
+    Graph& operator=(Graph&&) = default;
+
+    // Takes ownership of x, y and altFlags (count elements each) and returns the new trace's
+    // index, or -1 when the graph already holds MAX_TRACES traces. The arrays are passed by
+    // value, so on refusal they are released when this call returns and the graph is left
+    // exactly as it was. A negative count, or a null x or y, gives a trace of zero points
+    // (it still takes an index and a legend line) rather than a read through a bad array.
+    int AddTrace(int count, std::unique_ptr<double[]> x, std::unique_ptr<double[]> y, const std::string& name,
+                 std::unique_ptr<uint8_t[]> altFlags = nullptr);
+
+    void SetTitle(const std::string& title);
+    // Tick-label formats: printf with exactly one floating-point conversion ("%g dB", "%g%%").
+    void SetXFormat(const std::string& format);
+    void SetYFormat(const std::string& format);
+
+    // Names the band that ends at x (from the previous key, or the left edge); an entry at
+    // exactly the same x is replaced. A NaN x is ignored.
+    void SetBandLabel(double x, const std::string& longName, const std::string& shortName, Rgb colour);
+
+    // Adds a vertical marker; once MAX_MARKERS are held, further markers are dropped.
+    void AddMarker(double x, Rgb colour, bool tickOnly);
+
+    // Draws the graph into the rectangle and records the layout used (see below). Paints
+    // nothing for a graph without traces or a rectangle too small for the axes.
+    void Paint(Surface& surface, int left, int top, int right, int bottom);
+
+    int m_traceCount = 0;
+    std::array<std::unique_ptr<GraphTrace>, MAX_TRACES> m_traces;
+    std::string m_title;
+    std::string m_xFormat = "%g";
+    std::string m_yFormat = "%g";
+    // Union of all points ever added; strict comparisons, so NaN never moves a bound.
+    double m_xMax = std::numeric_limits<double>::lowest();
+    double m_xMin = std::numeric_limits<double>::max();
+    double m_yMax = std::numeric_limits<double>::lowest();
+    double m_yMin = std::numeric_limits<double>::max();
+    double m_heightFraction = 1.0;  // share of the painted height that the plot uses
+    double m_widthFraction = 0.95;  // share of the painted width, centred
+    int m_markerCount = 0;
+    std::array<double, MAX_MARKERS> m_markerX{};  // graph x units
+    std::array<Rgb, MAX_MARKERS> m_markerColour{};
+    // True: a short tick across the x-label band only; false: a line over the full height.
+    std::array<bool, MAX_MARKERS> m_markerTickOnly{};
+    // Key: x where a band ends, ascending.
+    std::map<double, BandLabel> m_bandLabels;
+
+    // Layout of the last successful paint, read back by hit-testing:
+    // column = (x + m_xOffset) * m_xScale, row = (m_yTop - y) * m_yScale.
+    PlotRect m_plotRect;      // inner plot rectangle in pixels, edges included; empty until painted
+    double m_xScale = 0.0;    // pixels per x unit
+    double m_xOffset = 0.0;   // x units
+    double m_yScale = 0.0;    // pixels per y unit
+    double m_yTop = 0.0;      // y units
+};
