@@ -25,15 +25,21 @@ int Graph::AddTrace(int count, std::unique_ptr<double[]> x, std::unique_ptr<doub
 
     const double* xs = trace->m_x.get();
     const double* ys = trace->m_y.get();
+    // Only finite values enter the bounds: an infinite bound would leave the painter no scale
+    // at all, while the finite points still deserve one. The painter skips the others.
     for (int i = 0; i < count; ++i) {
-        if (xs[i] > m_xMax)
-            m_xMax = xs[i];
-        if (xs[i] < m_xMin)
-            m_xMin = xs[i];
-        if (ys[i] > m_yMax)
-            m_yMax = ys[i];
-        if (ys[i] < m_yMin)
-            m_yMin = ys[i];
+        if (std::isfinite(xs[i])) {
+            if (xs[i] > m_xMax)
+                m_xMax = xs[i];
+            if (xs[i] < m_xMin)
+                m_xMin = xs[i];
+        }
+        if (std::isfinite(ys[i])) {
+            if (ys[i] > m_yMax)
+                m_yMax = ys[i];
+            if (ys[i] < m_yMin)
+                m_yMin = ys[i];
+        }
     }
 
     m_traces[static_cast<size_t>(index)] = std::move(trace);

@@ -74,7 +74,7 @@ public:
     std::string m_title;
     std::string m_xFormat = "%g";
     std::string m_yFormat = "%g";
-    // Union of all points ever added; strict comparisons, so NaN never moves a bound.
+    // Union of the finite coordinates of all points ever added; NaN and infinity never move a bound.
     double m_xMax = std::numeric_limits<double>::lowest();
     double m_xMin = std::numeric_limits<double>::max();
     double m_yMax = std::numeric_limits<double>::lowest();

@@ -1,3 +1,4 @@
+#include "GraphTestSupport.h"
 #include "graphs/Graph.h"
 
 #include <gtest/gtest.h>
@@ -7,19 +8,6 @@
 #include <vector>
 
 namespace {
-
-std::unique_ptr<double[]> Values(const std::vector<double>& values)
-{
-    auto array = std::make_unique<double[]>(values.size());
-    for (size_t i = 0; i < values.size(); ++i)
-        array[i] = values[i];
-    return array;
-}
-
-int AddPoints(Graph& graph, const std::vector<double>& x, const std::vector<double>& y, const std::string& name = "t")
-{
-    return graph.AddTrace(static_cast<int>(x.size()), Values(x), Values(y), name);
-}
 
 constexpr double LOWEST = std::numeric_limits<double>::lowest();
 constexpr double HIGHEST = std::numeric_limits<double>::max();
@@ -127,6 +115,17 @@ TEST(GraphModel, EmptyAndNanTracesTakeAnIndexButLeaveTheBounds)
     EXPECT_EQ(graph.m_yMax, LOWEST);
     EXPECT_EQ(graph.m_yMin, HIGHEST);
     EXPECT_EQ(graph.m_traces[0]->m_name, "empty");
+}
+
+TEST(GraphModel, InfiniteValuesLeaveTheBoundsToTheFiniteOnes)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    Graph graph;
+    AddPoints(graph, {inf, 1, -inf}, {2, -inf, inf});
+    EXPECT_EQ(graph.m_xMin, 1);
+    EXPECT_EQ(graph.m_xMax, 1);
+    EXPECT_EQ(graph.m_yMin, 2);
+    EXPECT_EQ(graph.m_yMax, 2);
 }
 
 TEST(GraphModel, BadCountOrMissingArrayGivesAnEmptyTrace)

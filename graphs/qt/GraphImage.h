@@ -1,0 +1,24 @@
+// Graphs as image files, for the command-line tool and the tests: the same painter as the
+// screen, on a white page of the given size in pixels.
+//
+// The caller must provide a QGuiApplication before rendering (Qt's fonts need one):
+// EnsureGuiApplication makes one when none exists. Without a display, set
+// QT_QPA_PLATFORM=offscreen before that, or let EnsureGuiApplication choose it.
+#pragma once
+
+#include <string>
+
+class Graph;
+
+// Makes a QGuiApplication for the rest of the process when there is no application object
+// yet, choosing the offscreen platform unless QT_QPA_PLATFORM names another. Returns false
+// when the existing application object is not a QGuiApplication (its fonts are unusable).
+bool EnsureGuiApplication();
+
+// Paints graph into a width x height image and writes it to path. The file is written beside
+// path under a temporary name and renamed over path only when complete, so a failed write
+// leaves an earlier file as it was. Returns false, with the reason in *error when error is not
+// null, for a size that is not positive or too large for an image, or any write failure.
+// The paint records its layout in graph, as on screen.
+bool RenderGraphToPng(Graph& graph, const std::string& path, int width, int height, std::string* error);
+bool RenderGraphToSvg(Graph& graph, const std::string& path, int width, int height, std::string* error);
