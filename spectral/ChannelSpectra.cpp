@@ -1,0 +1,206 @@
+#include "spectral/ChannelSpectra.h"
+
+#include "calibration/CalibrationTable.h"
+#include "spectral/Fft.h"
+#include "spectral/SpectralMemory.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const int16_t* SamplesOf(const SampleChannel* channel)
+{
+    return channel ? channel->m_samples.get() : nullptr;
+}
+
+int UsableCount(const SampleChannel* channel)
+{
+    return SamplesOf(channel) ? std::max(channel->m_count, 0) : 0;
+}
+
+template <typename T>
+std::unique_ptr<T[]> CopyOf(const T* values, size_t count, const char* what)
+{
+    if (!values)
+        return nullptr;
+    std::unique_ptr<T[]> copy = TryAllocateUncleared<T>(count, what);
+    if (copy)
+        std::copy_n(values, count, copy.get());
+    return copy;
+}
+
+} // namespace
+
+ChannelSpectra::ChannelSpectra(ChannelSpan channels, int channelCount, int fftLength, double centreFrequency,
+                               bool storeFrames, CalibrationTable* hereCalibration, const float* notchMask,
+                               CalibrationTable* responseCalibration)
+    : m_centreFrequency(centreFrequency), m_hereCalibration(hereCalibration)
+{
+    const SampleChannel* first = channels.empty() ? nullptr : channels[0].get();
+    // Without a second channel there is no imaginary part to pair with the first.
+    const SampleChannel* second = channelCount >= 2 && channels.size() >= 2 ? channels[1].get() : nullptr;
+    m_channelCount = second ? 2 : 1;
+    if (first)
+        m_sampleRate = first->m_sampleRate;
+    m_sampleCount = UsableCount(first);
+    // Segments read both channels at the same positions: never past the shorter one.
+    if (second)
+        m_sampleCount = std::min(m_sampleCount, UsableCount(second));
+    Build(first, second, fftLength, notchMask, storeFrames, responseCalibration);
+}
+
+ChannelSpectra::ChannelSpectra(const ChannelSpectra& source, CalibrationTable* hereCalibration,
+                               const ChannelSpectra* there, CalibrationTable* thereCalibration)
+    : m_sampleRate(source.m_sampleRate),
+      m_centreFrequency(source.m_centreFrequency),
+      m_displayUnit(source.m_displayUnit),
+      m_channelCount(source.m_channelCount),
+      m_sampleCount(source.m_sampleCount),
+      m_fftLength(source.m_fftLength),
+      m_binCount(source.m_binCount),
+      m_hop(source.m_hop),
+      m_notchThreshold(source.m_notchThreshold),
+      m_notchedPercent(source.m_notchedPercent),
+      m_storedCount(source.m_storedCount),
+      m_hereCalibration(hereCalibration),
+      m_thereCalibration(thereCalibration)
+{
+    const size_t length = static_cast<size_t>(m_fftLength);
+    const size_t bins = static_cast<size_t>(m_binCount);
+    m_notchMask = CopyOf(source.m_notchMask.get(), length, "the copied notch mask");
+    m_noiseFloor = CopyOf(source.m_noiseFloor.get(), length, "the copied noise floor");
+    m_spectrum = CopyOf(source.m_spectrum.get(), bins, "the copied spectrum");
+    if (!m_spectrum)
+        m_binCount = 0;
+    if (there) {
+        // The second recording may have fewer bins; what it lacks stays 0, drawn at the floor.
+        m_thereSpectrum = TryAllocate<float>(std::max(bins, length), "the second recording's spectrum");
+        if (m_thereSpectrum && there->m_spectrum)
+            std::copy_n(there->m_spectrum.get(), std::min(bins, static_cast<size_t>(std::max(there->m_binCount, 0))),
+                        m_thereSpectrum.get());
+    }
+}
+
+ChannelSpectra::~ChannelSpectra() = default;
+
+void ChannelSpectra::FitLength(int fftLength, const float*& notchMask)
+{
+    // The transform stops shrinking at 2 points: a shorter one would have no hop to step by.
+    int n = fftLength < 2 ? 2 : static_cast<int>(std::bit_floor(static_cast<unsigned>(fftLength)));
+    bool halved = false;
+    while (n > m_sampleCount / 2 && n > 2) {
+        n /= 2;
+        halved = true;
+    }
+    // The mask was made for the requested length; it means nothing for another.
+    if (halved)
+        notchMask = nullptr;
+    m_fftLength = n;
+    m_hop = n / 2;
+    m_binCount = m_channelCount == 2 ? n : n / 2;
+}
+
+std::unique_ptr<float[]> ChannelSpectra::ResponseGains(CalibrationTable& responseCalibration) const
+{
+    const int n = m_fftLength;
+    std::unique_ptr<float[]> gains = TryAllocateUncleared<float>(static_cast<size_t>(n), "the response gains");
+    if (!gains)
+        return nullptr;
+    for (int i = 0; i < n; ++i) {
+        const int k = i < n / 2 ? i : i - n;
+        const double frequency = m_centreFrequency + k * m_sampleRate / n;
+        const float gain = static_cast<float>(std::pow(10.0, responseCalibration.Interpolate(frequency) / 20.0));
+        // A curve far beyond any real receiver (hundreds of dB) would make the spectrum infinite.
+        gains[static_cast<size_t>(i)] = std::isfinite(gain) ? gain : 1.0f;
+    }
+    return gains;
+}
+
+void ChannelSpectra::FillSegment(const SampleChannel* first, const SampleChannel* second, size_t start)
+{
+    const size_t n = static_cast<size_t>(m_fftLength);
+    float* buffer = m_fftBuffer.get();
+    const int16_t* real = first->m_samples.get() + start;
+    if (second) {
+        const int16_t* imaginary = second->m_samples.get() + start;
+        for (size_t i = 0; i < n; ++i) {
+            buffer[2 * i] = real[i];
+            buffer[2 * i + 1] = imaginary[i];
+        }
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            buffer[2 * i] = real[i];
+            buffer[2 * i + 1] = 0.0f;
+        }
+    }
+}
+
+void ChannelSpectra::Accumulate(const SampleChannel* first, const SampleChannel* second, size_t segments,
+                                const float* window, const float* gains)
+{
+    const size_t n = static_cast<size_t>(m_fftLength);
+    const size_t bins = static_cast<size_t>(m_binCount);
+    float* buffer = m_fftBuffer.get();
+    float* spectrum = m_spectrum.get();
+    for (size_t segment = 0; segment < segments; ++segment) {
+        FillSegment(first, second, segment * static_cast<size_t>(m_hop));
+        Fft(buffer, n, window);
+        if (gains) {
+            for (size_t i = 0; i < n; ++i) {
+                buffer[2 * i] *= gains[i];
+                buffer[2 * i + 1] *= gains[i];
+            }
+        }
+        for (size_t i = 0; i < bins; ++i)
+            spectrum[i] += buffer[2 * i] * buffer[2 * i] + buffer[2 * i + 1] * buffer[2 * i + 1];
+        if (m_storedFrames)
+            std::memcpy(m_storedFrames.get() + segment * 2 * n, buffer, 2 * n * sizeof(float));
+    }
+}
+
+void ChannelSpectra::Build(const SampleChannel* first, const SampleChannel* second, int fftLength,
+                           const float* notchMask, bool storeFrames, CalibrationTable* responseCalibration)
+{
+    FitLength(fftLength, notchMask);
+    const int n = m_fftLength;
+    const size_t length = static_cast<size_t>(n);
+    std::unique_ptr<float[]> gains = responseCalibration ? ResponseGains(*responseCalibration) : nullptr;
+    if (notchMask) {
+        m_displayMask = CopyOf(notchMask, length, "the display mask");
+        if (m_displayMask)
+            SwapHalves(m_displayMask.get(), length);
+    }
+
+    // Segments start every hop while start < m_sampleCount - n: the last one never ends on
+    // the last sample. None at all for a recording of n samples or fewer.
+    const size_t segments =
+        m_sampleCount > n ? static_cast<size_t>(m_sampleCount - n - 1) / static_cast<size_t>(m_hop) + 1 : 0;
+    if (storeFrames && segments > 0)
+        m_storedFrames = TryAllocateUncleared<float>(2 * length * segments, "the stored FFT frames");
+
+    const std::unique_ptr<float[]> window = MakeFftWindow(n, 0, 0);
+    m_fftBuffer = TryAllocate<float>(2 * length, "the FFT buffer");
+    m_spectrum = TryAllocate<float>(static_cast<size_t>(m_binCount), "the spectrum");
+    if (!m_fftBuffer || !m_spectrum) {
+        // No spectrum to show: nothing downstream reads bins that are not there.
+        m_spectrum.reset();
+        m_storedFrames.reset();
+        m_binCount = 0;
+        return;
+    }
+    Accumulate(first, second, segments, window.get(), gains.get());
+    m_storedCount = m_storedFrames ? segments * length : 0;
+
+    float* spectrum = m_spectrum.get();
+    if (m_channelCount == 2)
+        SwapHalves(spectrum, length);
+    // Without a segment the sums are all 0 and stay so, rather than 0/0.
+    if (segments == 0)
+        return;
+    const float divisor = static_cast<float>(static_cast<double>(segments) * n * 0.5);
+    for (size_t i = 0; i < static_cast<size_t>(m_binCount); ++i)
+        spectrum[i] = static_cast<float>(std::sqrt(static_cast<double>(spectrum[i] / divisor)));
+}

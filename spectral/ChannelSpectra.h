@@ -1,0 +1,101 @@
+// The averaged amplitude spectrum of one recording: Hann-windowed FFT segments overlapping
+// by half, their power summed per bin and turned into an RMS amplitude in raw 16-bit units.
+// Two channels are one I/Q signal (the whole band around the centre frequency), one channel
+// is real (the positive half). It also carries what later stages attach: the stored segment
+// transforms and the notch figures of narrowband suppression, the calibration curves used
+// when it is drawn, the recording's symbol analysis and, in a comparison, the second
+// recording's spectrum.
+#pragma once
+
+#include "document/SampleChannel.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+class CalibrationTable;
+class Graph;
+class SymbolAnalysis;
+
+class ChannelSpectra {
+public:
+    // Builds the spectrum from the first channel (and the second, for channelCount >= 2).
+    // fftLength is the wanted power of two; a recording too short for it gets a shorter one
+    // (never below 2), and then notchMask is ignored. notchMask: null, or fftLength floats
+    // in transform order (1 keep, 0 notched), borrowed for the call. The calibration tables
+    // are borrowed and may be null; responseCalibration is applied to every bin as a gain.
+    ChannelSpectra(ChannelSpan channels, int channelCount, int fftLength, double centreFrequency, bool storeFrames,
+                   CalibrationTable* hereCalibration, const float* notchMask, CalibrationTable* responseCalibration);
+
+    // The comparison copy: source's spectrum and figures, plus a copy of there's spectrum
+    // (there may be null).
+    ChannelSpectra(const ChannelSpectra& source, CalibrationTable* hereCalibration, const ChannelSpectra* there,
+                   CalibrationTable* thereCalibration);
+
+    ChannelSpectra(const ChannelSpectra&) = delete;
+    ChannelSpectra& operator=(const ChannelSpectra&) = delete;
+    ~ChannelSpectra();
+
+    // Adds count values laid evenly across the sample rate and centred on the centre
+    // frequency as a trace of dB (20 log10(value * scale), plus calibration when given, at
+    // least floor) over x in m_displayUnit, keeping x within [low, high]. With
+    // showCalibrationPoints the points carry alternate-pen flags that change at every
+    // calibration point. Returns the number of points; adds nothing when none is in range.
+    // A value of 0 is drawn at the floor; a point that would still not be finite is left out.
+    int AddSpectrumTrace(Graph& graph, int count, const double* values, const std::string& name,
+                         CalibrationTable* calibration, bool showCalibrationPoints, double scale, double low,
+                         double high, double floor);
+
+    // Power gains for count points that each gather a neighbourhood of bins, raising those
+    // whose neighbourhood lost bins to the notch mask. All ones without a display mask or
+    // when count >= m_fftLength. A point whose neighbourhood is (almost) entirely notched,
+    // masked energy <= 0.5, has nothing left to raise and keeps the gain 1. Null only when
+    // the memory cannot be had.
+    std::unique_ptr<float[]> NotchCompensation(int count) const;
+
+    double m_sampleRate = 0.0;      // Hz, of the first channel
+    double m_centreFrequency = 0.0; // Hz, the tuned frequency
+    // Hz per x unit of the spectrum graph (1000 or 1000000), chosen by the spectrum graph
+    // builder before anything reads it; 1 (Hz) until then.
+    double m_displayUnit = 1.0;
+    int m_channelCount = 1;         // 1 real, 2 I/Q (first channel real part)
+    int m_sampleCount = 0;          // samples per channel
+    int m_fftLength = 0;            // transform length in use, a power of two, >= 2
+    int m_binCount = 0;             // bins of m_spectrum: m_fftLength (I/Q) or m_fftLength/2
+    int m_hop = 0;                  // samples between segment starts, m_fftLength/2
+    // One transform (m_fftLength complex points); after construction the last segment's.
+    // Narrowband suppression reuses it as scratch.
+    std::unique_ptr<float[]> m_fftBuffer;
+    // m_fftLength values, 1 keep, 0 notched, transform order; set by the clipping estimate.
+    std::unique_ptr<float[]> m_notchMask;
+    // The notch mask given at construction, display order, m_fftLength values.
+    std::unique_ptr<float[]> m_displayMask;
+    // Noise floor per bin, display order, m_fftLength values; set by the clipping estimate.
+    std::unique_ptr<double[]> m_noiseFloor;
+    double m_notchThreshold = 0.0;  // linear factor on the noise floor marking a carrier
+    double m_notchedPercent = 0.0;  // % of bins notched
+    // Complex values in m_storedFrames (segments x m_fftLength); 0 once consumed.
+    size_t m_storedCount = 0;
+    // Every segment's transform in segment order, interleaved, transform order; only on
+    // request (storeFrames), for narrowband suppression.
+    std::unique_ptr<float[]> m_storedFrames;
+    CalibrationTable* m_hereCalibration = nullptr;  // borrowed: dB added when drawn
+    CalibrationTable* m_thereCalibration = nullptr; // borrowed: the second recording's, compare only
+    // m_binCount RMS amplitudes in sample units; display order for I/Q (centre at
+    // m_fftLength/2), from the centre frequency up for one channel.
+    std::unique_ptr<float[]> m_spectrum;
+    // Comparisons: the second recording's spectrum, first m_binCount values. It holds at
+    // least m_fftLength values so that overlays of m_fftLength values stay inside it;
+    // values the second recording does not have are 0.
+    std::unique_ptr<float[]> m_thereSpectrum;
+    SymbolAnalysis* m_symbolAnalysis = nullptr; // borrowed, set by the pipeline
+
+private:
+    void Build(const SampleChannel* first, const SampleChannel* second, int fftLength, const float* notchMask,
+               bool storeFrames, CalibrationTable* responseCalibration);
+    void FitLength(int fftLength, const float*& notchMask);
+    void Accumulate(const SampleChannel* first, const SampleChannel* second, size_t segments, const float* window,
+                    const float* gains);
+    std::unique_ptr<float[]> ResponseGains(CalibrationTable& responseCalibration) const;
+    void FillSegment(const SampleChannel* first, const SampleChannel* second, size_t start);
+};
