@@ -25,12 +25,16 @@ int RecordingSurface::CharWidth(int fontHeight)
     return std::max(1, height / 2);
 }
 
+SurfaceCall& RecordingSurface::Record(SurfaceCall::Kind kind)
+{
+    SurfaceCall& call = m_calls.emplace_back();
+    call.kind = kind;
+    return call;
+}
+
 Rgb RecordingSurface::SelectPen(Rgb colour)
 {
-    SurfaceCall call;
-    call.kind = SurfaceCall::Kind::Pen;
-    call.colour = colour;
-    m_calls.push_back(std::move(call));
+    Record(SurfaceCall::Kind::Pen).colour = colour;
     const Rgb previous = m_pen;
     m_pen = colour;
     return previous;
@@ -38,10 +42,7 @@ Rgb RecordingSurface::SelectPen(Rgb colour)
 
 SurfaceFont RecordingSurface::SelectFont(const SurfaceFont& font)
 {
-    SurfaceCall call;
-    call.kind = SurfaceCall::Kind::Font;
-    call.font = font;
-    m_calls.push_back(std::move(call));
+    Record(SurfaceCall::Kind::Font).font = font;
     SurfaceFont previous = m_font;
     m_font = font;
     return previous;
@@ -49,10 +50,7 @@ SurfaceFont RecordingSurface::SelectFont(const SurfaceFont& font)
 
 void RecordingSurface::SetTextColour(Rgb colour)
 {
-    SurfaceCall call;
-    call.kind = SurfaceCall::Kind::TextColour;
-    call.colour = colour;
-    m_calls.push_back(std::move(call));
+    Record(SurfaceCall::Kind::TextColour).colour = colour;
     m_textColour = colour;
 }
 
@@ -64,39 +62,29 @@ TextExtent RecordingSurface::GetTextExtent(const std::string& text)
 
 void RecordingSurface::TextOut(int x, int y, const std::string& text)
 {
-    SurfaceCall call;
-    call.kind = SurfaceCall::Kind::Text;
+    SurfaceCall& call = Record(SurfaceCall::Kind::Text);
     call.x = x;
     call.y = y;
     call.colour = m_textColour;
     call.font = m_font;
     call.text = text;
-    m_calls.push_back(std::move(call));
 }
 
 void RecordingSurface::MoveTo(int x, int y)
 {
-    SurfaceCall call;
-    call.kind = SurfaceCall::Kind::MoveTo;
-    call.x = x;
-    call.y = y;
-    m_calls.push_back(std::move(call));
-    m_x = x;
-    m_y = y;
+    SurfaceCall& call = Record(SurfaceCall::Kind::MoveTo);
+    call.x = m_x = x;
+    call.y = m_y = y;
 }
 
 void RecordingSurface::LineTo(int x, int y)
 {
-    SurfaceCall call;
-    call.kind = SurfaceCall::Kind::LineTo;
-    call.x = x;
-    call.y = y;
+    SurfaceCall& call = Record(SurfaceCall::Kind::LineTo);
     call.fromX = m_x;
     call.fromY = m_y;
     call.colour = m_pen;
-    m_calls.push_back(std::move(call));
-    m_x = x;
-    m_y = y;
+    call.x = m_x = x;
+    call.y = m_y = y;
 }
 
 std::vector<SurfaceCall> RecordingSurface::CallsOf(SurfaceCall::Kind kind) const

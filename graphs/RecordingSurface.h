@@ -44,6 +44,8 @@ public:
     const SurfaceFont& Font() const { return m_font; }
 
 private:
+    SurfaceCall& Record(SurfaceCall::Kind kind);
+
     std::vector<SurfaceCall> m_calls;
     Rgb m_pen;
     SurfaceFont m_font;

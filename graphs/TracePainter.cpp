@@ -72,6 +72,10 @@ private:
     bool Drawable(int k) const { return std::isfinite(m_trace.m_x[k]) && std::isfinite(m_trace.m_y[k]); }
     Pixel P(int k) const { return {m_layout.Col(m_trace.m_x[k]), m_layout.Row(m_trace.m_y[k])}; }
 
+    struct Extent {
+        int lo, hi, last;  // pixels along the run's line
+    };
+
     // Points first to end - 1, all drawable. Points that land on the pixel already reached
     // are skipped; a run in one column is drawn as one vertical stroke over its extent; a run
     // in one row likewise, but it ends where the pen would change.
@@ -83,30 +87,21 @@ private:
         Pixel cur = P(first);
         m_surface.MoveTo(cur.x, cur.y);
         int k = first + 1;
+        Pixel p;
         for (;;) {
-            Pixel p = P(k++);
+            p = P(k++);
             if (p == cur && k < end)
                 continue;
             if (p == cur || k >= end)
                 break;
             if (p.x == cur.x) {
-                int lo = cur.y, hi = cur.y, last = 0;
-                do {
-                    last = p.y;
-                    lo = std::min(lo, p.y);
-                    hi = std::max(hi, p.y);
-                    p = P(k++);
-                } while (p.x == cur.x && k < end);
-                DrawStroke({cur.x, lo}, {cur.x, hi}, {cur.x, last}, k - 1);
+                const Extent run = ExtendRun(p, k, cur.y, &Pixel::y, [&] { return p.x == cur.x && k < end; });
+                DrawStroke({cur.x, run.lo}, {cur.x, run.hi}, {cur.x, run.last}, k - 1);
             } else if (p.y == cur.y) {
-                int lo = cur.x, hi = cur.x, last = 0;
-                do {
-                    last = p.x;
-                    lo = std::min(lo, p.x);
-                    hi = std::max(hi, p.x);
-                    p = P(k++);
-                } while (k < end && (!m_pens.HasFlags() || m_pens.Flag(k) == m_pens.AltInUse()) && p.y == cur.y);
-                DrawStroke({lo, cur.y}, {hi, cur.y}, {last, cur.y}, k - 1);
+                const Extent run = ExtendRun(p, k, cur.x, &Pixel::x, [&] {
+                    return k < end && (!m_pens.HasFlags() || m_pens.Flag(k) == m_pens.AltInUse()) && p.y == cur.y;
+                });
+                DrawStroke({run.lo, cur.y}, {run.hi, cur.y}, {run.last, cur.y}, k - 1);
             }
             m_pens.UseFor(k - 1);
             m_surface.LineTo(p.x, p.y);
@@ -115,7 +110,22 @@ private:
                 return;
         }
         m_pens.UseFor(k - 1);
-        m_surface.LineTo(P(k - 1).x, P(k - 1).y);
+        m_surface.LineTo(p.x, p.y);
+    }
+
+    // Takes points into the run, starting with p, while more() holds after each one; p is then
+    // the first point after the run (or the trace's last point) and k the index after it.
+    template <typename More>
+    Extent ExtendRun(Pixel& p, int& k, int from, int Pixel::*along, More more) const
+    {
+        Extent run{from, from, from};
+        do {
+            run.last = p.*along;
+            run.lo = std::min(run.lo, run.last);
+            run.hi = std::max(run.hi, run.last);
+            p = P(k++);
+        } while (more());
+        return run;
     }
 
     // The extent of a run, then back to where the run really ended.

@@ -175,6 +175,22 @@ TEST(GraphPaint, TooSmallPaneDrawsNothingAndKeepsTheLastLayout)
     }
 }
 
+TEST(GraphPaint, RectanglesAtTheLimitsOfIntArePaintedOrRefusedSafely)
+{
+    constexpr int LOW = std::numeric_limits<int>::min();
+    constexpr int HIGH = std::numeric_limits<int>::max();
+    Graph graph = StandardGraph();
+    RecordingSurface surface;
+    TraceCapture capture;
+    graph.Paint(surface, LOW, LOW, HIGH, HIGH);
+    EXPECT_FALSE(graph.m_plotRect.IsEmpty());
+    EXPECT_FALSE(surface.Calls().empty());
+    Graph inverted = StandardGraph();
+    inverted.Paint(surface, HIGH, HIGH, LOW, LOW);
+    EXPECT_NE(capture.Text().find("too small for graph"), std::string::npos);
+    EXPECT_TRUE(inverted.m_plotRect.IsEmpty());
+}
+
 TEST(GraphPaint, SingleYValueIsWidenedByOneOnTheSideAwayFromZero)
 {
     struct Case { double y, low, high; };
@@ -254,40 +270,30 @@ TEST(GraphPaint, TitleIsCentredRightOfTheYLabelsAndShrunkWhenTooWide)
     const int charW = RecordingSurface::CharWidth(FONT_HEIGHT);
     const int labelW = 2 * charW;  // "10"
     const int avail = 390 - labelW - PLOT_LEFT;
-    {
+    struct Case { std::string title; const char* yFormat; int fontHeight; };
+    const Case cases[] = {
+        {"Spectrum", "%g", FONT_HEIGHT},
+        {std::string(40, 'W'), "%g", avail * FONT_HEIGHT / (40 * charW)},  // 440 pixels in the label font
+        {"Lost", "%g ...................................... units", 0},   // labels wider than the plot
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
         Graph graph = StandardGraph();
-        graph.SetTitle("Spectrum");
+        graph.SetTitle(c.title);
+        graph.SetYFormat(c.yFormat);
         Painted painted;
         PaintInto(graph, painted);
+        const SurfaceCall* title = painted.surface.FindText(c.title);
+        if (c.fontHeight == 0) {
+            EXPECT_EQ(title, nullptr);
+            continue;
+        }
+        ASSERT_NE(title, nullptr);
         const int topRow = static_cast<int>((graph.m_yTop - 10) * graph.m_yScale);  // grid line of y = 10
-        const SurfaceCall* title = painted.surface.FindText("Spectrum");
-        ASSERT_NE(title, nullptr);
-        EXPECT_EQ(title->x, PLOT_LEFT + labelW + (avail - 8 * charW) / 2);
+        const int titleW = static_cast<int>(c.title.size()) * RecordingSurface::CharWidth(c.fontHeight);
+        EXPECT_EQ(title->font, (SurfaceFont{"Arial", c.fontHeight, false}));
+        EXPECT_EQ(title->x, PLOT_LEFT + labelW + (avail - titleW) / 2);
         EXPECT_EQ(title->y, topRow - FONT_HEIGHT);
-        EXPECT_EQ(title->font.height, FONT_HEIGHT);
-    }
-    {
-        const std::string longTitle(40, 'W');  // 440 pixels in the label font
-        Graph graph = StandardGraph();
-        graph.SetTitle(longTitle);
-        Painted painted;
-        PaintInto(graph, painted);
-        const SurfaceCall* title = painted.surface.FindText(longTitle);
-        ASSERT_NE(title, nullptr);
-        const int topRow = static_cast<int>((graph.m_yTop - 10) * graph.m_yScale);
-        const int height = avail * FONT_HEIGHT / (40 * charW);
-        EXPECT_EQ(title->font, (SurfaceFont{"Arial", height, false}));
-        EXPECT_EQ(title->x, PLOT_LEFT + labelW + (avail - 40 * RecordingSurface::CharWidth(height)) / 2);
-        EXPECT_EQ(title->y, topRow - FONT_HEIGHT);
-    }
-    {
-        // y labels wider than the plot leave the title no room at all.
-        Graph graph = StandardGraph();
-        graph.SetTitle("Lost");
-        graph.SetYFormat("%g ...................................... units");
-        Painted painted;
-        PaintInto(graph, painted);
-        EXPECT_EQ(painted.surface.FindText("Lost"), nullptr);
     }
 }
 

@@ -1,0 +1,117 @@
+// Painting a full graph: four traces of 8192 points each, as a spectrum pane shows them.
+#include "graphs/Graph.h"
+#include "graphs/Surface.h"
+#include "platform/Trace.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+#ifdef QUORVANE_HAVE_RENDER
+#include "graphs/qt/GraphImage.h"
+#include "graphs/qt/QtSurface.h"
+
+#include <QImage>
+#include <QPainter>
+#endif
+
+namespace {
+
+constexpr int BENCH_TRACES = 4;
+constexpr int BENCH_POINTS = 8192;
+constexpr int PANE_WIDTH = 800;
+constexpr int PANE_HEIGHT = 500;
+
+// Noisy spectra in dB, each trace offset from the last, so the run reduction meets the
+// column-crowded shape it meets in practice.
+Graph MakeBenchGraph()
+{
+    Graph graph;
+    graph.SetTitle("Bench spectrum");
+    graph.SetYFormat("%g dB");
+    uint32_t seed = 7;
+    for (int t = 0; t < BENCH_TRACES; ++t) {
+        auto x = std::make_unique<double[]>(BENCH_POINTS);
+        auto y = std::make_unique<double[]>(BENCH_POINTS);
+        for (int i = 0; i < BENCH_POINTS; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            x[i] = 30e6 * i / BENCH_POINTS;
+            y[i] = -100 + 20 * std::sin(i * 0.003) - 10 * t + (seed >> 8) / double(1 << 24) * 6;
+        }
+        graph.AddTrace(BENCH_POINTS, std::move(x), std::move(y), "trace " + std::to_string(t));
+    }
+    graph.SetBandLabel(3.75e6, "D1", "1", {128, 128, 128});
+    graph.SetBandLabel(5.2e6, "U1", "2", {128, 128, 128});
+    graph.AddMarker(10e6, {255, 0, 255}, false);
+    return graph;
+}
+
+// Draws nothing; counts the calls so the benchmark can report them.
+class CountingSurface : public Surface {
+public:
+    Rgb SelectPen(Rgb colour) override
+    {
+        ++m_pens;
+        return colour;
+    }
+    SurfaceFont SelectFont(const SurfaceFont& font) override { return font; }
+    void SetTextColour(Rgb) override {}
+    TextExtent GetTextExtent(const std::string& text) override { return {static_cast<int>(text.size()) * 8, 16}; }
+    void TextOut(int, int, const std::string&) override { ++m_texts; }
+    void MoveTo(int, int) override { ++m_moves; }
+    void LineTo(int, int) override { ++m_lines; }
+
+    int64_t m_pens = 0, m_texts = 0, m_moves = 0, m_lines = 0;
+};
+
+// The painter prints a line on every paint; keep the benchmark's output readable.
+class SilentTrace {
+public:
+    SilentTrace() : m_previous(SetTraceSink([](std::string_view) {}, false)) {}
+    ~SilentTrace() { SetTraceSink(std::move(m_previous), true); }
+    SilentTrace(const SilentTrace&) = delete;
+    SilentTrace& operator=(const SilentTrace&) = delete;
+
+private:
+    TraceSink m_previous;
+};
+
+void PaintGraphCountingSurface(benchmark::State& state)
+{
+    Graph graph = MakeBenchGraph();
+    SilentTrace silent;
+    CountingSurface surface;
+    for (auto _ : state)
+        graph.Paint(surface, 0, 0, PANE_WIDTH, PANE_HEIGHT);
+    const double paints = static_cast<double>(state.iterations());
+    state.counters["lines"] = static_cast<double>(surface.m_lines) / paints;
+    state.counters["moves"] = static_cast<double>(surface.m_moves) / paints;
+    state.counters["pens"] = static_cast<double>(surface.m_pens) / paints;
+    state.SetItemsProcessed(state.iterations() * BENCH_TRACES * BENCH_POINTS);
+}
+BENCHMARK(PaintGraphCountingSurface)->Unit(benchmark::kMicrosecond);
+
+#ifdef QUORVANE_HAVE_RENDER
+void PaintGraphQImage(benchmark::State& state)
+{
+    if (!EnsureGuiApplication()) {
+        state.SkipWithError("no QGuiApplication");
+        return;
+    }
+    Graph graph = MakeBenchGraph();
+    SilentTrace silent;
+    QImage image(PANE_WIDTH, PANE_HEIGHT, QImage::Format_RGB32);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QtSurface surface(painter);
+        graph.Paint(surface, 0, 0, PANE_WIDTH, PANE_HEIGHT);
+    }
+    state.SetItemsProcessed(state.iterations() * BENCH_TRACES * BENCH_POINTS);
+}
+BENCHMARK(PaintGraphQImage)->Unit(benchmark::kMicrosecond);
+#endif
+
+}  // namespace
