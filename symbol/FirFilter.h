@@ -34,8 +34,9 @@ public:
     // residual (input at the centre tap minus filtered). maxLength > 0 limits the input
     // samples used. Output k stands for input start + k * decimation + centre tap.
     // An input shorter than the filter gives empty channels. Returns false, with both
-    // outputs null and a console line, when the filter is not designed, decimation < 1,
-    // start < 0 or memory cannot be had.
+    // outputs null and a console line, when the filter is not designed (or its gain leaves
+    // no divisor: 0, not finite, or above 512), decimation < 1, start < 0 or memory cannot
+    // be had. Outputs are exactly the designed integer arithmetic.
     bool Filter(std::unique_ptr<SampleChannel>* filtered, std::unique_ptr<SampleChannel>* residual,
                 const SampleChannel& input, int decimation, int start, int maxLength) const;
 
