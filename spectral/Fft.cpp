@@ -36,7 +36,7 @@ KernelSet KernelsFor(FftIsa isa)
     case FftIsa::Avx:
         return {StagesAvxHalfSpans1And2, StageAvxHalfSpan1, StageAvx, StageAvx};
     case FftIsa::Avx512:
-        return {StagesAvxHalfSpans1And2, StageAvxHalfSpan1, StageAvx, StageAvx512};
+        return {StagesAvx512HalfSpans1And2, StageAvxHalfSpan1, StageAvx, StageAvx512};
 #endif
     default:
         return {nullptr, StagePortable, StagePortable, StagePortable};
@@ -60,6 +60,13 @@ void RunStage(const KernelSet& kernels, float* data, size_t spans, size_t h)
         AdvanceTwiddles(h, wr, wi, count, twr, twi);
         kernel(data + 2 * m0, spans, h, count, twr, twi);
     }
+}
+
+// Runs the stages of half-spans from h up to below `end` over `n` points.
+void RunStages(const KernelSet& kernels, float* data, size_t n, size_t h, size_t end)
+{
+    for (; h < end; h *= 2)
+        RunStage(kernels, data, n / (2 * h), h);
 }
 
 void ApplyWindow(float* data, size_t n, const float* window)
@@ -140,11 +147,9 @@ void FftWithIsa(FftIsa isa, float* data, size_t n, const float* window)
             kernels.halfSpans1And2(data + 2 * base, block / 4, twiddles1, twiddles2);
             h = 4;
         }
-        for (; h < block; h *= 2)
-            RunStage(kernels, data + 2 * base, block / (2 * h), h);
+        RunStages(kernels, data + 2 * base, block, h, block);
     }
-    for (size_t h = block; h < n; h *= 2)
-        RunStage(kernels, data, n / (2 * h), h);
+    RunStages(kernels, data, n, block, n);
 }
 
 void Fft(float* data, size_t n, const float* window)

@@ -9,7 +9,16 @@
 #include "spectral/FftKernels.h"
 
 #if defined(QUORVANE_FFT_X86)
+// GCC 12 takes the undefined pass-through operand inside many AVX-512 intrinsics for an
+// uninitialised variable; the warning concerns the header, not the code using it.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 namespace fft_detail {
@@ -204,21 +213,83 @@ __attribute__((target("avx"))) void StagesAvxHalfSpans1And2(float* data, size_t 
     }
 }
 
-// The zero-masked forms with every lane selected are the plain instructions; GCC 12 reports
-// the plain intrinsics' undefined pass-through operand as uninitialised.
+namespace {
+
+// t of four butterflies: b holds four points, twr/twi their expanded twiddles.
+__attribute__((target("avx512f"))) inline __m256 ProductsAvx512(__m256 b, __m512d twr, __m512d twi)
+{
+    const __m512d bd = _mm512_cvtps_pd(b);
+    const __m512d products =
+        _mm512_add_pd(_mm512_mul_pd(twr, bd), _mm512_mul_pd(twi, _mm512_permute_pd(bd, 0x55)));
+    return _mm512_cvtpd_ps(products);
+}
+
+// t of eight butterflies, the low four points with one twiddle set, the high four with another.
+__attribute__((target("avx512f"))) inline __m512d ProductsAvx512(__m512d b, __m512d wrLow, __m512d wiLow,
+                                                                 __m512d wrHigh, __m512d wiHigh)
+{
+    const __m256 low = ProductsAvx512(_mm512_castps512_ps256(_mm512_castpd_ps(b)), wrLow, wiLow);
+    const __m256 high = ProductsAvx512(_mm256_castpd_ps(_mm512_extractf64x4_pd(b, 1)), wrHigh, wiHigh);
+    return _mm512_insertf64x4(_mm512_zextpd256_pd512(_mm256_castps_pd(low)), _mm256_castps_pd(high), 1);
+}
+
+// One twiddle (an expanded pair) in all four complex lanes.
+__attribute__((target("avx512f"))) inline __m512d Broadcast4(const double* pair)
+{
+    return _mm512_broadcast_f64x4(_mm256_broadcast_pd(reinterpret_cast<const __m128d*>(pair)));
+}
+
+} // namespace
+
+// Half-spans 1 and 2 in one pass, four groups of four points at a time. Lanes hold points:
+// x = g0[0..3] g1[0..3], y = g2[0..3] g3[0..3]. The first stage works on the points 0 and 2
+// of all groups against the points 1 and 3; its results, split in halves, are the pairs of
+// the second stage, whose upper operands are the points 2 (offset 0) and 3 (offset 1).
+__attribute__((target("avx512f"))) void StagesAvx512HalfSpans1And2(float* data, size_t groups,
+                                                                   const double* twiddles1, const double* twiddles2)
+{
+    if (groups % 4 != 0) {
+        StagesAvxHalfSpans1And2(data, groups, twiddles1, twiddles2);
+        return;
+    }
+    const __m512d wr1 = Broadcast4(twiddles1);
+    const __m512d wi1 = Broadcast4(twiddles1 + 2);
+    const __m512d wr2Offset0 = Broadcast4(twiddles2);
+    const __m512d wi2Offset0 = Broadcast4(twiddles2 + 4);
+    const __m512d wr2Offset1 = Broadcast4(twiddles2 + 2);
+    const __m512d wi2Offset1 = Broadcast4(twiddles2 + 6);
+    const __m512i gatherEven = _mm512_setr_epi64(0, 4, 8, 12, 2, 6, 10, 14); // p0 of g0..g3, p2 of g0..g3
+    const __m512i gatherOdd = _mm512_setr_epi64(1, 5, 9, 13, 3, 7, 11, 15);  // p1 ..., p3 ...
+    const __m512i scatterLow = _mm512_setr_epi64(0, 4, 8, 12, 1, 5, 9, 13);  // g0 p0..p3, g1 p0..p3
+    const __m512i scatterHigh = _mm512_setr_epi64(2, 6, 10, 14, 3, 7, 11, 15);
+    for (size_t g = 0; g < groups; g += 4) {
+        double* p = reinterpret_cast<double*>(data + 8 * g);
+        const __m512d x = _mm512_loadu_pd(p);
+        const __m512d y = _mm512_loadu_pd(p + 8);
+        const __m512 even = _mm512_castpd_ps(_mm512_permutex2var_pd(x, gatherEven, y));
+        const __m512 t1 = _mm512_castpd_ps(
+            ProductsAvx512(_mm512_permutex2var_pd(x, gatherOdd, y), wr1, wi1, wr1, wi1));
+        const __m512d sum1 = _mm512_castps_pd(_mm512_add_ps(even, t1));        // p0 x4, p2 x4
+        const __m512d difference1 = _mm512_castps_pd(_mm512_sub_ps(even, t1)); // p1 x4, p3 x4
+        const __m512 a2 = _mm512_castpd_ps(_mm512_shuffle_f64x2(sum1, difference1, 0x44)); // p0 x4, p1 x4
+        const __m512d b2 = _mm512_shuffle_f64x2(sum1, difference1, 0xee);                  // p2 x4, p3 x4
+        const __m512 t2 = _mm512_castpd_ps(ProductsAvx512(b2, wr2Offset0, wi2Offset0, wr2Offset1, wi2Offset1));
+        const __m512d sum2 = _mm512_castps_pd(_mm512_add_ps(a2, t2));
+        const __m512d difference2 = _mm512_castps_pd(_mm512_sub_ps(a2, t2));
+        _mm512_storeu_pd(p, _mm512_permutex2var_pd(sum2, scatterLow, difference2));
+        _mm512_storeu_pd(p + 8, _mm512_permutex2var_pd(sum2, scatterHigh, difference2));
+    }
+}
+
 __attribute__((target("avx512f"))) void StageAvx512(float* data, size_t spans, size_t h, size_t mCount,
                                                     const double* twr, const double* twi)
 {
-    constexpr __mmask8 ALL = 0xff;
     for (size_t s = 0; s < spans; ++s) {
         float* a = data + 4 * h * s;
         float* b = a + 2 * h;
         for (size_t m = 0; m < mCount; m += 4) {
-            const __m512d bd = _mm512_maskz_cvtps_pd(ALL, _mm256_loadu_ps(b + 2 * m));
-            const __m512d td = _mm512_add_pd(_mm512_mul_pd(_mm512_loadu_pd(twr + 2 * m), bd),
-                                             _mm512_mul_pd(_mm512_loadu_pd(twi + 2 * m),
-                                                           _mm512_maskz_permute_pd(ALL, bd, 0x55)));
-            const __m256 t = _mm512_maskz_cvtpd_ps(ALL, td);
+            const __m256 t = ProductsAvx512(_mm256_loadu_ps(b + 2 * m), _mm512_loadu_pd(twr + 2 * m),
+                                            _mm512_loadu_pd(twi + 2 * m));
             const __m256 av = _mm256_loadu_ps(a + 2 * m);
             _mm256_storeu_ps(b + 2 * m, _mm256_sub_ps(av, t));
             _mm256_storeu_ps(a + 2 * m, _mm256_add_ps(av, t));

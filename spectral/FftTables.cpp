@@ -5,6 +5,8 @@
 #include "spectral/FftKernels.h"
 
 #include <array>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -40,17 +42,11 @@ constexpr std::array<std::pair<size_t, size_t>, 28> MakeSelfBlockPairs()
 
 constexpr auto SELF_BLOCK_PAIRS = MakeSelfBlockPairs();
 
-int Log2(size_t powerOfTwo)
-{
-    int level = 0;
-    while ((size_t{1} << level) < powerOfTwo)
-        ++level;
-    return level;
-}
-
 struct TwiddleCache {
     std::array<std::once_flag, MAX_CACHED_TWIDDLE_LEVEL + 1> once;
     std::array<std::unique_ptr<double[]>, MAX_CACHED_TWIDDLE_LEVEL + 1> tables;
+    // The built tables, so that every later transform finds them with one load.
+    std::array<std::atomic<const double*>, MAX_CACHED_TWIDDLE_LEVEL + 1> ready{};
 };
 
 TwiddleCache& Twiddles()
@@ -113,25 +109,29 @@ void AdvanceTwiddles(size_t h, double& wr, double& wi, size_t count, double* twr
 
 const double* CachedTwiddles(size_t h)
 {
-    const int level = Log2(h);
+    const int level = std::countr_zero(h);
     if (level > MAX_CACHED_TWIDDLE_LEVEL)
         return nullptr;
+    const size_t slot = static_cast<size_t>(level);
     TwiddleCache& cache = Twiddles();
-    std::call_once(cache.once[static_cast<size_t>(level)], [&] {
+    if (const double* table = cache.ready[slot].load(std::memory_order_acquire))
+        return table;
+    std::call_once(cache.once[slot], [&] {
         std::unique_ptr<double[]> table(new (std::nothrow) double[4 * h]);
         if (!table)
             return; // the caller falls back to computing them per transform
         double wr = 1.0;
         double wi = 0.0;
         AdvanceTwiddles(h, wr, wi, h, table.get(), table.get() + 2 * h);
-        cache.tables[static_cast<size_t>(level)] = std::move(table);
+        cache.tables[slot] = std::move(table);
+        cache.ready[slot].store(cache.tables[slot].get(), std::memory_order_release);
     });
-    return cache.tables[static_cast<size_t>(level)].get();
+    return cache.tables[slot].get();
 }
 
 void BitReverse(float* data, size_t n)
 {
-    const int bits = Log2(n);
+    const int bits = std::countr_zero(n);
     if (bits < 2 * BLOCK_BITS) {
         for (uint64_t i = 0; i < n; ++i) {
             const uint64_t j = Reverse(i, bits);
