@@ -119,10 +119,10 @@ std::unique_ptr<float[]> ChannelSpectra::ResponseGains(CalibrationTable& respons
     return gains;
 }
 
-void ChannelSpectra::FillSegment(const SampleChannel* first, const SampleChannel* second, size_t start)
+void ChannelSpectra::FillSegment(const SampleChannel* first, const SampleChannel* second, size_t start,
+                                 float* buffer) const
 {
     const size_t n = static_cast<size_t>(m_fftLength);
-    float* buffer = m_fftBuffer.get();
     const int16_t* real = first->m_samples.get() + start;
     if (second) {
         const int16_t* imaginary = second->m_samples.get() + start;
@@ -143,10 +143,11 @@ void ChannelSpectra::Accumulate(const SampleChannel* first, const SampleChannel*
 {
     const size_t n = static_cast<size_t>(m_fftLength);
     const size_t bins = static_cast<size_t>(m_binCount);
-    float* buffer = m_fftBuffer.get();
     float* spectrum = m_spectrum.get();
     for (size_t segment = 0; segment < segments; ++segment) {
-        FillSegment(first, second, segment * static_cast<size_t>(m_hop));
+        // With a frame store each segment is transformed in its own place there, saving a copy.
+        float* buffer = m_storedFrames ? m_storedFrames.get() + segment * 2 * n : m_fftBuffer.get();
+        FillSegment(first, second, segment * static_cast<size_t>(m_hop), buffer);
         Fft(buffer, n, window);
         if (gains) {
             for (size_t i = 0; i < n; ++i) {
@@ -156,9 +157,9 @@ void ChannelSpectra::Accumulate(const SampleChannel* first, const SampleChannel*
         }
         for (size_t i = 0; i < bins; ++i)
             spectrum[i] += buffer[2 * i] * buffer[2 * i] + buffer[2 * i + 1] * buffer[2 * i + 1];
-        if (m_storedFrames)
-            std::memcpy(m_storedFrames.get() + segment * 2 * n, buffer, 2 * n * sizeof(float));
     }
+    if (m_storedFrames && segments > 0)
+        std::memcpy(m_fftBuffer.get(), m_storedFrames.get() + (segments - 1) * 2 * n, 2 * n * sizeof(float));
 }
 
 void ChannelSpectra::Build(const SampleChannel* first, const SampleChannel* second, int fftLength,

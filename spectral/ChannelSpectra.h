@@ -97,5 +97,5 @@ private:
     void Accumulate(const SampleChannel* first, const SampleChannel* second, size_t segments, const float* window,
                     const float* gains);
     std::unique_ptr<float[]> ResponseGains(CalibrationTable& responseCalibration) const;
-    void FillSegment(const SampleChannel* first, const SampleChannel* second, size_t start);
+    void FillSegment(const SampleChannel* first, const SampleChannel* second, size_t start, float* buffer) const;
 };
