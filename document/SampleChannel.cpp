@@ -1,14 +1,38 @@
 #include "document/SampleChannel.h"
 
 #include <algorithm>
-#include <new>
+#include <cstring>
+#include <sys/mman.h>
 
-std::unique_ptr<SampleChannel> SampleChannel::Create(int32_t count, double sampleRate)
+namespace {
+constexpr size_t HUGE_PAGE_BYTES = size_t(2) << 20;
+}
+
+SampleArray AllocateSamples(size_t count, SampleFill fill)
+{
+    const size_t bytes = std::max<size_t>(count, 1) * sizeof(int16_t);
+    if (bytes / sizeof(int16_t) < count)
+        return nullptr;
+    if (bytes < 2 * HUGE_PAGE_BYTES) {
+        void* memory = fill == SampleFill::Zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
+        return SampleArray(static_cast<int16_t*>(memory));
+    }
+    const size_t rounded = (bytes + HUGE_PAGE_BYTES - 1) / HUGE_PAGE_BYTES * HUGE_PAGE_BYTES;
+    void* memory = std::aligned_alloc(HUGE_PAGE_BYTES, rounded);
+    if (!memory)
+        return nullptr;
+    ::madvise(memory, rounded, MADV_HUGEPAGE);
+    if (fill == SampleFill::Zeroed)
+        std::memset(memory, 0, bytes);
+    return SampleArray(static_cast<int16_t*>(memory));
+}
+
+std::unique_ptr<SampleChannel> SampleChannel::Create(int32_t count, double sampleRate, SampleFill fill)
 {
     if (count < 0)
         return nullptr;
     auto channel = std::make_unique<SampleChannel>();
-    channel->m_samples.reset(new (std::nothrow) int16_t[static_cast<size_t>(count) > 0 ? static_cast<size_t>(count) : 1]());
+    channel->m_samples = AllocateSamples(static_cast<size_t>(count), fill);
     if (!channel->m_samples)
         return nullptr;
     channel->m_count = count;
@@ -18,7 +42,7 @@ std::unique_ptr<SampleChannel> SampleChannel::Create(int32_t count, double sampl
 
 std::unique_ptr<SampleChannel> SampleChannel::Clone() const
 {
-    auto copy = Create(m_count, m_sampleRate);
+    auto copy = Create(m_count, m_sampleRate, SampleFill::Uninitialised);
     if (copy)
         std::copy_n(m_samples.get(), m_count, copy->m_samples.get());
     return copy;

@@ -3,22 +3,40 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <span>
 
+// Sample arrays come from malloc-family allocation so that long recordings can sit on
+// huge pages (see AllocateSamples).
+struct SampleArrayFree {
+    void operator()(int16_t* samples) const noexcept { std::free(samples); }
+};
+using SampleArray = std::unique_ptr<int16_t[], SampleArrayFree>;
+
+enum class SampleFill { Zeroed, Uninitialised };
+
+// Room for `count` samples (at least one), or null when the memory cannot be had. Arrays
+// of megabytes are aligned and advised onto huge pages: a 400,000,000-frame recording
+// then costs a few thousand page faults instead of hundreds of thousands.
+SampleArray AllocateSamples(size_t count, SampleFill fill);
+
 class SampleChannel {
 public:
-    // A channel with room for `count` samples (zeroed), or null when the memory cannot be had.
-    static std::unique_ptr<SampleChannel> Create(int32_t count, double sampleRate);
+    // A channel with room for `count` samples, or null when the memory cannot be had.
+    // Uninitialised is for callers that write every sample straight away.
+    static std::unique_ptr<SampleChannel> Create(int32_t count, double sampleRate,
+                                                 SampleFill fill = SampleFill::Zeroed);
     // A deep copy, or null when the memory cannot be had.
     std::unique_ptr<SampleChannel> Clone() const;
 
     std::span<int16_t> Samples() { return {m_samples.get(), static_cast<size_t>(m_count)}; }
     std::span<const int16_t> Samples() const { return {m_samples.get(), static_cast<size_t>(m_count)}; }
 
-    std::unique_ptr<int16_t[]> m_samples;
-    int32_t m_count = 0;      // samples
+    SampleArray m_samples;
+    int32_t m_count = 0;       // samples
     double m_sampleRate = 0.0; // Hz
 };
 

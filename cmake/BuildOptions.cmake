@@ -1,5 +1,6 @@
 # Every target of the project links quorvane_warnings privately: one place for the
-# warning flags and the sanitizer switches.
+# warning flags. The sanitizer and fuzzer switches apply to every source, so that the
+# runtimes see all code.
 add_library(quorvane_warnings INTERFACE)
 target_compile_options(quorvane_warnings INTERFACE -Wall -Wextra -Wpedantic)
 # GCC 12 at -O3 reports impossible overlaps inside std::string concatenation (its bug
@@ -11,8 +12,10 @@ if(QUORVANE_WERROR)
   target_compile_options(quorvane_warnings INTERFACE -Werror)
 endif()
 
-if(QUORVANE_SANITIZE)
-  # Applied to everything, third-party test mains included, so the runtime sees all code.
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+if(QUORVANE_SANITIZE OR QUORVANE_FUZZ)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g)
   add_link_options(-fsanitize=address,undefined)
+endif()
+if(QUORVANE_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()

@@ -1,0 +1,27 @@
+// The analysis values of a document (and the application's defaults): what the pipeline
+// reads. Shown as the "Analysis Parameters" dialog.
+#pragma once
+
+#include "document/ParamField.h"
+
+#include <array>
+#include <cstdint>
+
+class CanalysisParams {
+public:
+    static constexpr int DIALOG_ID = 314;
+    static constexpr const char* CAPTION = "Analysis Parameters";
+
+    double m_maxFileLength = 3.0;        // millions of samples per channel
+    double m_rawFftBandwidth = 250.0;    // Hz
+    double m_carrierNotchLevel = 6.0;    // dB; 0 switches narrowband suppression off
+    int32_t m_cyclicExtension = 5;       // 64ths of the symbol length
+    double m_subcarrierSpacing = 4312.5; // Hz
+    double m_ppmSweepRange = 25.0;       // ppm either side of the centre
+    double m_ppmCentre = 0.0;            // ppm
+
+    // All seven values.
+    void CopyFrom(const CanalysisParams& other) { *this = other; }
+
+    static std::span<const FieldOf<CanalysisParams>> Fields();
+};

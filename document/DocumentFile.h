@@ -1,0 +1,32 @@
+// Opening a recording into a document and saving a document, as the platform does for
+// File > Open and File > Save: the archive, the report of a failed read, and a save that
+// replaces the old file only once the new one is complete.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+class CQuorvaneDoc;
+
+enum class OpenStatus {
+    Accepted,   // the recording is in and analysed
+    Refused,    // the reader refused it; the console says why and the document is empty
+    ReadFailed, // the file ended early: "Unexpected file format."; the document is empty
+    CannotOpen, // the file could not be opened at all
+};
+
+struct OpenResult {
+    OpenStatus status;
+    std::string message; // for the user, empty when accepted or refused
+};
+
+OpenResult OpenRecording(CQuorvaneDoc& doc, const std::filesystem::path& path);
+
+struct SaveResult {
+    bool written;
+    std::string message; // why nothing was written
+};
+
+// Writes the document to `path`; any existing file stays untouched unless the whole new
+// file was written.
+SaveResult SaveRecording(CQuorvaneDoc& doc, const std::filesystem::path& path);

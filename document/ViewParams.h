@@ -1,0 +1,40 @@
+// What the graphs of a document show (and the application's defaults). Shown as the
+// "View Parameters" dialog, which also saves and loads the view calibration curve.
+#pragma once
+
+#include "document/ParamField.h"
+
+class CalibrationTable;
+
+class CviewParams {
+public:
+    static constexpr int DIALOG_ID = 312;
+    static constexpr const char* CAPTION = "View Parameters";
+
+    double m_averagingBandwidth = 0.0; // Hz
+    double m_spectrumWidth = 384.0;    // kHz
+    double m_spectrumCentre = 0.0;     // MHz
+    double m_maxHzPerTone = 9000.0;    // Hz, FFT-of-FFT x range
+    double m_maxTonesPerMHz = 1000.0;  // FFT-of-FFT x range on the reciprocal axis
+    bool m_fftOfFftReciprocal = false;
+    bool m_showFftOfFft = false;
+    bool m_showIqRotate = false;
+    bool m_allowMultiLine = false;
+    bool m_revealMasked = false;
+    bool m_showCalibration = false;
+    bool m_useThere = false;
+    CalibrationTable* m_hereTable = nullptr;  // not owned
+    CalibrationTable* m_thereTable = nullptr; // not owned
+
+    // The five numbers and the five switches that travel with the defaults; not
+    // "Spectrum Calibration", "There" or the tables, which belong to one document.
+    void CopyViewValuesFrom(const CviewParams& other);
+
+    // The table that "Save" and "Load" act on: There when ticked, else Here; may be null.
+    CalibrationTable* ChosenTable() const { return m_useThere ? m_thereTable : m_hereTable; }
+    // The dialog's "Save" and "Load" buttons; nothing happens without a table.
+    void SaveCurve() const;
+    void LoadCurve() const;
+
+    static std::span<const FieldOf<CviewParams>> Fields();
+};

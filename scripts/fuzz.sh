@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (AddressSanitizer + UndefinedBehaviorSanitizer)
+# and runs each for a bounded time. Fails on any crash, leak, hang or sanitizer report;
+# what a run finds is left in build-fuzz/findings/<target>/.
+# Usage: scripts/fuzz.sh [seconds per target, default 60] [target ...]
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${FUZZ_BUILD:-$here/build-fuzz}
+seconds=${1:-60}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_wav fuzz_csv)
+
+"$here/scripts/setup.sh"
+CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUORVANE_FUZZ=ON -DQUORVANE_GUI=OFF -DQUORVANE_TESTS=OFF -DQUORVANE_BENCH=OFF -DQUORVANE_WERROR=ON >/dev/null
+cmake --build "$build" --target "${targets[@]}"
+
+status=0
+for target in "${targets[@]}"; do
+  seeds=$here/tests/fuzz/corpus/${target#fuzz_}
+  corpus=$build/corpus/$target
+  findings=$build/findings/$target
+  mkdir -p "$corpus" "$findings"
+  extra=()
+  [ -d "$seeds" ] && extra+=("$seeds")
+  if [ "$target" = fuzz_wav ] && [ -d "$here/../shared/testdata/wav" ]; then
+    extra+=("$here/../shared/testdata/wav")
+  fi
+  echo "== $target for ${seconds}s"
+  if ! (cd "$findings" && "$build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+        -max_len=65536 -print_final_stats=1 "$corpus" "${extra[@]}" 2>&1 | tail -n 25); then
+    echo "FAILED: $target (see $findings)"
+    status=1
+  fi
+done
+exit $status

@@ -1,0 +1,35 @@
+#include "DocumentFixture.h"
+
+OpenResult DocumentTest::Read(const std::vector<uint8_t>& bytes, const std::string& name)
+{
+    return ReadFile(m_folder.Write(name, bytes));
+}
+
+OpenResult DocumentTest::ReadFile(const std::filesystem::path& path)
+{
+    TraceCapture capture;
+    const OpenResult result = OpenRecording(*m_doc, path);
+    m_console = capture.Text();
+    return result;
+}
+
+std::string DocumentTest::ConsoleFrom(const std::string& from) const
+{
+    const size_t at = m_console.find(from);
+    return at == std::string::npos ? std::string() : m_console.substr(at);
+}
+
+std::vector<int16_t> DocumentTest::Channel(int index) const
+{
+    const SampleChannel& channel = *m_doc->m_channels[index];
+    return std::vector<int16_t>(channel.Samples().begin(), channel.Samples().end());
+}
+
+std::vector<int16_t> RampFrames(int frames, int channels)
+{
+    std::vector<int16_t> samples;
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            samples.push_back(static_cast<int16_t>((i % 2 ? -1 : 1) * ((i / 2 * 7 + c * 1000) % 16000 - 8000)));
+    return samples;
+}

@@ -1,0 +1,35 @@
+// Reads .wav bytes into a fresh document, with the application's shared state in place
+// and the console captured.
+#pragma once
+
+#include "document/DocumentFile.h"
+#include "document/QuorvaneDoc.h"
+#include "document/SharedState.h"
+#include "platform/Trace.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+class DocumentTest : public ::testing::Test {
+protected:
+    // Writes the bytes as `name` in a temporary folder and opens them.
+    OpenResult Read(const std::vector<uint8_t>& bytes, const std::string& name = "rec.wav");
+    OpenResult ReadFile(const std::filesystem::path& path);
+
+    // The console text from the first occurrence of `from` on.
+    std::string ConsoleFrom(const std::string& from) const;
+    std::vector<int16_t> Channel(int index) const;
+
+    ApplicationState m_application;
+    TempFolder m_folder;
+    std::unique_ptr<CQuorvaneDoc> m_doc = std::make_unique<CQuorvaneDoc>();
+    std::string m_console;
+};
+
+// Interleaved 16-bit frames for `channels` channels, recognisable by channel and order,
+// whose mean is exactly 0 for an even number of frames (so DC removal leaves them as
+// they are).
+std::vector<int16_t> RampFrames(int frames, int channels);

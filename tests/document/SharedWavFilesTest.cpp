@@ -1,0 +1,65 @@
+// The real .wav files of other projects' test suites: every one must be read or refused
+// cleanly, and the well-formed ones must give the expected channels.
+#include "DocumentFixture.h"
+
+#include <map>
+
+TEST_F(DocumentTest, SharedWavFilesAreReadOrRefusedCleanly)
+{
+    const std::filesystem::path folder = SharedWavFolder();
+    if (folder.empty())
+        GTEST_SKIP() << "shared/testdata/wav is not beside the checkout";
+
+    // Expected outcome of some files; the others only have to be handled without harm.
+    const std::map<std::string, std::pair<OpenStatus, const char*>> expected = {
+        {"cpython/pluck-pcm16.wav", {OpenStatus::Accepted, "OK, 16 bit integer format\n"}},
+        {"cpython/pluck-pcm24.wav", {OpenStatus::Accepted, "OK, 24 bit integer format\n"}},
+        {"cpython/pluck-pcm32.wav", {OpenStatus::Accepted, "OK, 32 bit integer format\n"}},
+        {"cpython/pluck-pcm8.wav", {OpenStatus::Refused, "Rejected as its a 8 bit integer format (not 16 / 24 bits)\n"}},
+        {"cpython/pluck-pcm24-ext.wav", {OpenStatus::Refused, "Rejected as its a compressed format\n"}},
+        {"derived/pluck-pcm16.WAV", {OpenStatus::Refused, "Invalid file extension. Not .wav\n"}},
+        {"derived/pluck-pcm16-junk2047.wav", {OpenStatus::Accepted, "Ignore remaining 1 bytes\n"}},
+        {"derived/pluck-pcm16-junk2048.wav", {OpenStatus::Accepted, "OK, 16 bit integer format\n"}},
+        {"derived/pluck-pcm16-junk2049.wav", {OpenStatus::Refused, "ERROR. No 'data' block ID found!\n"}},
+        {"scipy/test-8000Hz-le-3ch-5S-24bit.wav", {OpenStatus::Refused, "Rejected as there are more than 2 channels!\n"}},
+        {"scipy/test-44100Hz-2ch-32bit-float-le.wav", {OpenStatus::Accepted, "OK, 32 bit float format\n"}},
+        // Big-endian: its fmt size reads as 0x12000000 and runs past the end of the file.
+        {"scipy/test-44100Hz-2ch-32bit-float-be.wav",
+         {OpenStatus::ReadFailed, "Warning: Subchunk1Size is 301989888 not 16. Ignoring extra bytes\n"}},
+        {"hound/waveformatex-16bit-44100Hz-stereo.wav", {OpenStatus::Accepted, "Ignoring extra bytes\n00 00 \n"}},
+    };
+    size_t seen = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".wav" && ext != ".WAV"))
+            continue;
+        const std::string name = std::filesystem::relative(entry.path(), folder).string();
+        m_doc = std::make_unique<CQuorvaneDoc>();
+        m_application.m_shared.m_documents.clear();
+        const OpenResult result = ReadFile(entry.path());
+        ++seen;
+        if (result.status == OpenStatus::Accepted) {
+            ASSERT_EQ(m_doc->m_channelCount, 2) << name;
+            EXPECT_EQ(m_doc->m_channels[0]->m_count, m_doc->m_channels[1]->m_count) << name;
+            EXPECT_GT(m_doc->m_channels[0]->m_count, 0) << name;
+        } else {
+            EXPECT_EQ(m_doc->m_channelCount, 0) << name;
+            EXPECT_TRUE(m_application.m_shared.m_documents.empty()) << name;
+        }
+        if (auto it = expected.find(name); it != expected.end()) {
+            EXPECT_EQ(result.status, it->second.first) << name << ":\n" << m_console;
+            EXPECT_NE(m_console.find(it->second.second), std::string::npos) << name << ":\n" << m_console;
+        }
+    }
+    EXPECT_GT(seen, expected.size());
+}
+
+TEST_F(DocumentTest, PluckSixteenBitHasItsKnownFirstFrames)
+{
+    const std::filesystem::path folder = SharedWavFolder();
+    if (folder.empty())
+        GTEST_SKIP() << "shared/testdata/wav is not beside the checkout";
+    ASSERT_EQ(ReadFile(folder / "cpython/pluck-pcm16.wav").status, OpenStatus::Accepted);
+    EXPECT_EQ(m_doc->m_channels[0]->m_count, 3307);
+    EXPECT_EQ(m_doc->m_channels[0]->m_sampleRate, 11025.0);
+}

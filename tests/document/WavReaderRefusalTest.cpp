@@ -1,0 +1,116 @@
+#include "DocumentFixture.h"
+
+#include "support/WavBuilder.h"
+
+namespace {
+
+struct Refusal {
+    const char* name;
+    std::function<void(WavBuilder&)> spoil;
+    const char* line; // the console line that says why
+};
+
+WavBuilder Good()
+{
+    WavBuilder wav;
+    wav.Samples16(RampFrames(16, 2));
+    return wav;
+}
+
+} // namespace
+
+TEST_F(DocumentTest, RefusedFilesLeaveTheDocumentEmptyAndUnlisted)
+{
+    const Refusal refusals[] = {
+        {"extensible", [](WavBuilder& w) { w.audioFormat = 0xFFFE; }, "Rejected as its a compressed format\n"},
+        {"8-bit", [](WavBuilder& w) { w.data.resize(32); w.bitsPerSample = 8; },
+         "Rejected as its a 8 bit integer format (not 16 / 24 bits)\n"},
+        {"three channels", [](WavBuilder& w) { w.channels = 3; w.data.resize(48); },
+         "Rejected as there are more than 2 channels!\n"},
+        {"no channels", [](WavBuilder& w) { w.channels = 0; w.blockAlign = 4; }, "Rejected as NumChannels is 0\n"},
+        {"block align under the channel count", [](WavBuilder& w) { w.blockAlign = 1; },
+         "Rejected as its a 16 bit integer format but storage size is 0 bytes\n"},
+        {"block align 0", [](WavBuilder& w) { w.blockAlign = 0; w.bitsPerSample = 0; },
+         "Rejected as its a 0 bit integer format (not 16 / 24 bits)\n"},
+        {"not RIFF", [](WavBuilder& w) { w.chunkId = "RIFX"; }, "Invalid ChunkID (NOT RIFF)\n"},
+        {"not WAVE", [](WavBuilder& w) { w.format = "AVI "; }, "Invalid Format (Not WAVE)\n"},
+        {"RIFF size", [](WavBuilder& w) { w.riffSizeOverride = 1000; }, "File length does not match ChunkSize\n"},
+        {"data beyond the file", [](WavBuilder& w) { w.dataSizeOverride = 68; },
+         "ERROR. The remaining file size is smaller than the data subchunk size\nRemaining file = 64\nsubchunk size = 68\n"},
+        {"chunk over 2048 bytes", [](WavBuilder& w) { w.AddChunk("JUNK", std::vector<uint8_t>(2049)); },
+         "Subchunk2ID = 0x4b4e554a = JUNK\nSubchunk2Size = 0x801\nERROR. No 'data' block ID found!\n"},
+        {"64-bit float", [](WavBuilder& w) { w.audioFormat = 3; w.bitsPerSample = 64; w.data.resize(128); },
+         "Rejected as its a float format but not 32 bits\n"},
+        {"sample rate 0", [](WavBuilder& w) { w.sampleRate = 0; }, "Rejected as the sample rate is 0\n"},
+    };
+    for (const Refusal& r : refusals) {
+        WavBuilder wav = Good();
+        r.spoil(wav);
+        m_doc = std::make_unique<CQuorvaneDoc>();
+        EXPECT_EQ(Read(wav.Bytes()).status, OpenStatus::Refused) << r.name;
+        EXPECT_NE(m_console.find(r.line), std::string::npos) << r.name << ":\n" << m_console;
+        EXPECT_EQ(m_doc->m_channelCount, 0) << r.name;
+        EXPECT_EQ(m_doc->m_slotCount, 0) << r.name;
+        EXPECT_TRUE(m_application.m_shared.m_documents.empty()) << r.name;
+    }
+}
+
+TEST_F(DocumentTest, ThreeChannelsAreRefusedAfterTheDataSizeChecks)
+{
+    WavBuilder wav = Good();
+    wav.channels = 3;
+    wav.data.resize(48);
+    wav.dataSizeOverride = 40;
+    ASSERT_EQ(Read(wav.Bytes()).status, OpenStatus::Refused);
+    EXPECT_NE(m_console.find("Warning. The remaining file size is greater than the data subchunk size\n"
+                             "Remaining file = 48\nsubchunk size = 40\n"
+                             "Rejected as there are more than 2 channels!\n"),
+              std::string::npos)
+        << m_console;
+}
+
+TEST_F(DocumentTest, NameAndLengthChecksReadNothing)
+{
+    const std::vector<uint8_t> good = Good().Bytes();
+    struct Case {
+        std::string name;
+        size_t length;
+    };
+    for (const Case& c : {Case{"rec.WAV", good.size()}, Case{"rec.wav.bak", good.size()}, Case{"wav", good.size()},
+                          Case{"rec.wav", 43}}) {
+        m_doc = std::make_unique<CQuorvaneDoc>();
+        EXPECT_EQ(Read(std::vector<uint8_t>(good.begin(), good.begin() + c.length), c.name).status, OpenStatus::Refused)
+            << c.name;
+        EXPECT_EQ(m_console, "Invalid file extension. Not .wav\n") << c.name;
+    }
+}
+
+TEST_F(DocumentTest, AFileEndingInsideTheHeaderIsAReadFailure)
+{
+    WavBuilder wav = Good();
+    wav.fmtExtra = std::vector<uint8_t>(4, 0xAB);
+    std::vector<uint8_t> bytes = wav.Bytes();
+    // The fmt chunk claims 200 extra bytes that the file does not have.
+    bytes[16] = 16 + 200;
+    const OpenResult result = Read(bytes);
+    EXPECT_EQ(result.status, OpenStatus::ReadFailed);
+    EXPECT_EQ(result.message, "Unexpected file format.");
+    EXPECT_EQ(m_doc->m_channelCount, 0);
+    EXPECT_TRUE(m_application.m_shared.m_documents.empty());
+}
+
+TEST_F(DocumentTest, ADataChunkShorterThanItsSizeIsAReadFailureAndNoHalfDocument)
+{
+    // The extra fmt bytes count as remaining file, so a data chunk 4 bytes short passes
+    // the size check and the file ends inside the samples.
+    WavBuilder wav = Good();
+    wav.fmtExtra = std::vector<uint8_t>(4, 0);
+    wav.dataSizeOverride = static_cast<int64_t>(wav.data.size()) + 4;
+    const OpenResult result = Read(wav.Bytes());
+    EXPECT_NE(m_console.find("Warning: Subchunk1Size is 20 not 16. Ignoring extra bytes\n00 00 00 00 \n"),
+              std::string::npos);
+    EXPECT_EQ(result.status, OpenStatus::ReadFailed);
+    EXPECT_EQ(m_doc->m_channelCount, 0);
+    EXPECT_FALSE(m_doc->m_channels[0]);
+    EXPECT_TRUE(m_application.m_shared.m_documents.empty());
+}
