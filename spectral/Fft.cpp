@@ -34,9 +34,9 @@ KernelSet KernelsFor(FftIsa isa)
     case FftIsa::Sse2:
         return {nullptr, StageSse2HalfSpan1, StageSse2, StageSse2};
     case FftIsa::Avx:
-        return {StagesAvxHalfSpans1And2, StageAvxHalfSpan1, StageAvx, StageAvx};
+        return {StagesAvxHalfSpans1And2, StageSse2HalfSpan1, StageAvx, StageAvx};
     case FftIsa::Avx512:
-        return {StagesAvx512HalfSpans1And2, StageAvxHalfSpan1, StageAvx, StageAvx512};
+        return {StagesAvx512HalfSpans1And2, StageSse2HalfSpan1, StageAvx, StageAvx512};
 #endif
     default:
         return {nullptr, StagePortable, StagePortable, StagePortable};

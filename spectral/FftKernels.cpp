@@ -47,16 +47,18 @@ void StagePortable(float* data, size_t spans, size_t h, size_t mCount, const dou
 
 namespace {
 
+// t of one butterfly in its low two floats: b holds the point in its low two floats.
+inline __m128 ProductSse2(__m128 b, const double* twr, const double* twi)
+{
+    const __m128d bd = _mm_cvtps_pd(b);
+    return _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_loadu_pd(twr), bd),
+                                   _mm_mul_pd(_mm_loadu_pd(twi), _mm_shuffle_pd(bd, bd, 1))));
+}
+
 // t of two butterflies from two b points (4 floats), twiddles at twr/twi (4 doubles each).
 inline __m128 TwoProductsSse2(__m128 b, const double* twr, const double* twi)
 {
-    const __m128d b0 = _mm_cvtps_pd(b);
-    const __m128d b1 = _mm_cvtps_pd(_mm_movehl_ps(b, b));
-    const __m128d t0 = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(twr), b0),
-                                  _mm_mul_pd(_mm_loadu_pd(twi), _mm_shuffle_pd(b0, b0, 1)));
-    const __m128d t1 = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(twr + 2), b1),
-                                  _mm_mul_pd(_mm_loadu_pd(twi + 2), _mm_shuffle_pd(b1, b1, 1)));
-    return _mm_movelh_ps(_mm_cvtpd_ps(t0), _mm_cvtpd_ps(t1));
+    return _mm_movelh_ps(ProductSse2(b, twr, twi), ProductSse2(_mm_movehl_ps(b, b), twr + 2, twi + 2));
 }
 
 inline __m128 LoadPoint(const float* p)
@@ -84,10 +86,7 @@ void StageSse2(float* data, size_t spans, size_t h, size_t mCount, const double*
             _mm_storeu_ps(a + 2 * m, _mm_add_ps(av, t));
         }
         for (; m < mCount; ++m) {
-            const __m128d bd = _mm_cvtps_pd(LoadPoint(b + 2 * m));
-            const __m128d td = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(twr + 2 * m), bd),
-                                          _mm_mul_pd(_mm_loadu_pd(twi + 2 * m), _mm_shuffle_pd(bd, bd, 1)));
-            const __m128 t = _mm_cvtpd_ps(td);
+            const __m128 t = ProductSse2(LoadPoint(b + 2 * m), twr + 2 * m, twi + 2 * m);
             const __m128 av = LoadPoint(a + 2 * m);
             StorePoint(b + 2 * m, _mm_sub_ps(av, t));
             StorePoint(a + 2 * m, _mm_add_ps(av, t));
@@ -116,47 +115,6 @@ void StageSse2HalfSpan1(float* data, size_t spans, size_t h, size_t mCount, cons
         StageSse2(data + 4 * s, spans - s, h, mCount, twr, twi);
 }
 
-__attribute__((target("avx"))) void StageAvx(float* data, size_t spans, size_t h, size_t mCount,
-                                             const double* twr, const double* twi)
-{
-    for (size_t s = 0; s < spans; ++s) {
-        float* a = data + 4 * h * s;
-        float* b = a + 2 * h;
-        for (size_t m = 0; m < mCount; m += 2) {
-            const __m256d bd = _mm256_cvtps_pd(_mm_loadu_ps(b + 2 * m));
-            const __m256d td = _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(twr + 2 * m), bd),
-                                             _mm256_mul_pd(_mm256_loadu_pd(twi + 2 * m), _mm256_permute_pd(bd, 0x5)));
-            const __m128 t = _mm256_cvtpd_ps(td);
-            const __m128 av = _mm_loadu_ps(a + 2 * m);
-            _mm_storeu_ps(b + 2 * m, _mm_sub_ps(av, t));
-            _mm_storeu_ps(a + 2 * m, _mm_add_ps(av, t));
-        }
-    }
-}
-
-__attribute__((target("avx"))) void StageAvxHalfSpan1(float* data, size_t spans, size_t h, size_t mCount,
-                                                      const double* twr, const double* twi)
-{
-    const __m256d wr = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(twr));
-    const __m256d wi = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(twi));
-    size_t s = 0;
-    for (; s + 2 <= spans; s += 2) {
-        float* p = data + 4 * s;
-        const __m128 x = _mm_loadu_ps(p);     // a0 b0
-        const __m128 y = _mm_loadu_ps(p + 4); // a1 b1
-        const __m128 av = _mm_movelh_ps(x, y);
-        const __m256d bd = _mm256_cvtps_pd(_mm_movehl_ps(y, x));
-        const __m256d td = _mm256_add_pd(_mm256_mul_pd(wr, bd), _mm256_mul_pd(wi, _mm256_permute_pd(bd, 0x5)));
-        const __m128 t = _mm256_cvtpd_ps(td);
-        const __m128 sum = _mm_add_ps(av, t);
-        const __m128 difference = _mm_sub_ps(av, t);
-        _mm_storeu_ps(p, _mm_movelh_ps(sum, difference));
-        _mm_storeu_ps(p + 4, _mm_movehl_ps(difference, sum));
-    }
-    if (s < spans)
-        StageSse2(data + 4 * s, spans - s, h, mCount, twr, twi);
-}
-
 namespace {
 
 // t of two butterflies: b holds two points, twr/twi their expanded twiddles.
@@ -172,6 +130,22 @@ __attribute__((target("avx"))) inline __m256d Broadcast(const double* pair)
 }
 
 } // namespace
+
+__attribute__((target("avx"))) void StageAvx(float* data, size_t spans, size_t h, size_t mCount,
+                                             const double* twr, const double* twi)
+{
+    for (size_t s = 0; s < spans; ++s) {
+        float* a = data + 4 * h * s;
+        float* b = a + 2 * h;
+        for (size_t m = 0; m < mCount; m += 2) {
+            const __m128 t = ProductsAvx(_mm_loadu_ps(b + 2 * m), _mm256_loadu_pd(twr + 2 * m),
+                                         _mm256_loadu_pd(twi + 2 * m));
+            const __m128 av = _mm_loadu_ps(a + 2 * m);
+            _mm_storeu_ps(b + 2 * m, _mm_sub_ps(av, t));
+            _mm_storeu_ps(a + 2 * m, _mm_add_ps(av, t));
+        }
+    }
+}
 
 // Half-spans 1 and 2 in one pass, two groups of four points at a time. In units of points:
 // x = g0[0..3], y = g1[0..3]; the first stage pairs the even with the odd points of each

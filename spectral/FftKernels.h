@@ -38,7 +38,6 @@ void StagePortable(float* data, size_t spans, size_t h, size_t mCount, const dou
 void StageSse2(float* data, size_t spans, size_t h, size_t mCount, const double* twr, const double* twi);
 void StageSse2HalfSpan1(float* data, size_t spans, size_t h, size_t mCount, const double* twr, const double* twi);
 void StageAvx(float* data, size_t spans, size_t h, size_t mCount, const double* twr, const double* twi);
-void StageAvxHalfSpan1(float* data, size_t spans, size_t h, size_t mCount, const double* twr, const double* twi);
 // Half-spans 1 and 2 together over `groups` groups of 4 points; twiddles1/twiddles2 are the
 // cached tables of those half-spans.
 void StagesAvxHalfSpans1And2(float* data, size_t groups, const double* twiddles1, const double* twiddles2);

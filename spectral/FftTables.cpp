@@ -1,7 +1,7 @@
-// Twiddle and bit-reversal tables of the FFT. The twiddles of a half-span h do not depend
-// on the transform length, so one table per h serves every length; it is filled by the
-// same double-precision recurrence the butterflies would run, so cached and freshly
-// computed twiddles are the same numbers. Tables are built on first use, once per process.
+// The FFT's twiddle tables and bit reversal. The twiddles of a half-span h do not depend on
+// the transform length, so one table per h serves every length; it is filled by the same
+// double-precision recurrence the butterflies would run, so cached and freshly computed
+// twiddles are the same numbers. Tables are built on first use, once per process.
 #include "spectral/FftKernels.h"
 
 #include <array>

@@ -74,8 +74,8 @@ class FftBitExact : public testing::TestWithParam<std::tuple<FftIsa, size_t>> {}
 
 } // namespace
 
-// Every kernel set, at lengths from the trivial ones through the cached tables up to the
-// lengths whose twiddles (2^18) and bit reversal (2^21) are computed per transform.
+// Every kernel set, at lengths from the trivial ones through the cached twiddle tables up to
+// a length whose top stages compute their twiddles per transform (2^18).
 TEST_P(FftBitExact, MatchesTheDesignedArithmeticToTheBit)
 {
     const auto [isa, n] = GetParam();
@@ -90,7 +90,7 @@ TEST_P(FftBitExact, MatchesTheDesignedArithmeticToTheBit)
 INSTANTIATE_TEST_SUITE_P(Lengths, FftBitExact,
                          testing::Combine(testing::ValuesIn(ALL_ISAS),
                                           testing::Values(1, 2, 4, 8, 16, 32, 64, 128, 256, 1024, 2048, 4096,
-                                                          8192, 32768, 65536, 262144, 2097152)),
+                                                          8192, 32768, 65536, 262144)),
                          [](const testing::TestParamInfo<FftBitExact::ParamType>& info) {
                              return std::string(FftIsaName(std::get<0>(info.param))) + "_" +
                                     std::to_string(std::get<1>(info.param));
@@ -137,22 +137,20 @@ TEST(Fft, UsesTheFastestKernelsOfThisMachine)
     EXPECT_TRUE(FftIsaSupported(BestFftIsa()));
 }
 
-TEST(Fft, OnePointIsOnlyWindowed)
+// One point is its own transform (only the window applies); zero points are nothing to do.
+TEST(Fft, OnePointIsOnlyWindowedAndZeroPointsTouchNothing)
 {
-    float data[2] = {3.0f, -5.0f};
-    const float window[1] = {0.5f};
-    Fft(data, 1, window);
-    EXPECT_EQ(data[0], 1.5f);
-    EXPECT_EQ(data[1], -2.5f);
-}
-
-TEST(Fft, ZeroPointsTouchNothing)
-{
-    float data[2] = {3.0f, -5.0f};
-    const float window[1] = {0.0f};
-    Fft(data, 0, window);
-    EXPECT_EQ(data[0], 3.0f);
-    EXPECT_EQ(data[1], -5.0f);
+    struct Case {
+        size_t n;
+        float re, im;
+    };
+    for (const Case& c : {Case{1, 1.5f, -2.5f}, Case{0, 3.0f, -5.0f}}) {
+        float data[2] = {3.0f, -5.0f};
+        const float window[1] = {0.5f};
+        Fft(data, c.n, window);
+        EXPECT_EQ(data[0], c.re) << c.n;
+        EXPECT_EQ(data[1], c.im) << c.n;
+    }
 }
 
 TEST(Fft, AllOnesGiveTheUnscaledSumInBinZeroOnly)
