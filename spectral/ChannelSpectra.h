@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 
 class CalibrationTable;
@@ -52,6 +53,19 @@ public:
     // masked energy <= 0.5, has nothing left to raise and keeps the gain 1. Null only when
     // the memory cannot be had.
     std::unique_ptr<float[]> NotchCompensation(int count) const;
+
+    // Marks every bin standing more than notchLevelDb above the local noise floor: fills
+    // m_noiseFloor, m_notchMask (transform order), m_notchThreshold and m_notchedPercent.
+    // Returns the number of bins notched. Needs an I/Q spectrum of m_fftLength bins.
+    int EstimateClipping(double notchLevelDb);
+
+    // Rebuilds the recording from the stored segment transforms with the notched bins
+    // removed, scaled so its largest sample is `peak` (unscaled when peak is 0), into
+    // out[0] (I) and out[1] (Q) for the first `count` of them; the caller owns them. *mask
+    // receives the notch mask used (borrowed), or null. Consumes the stored frames; with no
+    // complete frame stored the outputs stay as they were.
+    void SuppressNarrowband(std::span<std::unique_ptr<SampleChannel>> out, int count, int16_t peak,
+                            const float** mask);
 
     double m_sampleRate = 0.0;      // Hz, of the first channel
     double m_centreFrequency = 0.0; // Hz, the tuned frequency

@@ -1,0 +1,184 @@
+// Narrowband carriers (broadcast and amateur stations) are far stronger per hertz than the
+// broadband xDSL signal and would dominate the time-domain correlation: the bins that
+// stand above the local noise floor are notched, and the recording is rebuilt from its
+// stored segment transforms without them.
+#include "platform/Trace.h"
+#include "spectral/ChannelSpectra.h"
+#include "spectral/Fft.h"
+#include "spectral/SpectralMemory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <vector>
+
+namespace {
+
+// Mean of the bins within 1 kHz either side, in single precision.
+std::vector<float> SmoothOverOneKilohertz(const float* spectrum, int n, double sampleRate)
+{
+    const float binWidth = static_cast<float>(sampleRate) / static_cast<float>(n);
+    const float bins = 1000.0f / binWidth;
+    const int hw = bins >= 0.0f && bins < static_cast<float>(n) ? static_cast<int>(bins) : (bins >= n ? n : 0);
+    std::vector<float> smoothed(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const int from = std::max(i - hw, 0);
+        const int to = std::min(i + hw, n - 1);
+        float sum = 0.0f;
+        for (int j = from; j <= to; ++j)
+            sum += spectrum[j];
+        smoothed[static_cast<size_t>(i)] = sum / static_cast<float>(to - from + 1);
+    }
+    return smoothed;
+}
+
+// For every bin, the straight line through the lowest smoothed value up to w bins to its
+// left and the lowest up to w bins to its right, read at the bin. A side without a value
+// below the bin's own keeps the bin's value one bin away. Ties go to the leftmost value on
+// the left and the nearest on the right. Sliding-window minima keep this linear in the
+// number of bins however wide the span.
+void LineBetweenMinima(const std::vector<float>& smoothed, int w, double* noiseFloor)
+{
+    const int n = static_cast<int>(smoothed.size());
+    std::vector<float> minLeft(static_cast<size_t>(n));
+    std::vector<int> posLeft(static_cast<size_t>(n));
+    std::deque<int> window;
+    for (int i = 0; i < n; ++i) {
+        if (i > 0) {
+            while (!window.empty() && smoothed[window.back()] > smoothed[i - 1])
+                window.pop_back();
+            window.push_back(i - 1);
+        }
+        while (!window.empty() && window.front() < i - w)
+            window.pop_front();
+        const bool lower = !window.empty() && smoothed[window.front()] < smoothed[i];
+        minLeft[i] = lower ? smoothed[window.front()] : smoothed[i];
+        posLeft[i] = lower ? window.front() - i : -1;
+    }
+    window.clear();
+    for (int i = n - 1; i >= 0; --i) {
+        if (i + 1 < n) {
+            while (!window.empty() && smoothed[window.back()] >= smoothed[i + 1])
+                window.pop_back();
+            window.push_back(i + 1);
+        }
+        while (!window.empty() && window.front() > i + w)
+            window.pop_front();
+        const bool lower = !window.empty() && smoothed[window.front()] < smoothed[i];
+        const float minRight = lower ? smoothed[window.front()] : smoothed[i];
+        const float posRight = static_cast<float>(lower ? window.front() - i : 1);
+        const float pl = static_cast<float>(posLeft[i]);
+        noiseFloor[i] = (posRight * minLeft[i] - pl * minRight) / (posRight - pl);
+    }
+}
+
+} // namespace
+
+int ChannelSpectra::EstimateClipping(double notchLevelDb)
+{
+    const int n = m_fftLength;
+    if (m_channelCount != 2 || m_binCount != n || !m_spectrum || n < 2) {
+        Trace("Clipping estimate needs an I/Q spectrum; nothing notched\n");
+        return 0;
+    }
+    std::vector<float> smoothed = SmoothOverOneKilohertz(m_spectrum.get(), n, m_sampleRate);
+    m_notchMask = TryAllocateUncleared<float>(static_cast<size_t>(n), "the notch mask");
+    m_noiseFloor = TryAllocateUncleared<double>(static_cast<size_t>(n), "the noise floor");
+    if (!m_notchMask || !m_noiseFloor) {
+        m_notchMask.reset();
+        m_noiseFloor.reset();
+        return 0;
+    }
+
+    const double span = m_sampleRate < 2000000 ? 60000 * m_sampleRate / 2000000 : 60000;
+    const double wide = std::max(20000.0, span) / (m_sampleRate / n);
+    const int w = wide >= 0 && wide < n ? static_cast<int>(wide) : n;
+    LineBetweenMinima(smoothed, w, m_noiseFloor.get());
+
+    m_notchThreshold = std::pow(10.0, std::max(0.1, notchLevelDb) / 20);
+    int clippings = 0;
+    for (int k = 0; k < n; ++k) {
+        const bool carrier = m_spectrum[k] > m_noiseFloor[k] * m_notchThreshold;
+        m_notchMask[k] = carrier ? 0.0f : 1.0f;
+        clippings += carrier ? 1 : 0;
+    }
+    m_notchedPercent = static_cast<double>(clippings) / n * 100;
+    SwapHalves(m_notchMask.get(), static_cast<size_t>(n));
+    Trace("Clippings = %d of %d = %8.4f%% took %d trys\n", clippings, n, m_notchedPercent, 0);
+    return clippings;
+}
+
+void ChannelSpectra::SuppressNarrowband(std::span<std::unique_ptr<SampleChannel>> out, int count, int16_t peak,
+                                        const float** mask)
+{
+    if (mask)
+        *mask = nullptr;
+    const size_t n = static_cast<size_t>(m_fftLength);
+    const size_t frames = m_storedFrames && n ? m_storedCount / n : 0;
+    if (frames == 0 || !m_fftBuffer)
+        return;
+    const size_t hop = static_cast<size_t>(m_hop);
+    const size_t overlap = n - hop;
+    const size_t outLength = frames * hop + overlap;
+    std::unique_ptr<float[]> inPhase = TryAllocateUncleared<float>(outLength, "the rebuilt channels");
+    std::unique_ptr<float[]> quadrature = TryAllocateUncleared<float>(outLength, "the rebuilt channels");
+    if (!inPhase || !quadrature)
+        return;
+    std::fill_n(inPhase.get(), overlap, 0.0f);
+    std::fill_n(quadrature.get(), overlap, 0.0f);
+
+    float* buffer = m_fftBuffer.get();
+    const float inverse = 1.0f / static_cast<float>(n);
+    float largest = 0.0f;
+    size_t position = overlap;
+    for (size_t frame = 0; frame < frames; ++frame) {
+        std::copy_n(m_storedFrames.get() + frame * 2 * n, 2 * n, buffer);
+        if (m_notchMask) {
+            if (mask)
+                *mask = m_notchMask.get();
+            for (size_t k = 0; k < n; ++k) {
+                buffer[2 * k] *= m_notchMask[k];
+                buffer[2 * k + 1] *= m_notchMask[k];
+            }
+        }
+        // The inverse transform by conjugation.
+        for (size_t k = 0; k < n; ++k)
+            buffer[2 * k + 1] = -buffer[2 * k + 1];
+        Fft(buffer, n, nullptr);
+        position -= overlap;
+        for (size_t k = 0; k < n; ++k) {
+            const float re = buffer[2 * k] * inverse;
+            const float im = buffer[2 * k + 1] * -inverse;
+            const size_t at = position + k;
+            if (k < overlap) {
+                inPhase[at] += re;
+                quadrature[at] += im;
+            } else {
+                inPhase[at] = re;
+                quadrature[at] = im;
+            }
+            largest = std::max({largest, std::fabs(inPhase[at]), std::fabs(quadrature[at])});
+        }
+        position += n;
+    }
+
+    // A silent rebuild has no largest sample to scale to.
+    const float scale = peak != 0 && largest > 0.0f ? static_cast<float>(peak) / largest : 1.0f;
+    const float* rebuilt[2] = {inPhase.get(), quadrature.get()};
+    for (int c = 0; c < std::min<int>(count, 2) && c < static_cast<int>(out.size()); ++c) {
+        out[c] = SampleChannel::Create(static_cast<int32_t>(outLength), m_sampleRate, SampleFill::Uninitialised);
+        if (!out[c]) {
+            Trace("Error: no memory for the rebuilt channel %d (%zu samples)\n", c, outLength);
+            for (auto& channel : out)
+                channel.reset();
+            break;
+        }
+        int16_t* samples = out[c]->m_samples.get();
+        for (size_t i = 0; i < outLength; ++i) {
+            const float v = std::floor(rebuilt[c][i] * scale + 0.5f);
+            samples[i] = static_cast<int16_t>(static_cast<int32_t>(std::clamp(v, -2147483648.0f, 2147483520.0f)));
+        }
+    }
+    m_storedFrames.reset();
+    m_storedCount = 0;
+}

@@ -1,0 +1,245 @@
+#include "spectral/SpectrumGraph.h"
+
+#include "calibration/CalibrationTable.h"
+#include "document/ViewParams.h"
+#include "graphs/Graph.h"
+#include "spectral/ChannelSpectra.h"
+#include "spectral/SpectralMemory.h"
+#include "symbol/SymbolAnalysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr Rgb BAND_COLOUR{0, 0, 255};
+constexpr Rgb CENTRE_MARKER_COLOUR{0, 0, 0};
+
+struct BandEdge {
+    double frequency; // Hz: the upper edge of the band the labels name
+    const char* longName;
+    const char* shortName;
+};
+
+// The VDSL2 band plan (998 profile): each row ends the band it names.
+constexpr BandEdge VDSL2_BAND_PLAN[] = {
+    {138000, "", ""},
+    {3750000, "Downstream 1", "D1"},
+    {5200000, "Upstream 1", "U1"},
+    {8500000, "Downstream 2", "D2"},
+    {12000000, "Upstream 2", "U2"},
+    {17664000, "Downstream 3", "D3"},
+    {23328000, "Alias of D3", "AD3"},
+};
+
+// Sums of n adjacent bins, the window moved down where it would run past the last bin.
+// Accumulated in single precision in index order.
+std::vector<float> SmoothedSums(const float* spectrum, int binCount, int n)
+{
+    std::vector<float> sums(static_cast<size_t>(binCount));
+    for (int e = 0; e < binCount; ++e) {
+        int start = std::max(e - n / 2, 0);
+        if (start + n > binCount)
+            start = binCount - n;
+        float sum = 0.0f;
+        for (int k = start; k < start + n; ++k)
+            sum += spectrum[k];
+        sums[static_cast<size_t>(e)] = sum;
+    }
+    return sums;
+}
+
+double CalibrationAt(CalibrationTable* table, double frequency)
+{
+    return table ? table->Interpolate(frequency) : 0.0;
+}
+
+// What every overlay shares: the scaling, the visible range and the floor.
+struct OverlayFrame {
+    double scale;
+    double low;
+    double high;
+    double floor;
+};
+
+// The values of a one-channel spectrum start at the centre frequency; overlays lay
+// m_fftLength values centred on it. The upper half is filled from the bins that exist and
+// the lower half is kept out of the visible range.
+std::vector<double> CentredValues(const ChannelSpectra& spectra, const float* values, OverlayFrame& frame)
+{
+    const int count = spectra.m_fftLength;
+    std::vector<double> centred(static_cast<size_t>(count), 0.0);
+    if (spectra.m_channelCount == 1) {
+        for (int i = 0; i < spectra.m_binCount && count / 2 + i < count; ++i)
+            centred[static_cast<size_t>(count / 2 + i)] = values[i];
+        frame.low = std::max(frame.low, spectra.m_centreFrequency / spectra.m_displayUnit);
+    } else {
+        std::copy(values, values + count, centred.begin());
+    }
+    return centred;
+}
+
+void AddLineSpectra(ChannelSpectra& spectra, Graph& graph, const SymbolAnalysis& symbols, int n,
+                    const OverlayFrame& frame)
+{
+    const int lines = std::min(symbols.m_historyCount, SymbolAnalysis::MAX_HISTORY);
+    const int points = symbols.m_fftPoints;
+    if (lines < 1 || points < 1)
+        return;
+    const std::unique_ptr<float[]> gains = spectra.NotchCompensation(points);
+    auto gain = [&gains](int u) { return gains ? static_cast<double>(gains[u]) : 1.0; };
+    std::vector<double> values(static_cast<size_t>(points));
+    if (lines >= 2) {
+        for (int u = 0; u < points; ++u) {
+            double power = 0.0;
+            for (int k = 0; k < lines; ++k)
+                power += symbols.m_history[k][u] * symbols.m_history[k][u];
+            values[u] = std::sqrt(power) * gain(u) * n;
+        }
+        spectra.AddSpectrumTrace(graph, points, values.data(), "Line sum", spectra.m_hereCalibration, false,
+                                 frame.scale, frame.low, frame.high, frame.floor);
+    }
+    for (int k = 0; k < lines; ++k) {
+        for (int u = 0; u < points; ++u)
+            values[u] = symbols.m_history[k][u] * gain(u) * n;
+        char name[32];
+        std::snprintf(name, sizeof name, "Line %d", k);
+        spectra.AddSpectrumTrace(graph, points, values.data(), name, spectra.m_hereCalibration, false, frame.scale,
+                                 frame.low, frame.high, frame.floor);
+    }
+}
+
+void AddOverlays(ChannelSpectra& spectra, Graph& graph, const OverlayFrame& frame)
+{
+    const int count = spectra.m_fftLength;
+    if (spectra.m_thereSpectrum) {
+        OverlayFrame there = frame;
+        const std::vector<double> values = CentredValues(spectra, spectra.m_thereSpectrum.get(), there);
+        spectra.AddSpectrumTrace(graph, count, values.data(), "There(second)", spectra.m_thereCalibration, false,
+                                 there.scale, there.low, there.high, there.floor);
+    } else if (spectra.m_noiseFloor) {
+        std::vector<double> values(spectra.m_noiseFloor.get(), spectra.m_noiseFloor.get() + count);
+        spectra.AddSpectrumTrace(graph, count, values.data(), "Noise floor", spectra.m_hereCalibration, false,
+                                 frame.scale, frame.low, frame.high, frame.floor);
+        for (double& v : values)
+            v *= spectra.m_notchThreshold;
+        char name[48];
+        std::snprintf(name, sizeof name, "%2.2g%% Notched", spectra.m_notchedPercent);
+        spectra.AddSpectrumTrace(graph, count, values.data(), name, spectra.m_hereCalibration, false, frame.scale,
+                                 frame.low, frame.high, frame.floor);
+    }
+}
+
+void AddCalibrationCurve(ChannelSpectra& spectra, Graph& graph, const CviewParams& view, float peak,
+                         const OverlayFrame& frame)
+{
+    CalibrationTable* table = spectra.m_hereCalibration;
+    const char* name = spectra.m_thereCalibration ? "Here Calibration" : "View Calibration";
+    if (view.m_useThere) {
+        table = spectra.m_thereCalibration;
+        name = "There Calibration";
+    }
+    // Every value equals the peak, so with the scale each is 0 dB and the trace shows the
+    // calibration alone.
+    const std::vector<double> values(static_cast<size_t>(spectra.m_fftLength), peak);
+    spectra.AddSpectrumTrace(graph, spectra.m_fftLength, values.data(), name, table, true, frame.scale, frame.low,
+                             frame.high, frame.floor);
+}
+
+} // namespace
+
+void BuildSpectrumGraph(ChannelSpectra& spectra, Graph& graph, const CviewParams& view, int trimmed)
+{
+    const int binCount = spectra.m_binCount;
+    const double binWidth = spectra.m_sampleRate / spectra.m_fftLength;
+    const double wanted = view.m_averagingBandwidth / binWidth + 0.5;
+    const int n = std::clamp(std::isfinite(wanted) ? static_cast<int>(std::min(wanted, 2e9)) : 1, 1,
+                             std::max(binCount, 1));
+    const int offset = spectra.m_channelCount != 1 ? spectra.m_fftLength / 2 : 0;
+
+    std::vector<float> sums;
+    float peak = -1e30f;
+    if (binCount > 0 && spectra.m_spectrum) {
+        sums = SmoothedSums(spectra.m_spectrum.get(), binCount, n);
+        for (float sum : sums)
+            peak = std::max(peak, sum);
+    }
+    // An all-zero recording has no peak to be relative to; its bins go to the floor.
+    const float scale = peak > 0.0f && std::isfinite(1.0f / peak) ? 1.0f / peak : 1.0f;
+
+    if (spectra.m_centreFrequency < 1000000.0) {
+        spectra.m_displayUnit = 1000.0;
+        graph.SetXFormat("%g K");
+    } else {
+        spectra.m_displayUnit = 1000000.0;
+        graph.SetXFormat("%g M");
+    }
+    const double unit = spectra.m_displayUnit;
+    const double low = std::max(spectra.m_centreFrequency - spectra.m_sampleRate / 2,
+                                (view.m_spectrumCentre * 1000 - view.m_spectrumWidth / 2) * 1000) /
+                       unit;
+    const double high = std::min(spectra.m_centreFrequency + spectra.m_sampleRate / 2,
+                                 (view.m_spectrumCentre * 1000 + view.m_spectrumWidth / 2) * 1000) /
+                        unit;
+
+    const size_t room = static_cast<size_t>(std::max(binCount, 1));
+    std::unique_ptr<double[]> x = TryAllocateUncleared<double>(room, "spectrum graph points");
+    std::unique_ptr<double[]> y = TryAllocateUncleared<double>(room, "spectrum graph points");
+    std::unique_ptr<uint8_t[]> flags = TryAllocateUncleared<uint8_t>(room, "spectrum graph points");
+    int points = 0;
+    double smallest = 1000000.0;
+    if (x && y && flags) {
+        const float* mask = spectra.m_displayMask.get();
+        bool gap = false;
+        for (int i = 0; i < binCount; ++i) {
+            if (!view.m_revealMasked && mask && !(mask[i] > 0.5f)) {
+                gap = true;
+                continue;
+            }
+            const double f = (i - offset) * binWidth + spectra.m_centreFrequency;
+            const double px = f / unit;
+            if (px < low || px > high)
+                continue;
+            double py = 20.0 * std::log10(static_cast<double>(sums[i] * scale));
+            if (!std::isfinite(py))
+                py = SPECTRUM_FLOOR_DB;
+            py += CalibrationAt(spectra.m_hereCalibration, f);
+            if (py > 0.0 && py < 0.01)
+                py = 0.0;
+            x[points] = px;
+            y[points] = py;
+            flags[points] = gap ? 1 : 0;
+            gap = false;
+            smallest = std::min(smallest, py);
+            ++points;
+        }
+    }
+
+    if (points > 0) {
+        const char* name = spectra.m_thereSpectrum ? "Here(first)" : (spectra.m_displayMask ? "Notched" : "Full");
+        graph.AddTrace(points, std::move(x), std::move(y), name, std::move(flags));
+        graph.SetYFormat("%g dB");
+        if (graph.m_markerCount < 10)
+            graph.AddMarker(spectra.m_centreFrequency / unit, CENTRE_MARKER_COLOUR, false);
+        for (const BandEdge& edge : VDSL2_BAND_PLAN)
+            graph.SetBandLabel(edge.frequency / unit, edge.longName, edge.shortName, BAND_COLOUR);
+
+        const OverlayFrame frame{scale, low, high, smallest - 10.0};
+        if (spectra.m_symbolAnalysis)
+            AddLineSpectra(spectra, graph, *spectra.m_symbolAnalysis, n, frame);
+        if (n == 1)
+            AddOverlays(spectra, graph, frame);
+        if (view.m_showCalibration)
+            AddCalibrationCurve(spectra, graph, view, peak > 0.0f ? peak : 1.0f, frame);
+    }
+
+    char title[256];
+    std::snprintf(title, sizeof title,
+                  trimmed ? "Spectrum Width = %6.0fKHz trimmedLength = %d, fftLength = %d, sets = %d, power per %8.2fHz"
+                          : "Spectrum Width = %6.0fKHz fileLength = %d, fftLength = %d, sets = %d, power per %8.2fHz",
+                  (high - low) * unit / 1000, spectra.m_sampleCount, spectra.m_fftLength,
+                  spectra.m_sampleCount / spectra.m_fftLength, n * binWidth);
+    graph.SetTitle(title);
+}

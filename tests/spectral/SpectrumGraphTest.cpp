@@ -1,0 +1,209 @@
+#include "SpectralTestSupport.h"
+
+#include "calibration/CalibrationTable.h"
+#include "document/ViewParams.h"
+#include "graphs/Graph.h"
+#include "platform/Trace.h"
+#include "spectral/ChannelSpectra.h"
+#include "spectral/SpectrumGraph.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+// Spectra of a short noise recording whose spectrum values the tests then set by hand.
+struct SpectrumFixture {
+    SpectrumFixture(int channelCount, int fftLength, double sampleRate, double centre)
+        : channels(MakeChannels(channelCount, fftLength * 4, sampleRate,
+                                [](int c, int32_t i) { return ((i * 7919 + c * 104729) % 2001) - 1000.0; }))
+    {
+        TraceCapture quiet;
+        spectra = std::make_unique<ChannelSpectra>(ChannelSpan(channels.data(), channels.size()), channelCount,
+                                                   fftLength, centre, false, &here, nullptr, nullptr);
+        for (int i = 0; i < spectra->m_binCount; ++i)
+            spectra->m_spectrum[i] = 10.0f + i % 5;
+        view.m_spectrumCentre = centre / 1e6;
+        view.m_spectrumWidth = sampleRate / 1000;
+    }
+
+    Graph Build(int trimmed = 0)
+    {
+        Graph graph;
+        BuildSpectrumGraph(*spectra, graph, view, trimmed);
+        return graph;
+    }
+
+    Channels channels;
+    CalibrationTable here;
+    CviewParams view;
+    std::unique_ptr<ChannelSpectra> spectra;
+};
+
+const GraphTrace* TraceNamed(const Graph& graph, const std::string& name)
+{
+    for (int t = 0; t < graph.m_traceCount; ++t)
+        if (graph.m_traces[t]->m_name == name)
+            return graph.m_traces[t].get();
+    return nullptr;
+}
+
+} // namespace
+
+TEST(SpectrumGraph, MainTraceIsRelativeToThePeakWithBandPlanAndCentreMarker)
+{
+    SpectrumFixture f(2, 64, 2000000, 7100000);
+    f.spectra->m_spectrum[40] = 1000.0f;
+    const Graph graph = f.Build();
+    ASSERT_GE(graph.m_traceCount, 1);
+    const GraphTrace& main = *graph.m_traces[0];
+    EXPECT_EQ(main.m_name, "Full");
+    EXPECT_EQ(main.m_count, 64);
+    EXPECT_EQ(graph.m_xFormat, "%g M");
+    EXPECT_EQ(graph.m_yFormat, "%g dB");
+    double top = -1e9;
+    for (int i = 0; i < main.m_count; ++i)
+        top = std::max(top, main.m_y[i]);
+    EXPECT_EQ(top, 0.0);
+    // Bin 40 of 64 lies 8 bins above the centre.
+    EXPECT_DOUBLE_EQ(main.m_x[40], 7.1 + 8 * 2.0 / 64);
+    EXPECT_EQ(main.m_y[40], 0.0);
+    ASSERT_EQ(graph.m_markerCount, 1);
+    EXPECT_DOUBLE_EQ(graph.m_markerX[0], 7.1);
+    ASSERT_EQ(graph.m_bandLabels.size(), 7u) << "added even where they lie outside the view";
+    EXPECT_EQ(graph.m_bandLabels.at(3.75).m_shortName, "D1");
+    EXPECT_EQ(graph.m_bandLabels.at(23.328).m_longName, "Alias of D3");
+    EXPECT_EQ(graph.m_title, "Spectrum Width =   2000KHz fileLength = 256, fftLength = 64, sets = 4, power per 31250.00Hz");
+}
+
+TEST(SpectrumGraph, AveragingCountFollowsTheBandwidth)
+{
+    struct Case {
+        double bandwidthInBins;
+        const char* powerPer;
+    };
+    // Bins are 31250 Hz wide.
+    for (const Case& c : {Case{0, "power per 31250.00Hz"}, Case{1.49, "power per 31250.00Hz"},
+                          Case{1.5, "power per 62500.00Hz"}, Case{1000, "power per 2000000.00Hz"}}) {
+        SpectrumFixture f(2, 64, 2000000, 7100000);
+        f.view.m_averagingBandwidth = c.bandwidthInBins * 31250;
+        const Graph graph = f.Build();
+        EXPECT_NE(graph.m_title.find(c.powerPer), std::string::npos) << c.bandwidthInBins << ": " << graph.m_title;
+    }
+    // Averaging over the whole band makes every sum the same: a flat 0 dB line.
+    SpectrumFixture f(2, 64, 2000000, 7100000);
+    f.view.m_averagingBandwidth = 1e9;
+    const Graph graph = f.Build();
+    for (int i = 0; i < graph.m_traces[0]->m_count; ++i)
+        EXPECT_NEAR(graph.m_traces[0]->m_y[i], 0.0, 1e-5);
+}
+
+TEST(SpectrumGraph, DisplayUnitSwitchesAtOneMegahertz)
+{
+    SpectrumFixture mega(2, 32, 200000, 1000000);
+    EXPECT_EQ(mega.Build().m_xFormat, "%g M");
+    EXPECT_EQ(mega.spectra->m_displayUnit, 1e6);
+    SpectrumFixture kilo(2, 32, 200000, 999999);
+    EXPECT_EQ(kilo.Build().m_xFormat, "%g K");
+    EXPECT_EQ(kilo.spectra->m_displayUnit, 1e3);
+}
+
+TEST(SpectrumGraph, MaskedBinsLeaveGapsFlaggedOnTheNextPoint)
+{
+    SpectrumFixture f(2, 16, 16000, 0);
+    f.spectra->m_displayMask = std::make_unique<float[]>(16);
+    for (int i = 0; i < 16; ++i)
+        f.spectra->m_displayMask[i] = (i == 5 || i == 6) ? 0.0f : 1.0f;
+    const Graph hidden = f.Build();
+    const GraphTrace& main = *hidden.m_traces[0];
+    EXPECT_EQ(main.m_name, "Notched");
+    ASSERT_EQ(main.m_count, 14);
+    for (int i = 0; i < main.m_count; ++i)
+        EXPECT_EQ(main.m_altFlags[i], i == 5 ? 1 : 0) << i;
+
+    f.view.m_revealMasked = true;
+    const Graph revealed = f.Build();
+    ASSERT_EQ(revealed.m_traces[0]->m_count, 16);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(revealed.m_traces[0]->m_altFlags[i], 0);
+}
+
+TEST(SpectrumGraph, OverlaysOnlyWithoutAveraging)
+{
+    SpectrumFixture f(2, 32, 32000, 0);
+    f.spectra->m_noiseFloor = std::make_unique<double[]>(32);
+    for (int i = 0; i < 32; ++i)
+        f.spectra->m_noiseFloor[i] = 5.0;
+    f.spectra->m_notchThreshold = 2.0;
+    f.spectra->m_notchedPercent = 12.5;
+    const Graph plain = f.Build();
+    EXPECT_TRUE(TraceNamed(plain, "Noise floor"));
+    EXPECT_TRUE(TraceNamed(plain, "12% Notched"));
+    f.view.m_averagingBandwidth = 2000;
+    const Graph averaged = f.Build();
+    EXPECT_FALSE(TraceNamed(averaged, "Noise floor"));
+    EXPECT_EQ(averaged.m_traceCount, 1);
+}
+
+TEST(SpectrumGraph, CalibrationCurveNameAndValues)
+{
+    SpectrumFixture f(2, 32, 32000, 0);
+    f.here.m_points = {{-16000, 3.0}, {16000, 3.0}};
+    f.here.DiscardCache();
+    f.view.m_showCalibration = true;
+    const Graph graph = f.Build();
+    const GraphTrace* curve = TraceNamed(graph, "View Calibration");
+    ASSERT_TRUE(curve);
+    for (int i = 0; i < curve->m_count; ++i)
+        EXPECT_NEAR(curve->m_y[i], 3.0, 1e-4);
+    // With calibration the peak bin reads 0 dB plus its calibration.
+    double top = -1e9;
+    for (int i = 0; i < graph.m_traces[0]->m_count; ++i)
+        top = std::max(top, graph.m_traces[0]->m_y[i]);
+    EXPECT_NEAR(top, 3.0, 1e-9);
+}
+
+TEST(SpectrumGraph, NothingVisibleGivesTitleAndFormatOnly)
+{
+    SpectrumFixture f(2, 32, 32000, 0);
+    f.view.m_spectrumCentre = 500; // far away from the recording's band
+    const Graph graph = f.Build(123);
+    EXPECT_EQ(graph.m_traceCount, 0);
+    EXPECT_EQ(graph.m_markerCount, 0);
+    EXPECT_TRUE(graph.m_bandLabels.empty());
+    EXPECT_EQ(graph.m_xFormat, "%g K");
+    EXPECT_EQ(graph.m_title.rfind("Spectrum Width = ", 0), 0u);
+    EXPECT_NE(graph.m_title.find("trimmedLength = 128"), std::string::npos) << graph.m_title;
+}
+
+TEST(SpectrumGraph, AllZeroSpectrumStaysFinite)
+{
+    SpectrumFixture f(2, 32, 32000, 0);
+    for (int i = 0; i < 32; ++i)
+        f.spectra->m_spectrum[i] = 0.0f;
+    f.view.m_showCalibration = true;
+    const Graph graph = f.Build();
+    ASSERT_GE(graph.m_traceCount, 1);
+    for (int t = 0; t < graph.m_traceCount; ++t)
+        for (int i = 0; i < graph.m_traces[t]->m_count; ++i)
+            ASSERT_TRUE(std::isfinite(graph.m_traces[t]->m_y[i])) << graph.m_traces[t]->m_name;
+    EXPECT_EQ(graph.m_traces[0]->m_y[0], SPECTRUM_FLOOR_DB);
+}
+
+TEST(SpectrumGraph, OneChannelThereOverlayStartsAtTheCentre)
+{
+    SpectrumFixture f(1, 32, 32000, 0);
+    ASSERT_EQ(f.spectra->m_binCount, 16);
+    f.spectra->m_thereSpectrum = std::make_unique<float[]>(32);
+    for (int i = 0; i < 32; ++i)
+        f.spectra->m_thereSpectrum[i] = i < 16 ? 12.0f : 1e9f; // values past the bins must not show
+    const Graph graph = f.Build();
+    EXPECT_EQ(graph.m_traces[0]->m_name, "Here(first)");
+    const GraphTrace* there = TraceNamed(graph, "There(second)");
+    ASSERT_TRUE(there);
+    EXPECT_EQ(there->m_count, 16);
+    for (int i = 0; i < there->m_count; ++i) {
+        EXPECT_DOUBLE_EQ(there->m_x[i], i * 1.0) << "kHz above the centre";
+        EXPECT_LT(there->m_y[i], 1.0);
+    }
+}
