@@ -1,0 +1,147 @@
+#include "app/ChildFrame.h"
+
+#include "app/DocumentHolder.h"
+#include "app/QuorvaneView.h"
+
+#include <QCloseEvent>
+#include <QSplitter>
+
+#include <algorithm>
+#include <vector>
+
+CChildFrame::CChildFrame(DocumentHolder& document, QWidget* parent) : QMdiSubWindow(parent), m_document(document)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_rows = new QSplitter(Qt::Vertical, this);
+    m_rows->setChildrenCollapsible(true);
+    for (int row = 0; row < PANE_ROWS; ++row) {
+        auto* columns = new QSplitter(Qt::Horizontal, m_rows);
+        columns->setChildrenCollapsible(true);
+        m_columns[static_cast<size_t>(row)] = columns;
+        for (int col = 0; col < PANE_COLS; ++col) {
+            auto* view = new CQuorvaneView(*this, document, columns);
+            columns->addWidget(view);
+            m_panes[static_cast<size_t>(row)][static_cast<size_t>(col)] = view;
+            connect(view, &CQuorvaneView::CommandRequested, this,
+                    [this](int command) { emit CommandRequested(&m_document, command); });
+        }
+        connect(columns, &QSplitter::splitterMoved, this, [this, columns] { FollowColumns(columns); });
+        m_rows->addWidget(columns);
+    }
+    setWidget(m_rows);
+    // Until the document has graphs, one blank pane fills the window.
+    ApplySizes({{1, 0, 0}, {1, 0}});
+    m_activeView = Pane(0, 0);
+    connect(&document, &DocumentHolder::TitleChanged, this, [this] { UpdateTitle(m_windowNumber); });
+    UpdateTitle(0);
+}
+
+CQuorvaneView* CChildFrame::Pane(int row, int col) const
+{
+    if (row < 0 || col < 0 || row >= PANE_ROWS || col >= PANE_COLS)
+        return nullptr;
+    return m_panes[static_cast<size_t>(row)][static_cast<size_t>(col)];
+}
+
+bool CChildFrame::FindPane(const CQuorvaneView* view, int* row, int* col) const
+{
+    for (int r = 0; r < PANE_ROWS; ++r)
+        for (int c = 0; c < PANE_COLS; ++c)
+            if (Pane(r, c) == view) {
+                *row = r;
+                *col = c;
+                return true;
+            }
+    return false;
+}
+
+void CChildFrame::SetActiveView(CQuorvaneView* view)
+{
+    if (!view || view == m_activeView)
+        return;
+    m_activeView = view;
+    emit PaneActivated(view);
+}
+
+void CChildFrame::ActivateNextPane(bool previous)
+{
+    std::vector<CQuorvaneView*> shown;
+    for (const auto& row : m_panes)
+        for (CQuorvaneView* view : row)
+            if (view->width() > 0 && view->height() > 0)
+                shown.push_back(view);
+    if (shown.empty())
+        return;
+    auto at = std::find(shown.begin(), shown.end(), m_activeView);
+    size_t index = at == shown.end() ? 0 : static_cast<size_t>(at - shown.begin());
+    index = previous ? (index + shown.size() - 1) % shown.size() : (at == shown.end() ? 0 : (index + 1) % shown.size());
+    shown[index]->setFocus(Qt::OtherFocusReason);
+    SetActiveView(shown[index]);
+}
+
+SplitterSizes CChildFrame::CurrentSizes() const
+{
+    SplitterSizes sizes;
+    const QList<int> rows = m_rows->sizes();
+    for (int r = 0; r < PANE_ROWS && r < rows.size(); ++r)
+        sizes.rowHeights[static_cast<size_t>(r)] = rows[r];
+    const QList<int> cols = m_columns[0]->sizes();
+    for (int c = 0; c < PANE_COLS && c < cols.size(); ++c)
+        sizes.colWidths[static_cast<size_t>(c)] = cols[c];
+    return sizes;
+}
+
+void CChildFrame::ApplySizes(const SplitterSizes& sizes)
+{
+    m_rows->setSizes(QList<int>(sizes.rowHeights.begin(), sizes.rowHeights.end()));
+    const QList<int> cols(sizes.colWidths.begin(), sizes.colWidths.end());
+    for (QSplitter* columns : m_columns)
+        columns->setSizes(cols);
+}
+
+void CChildFrame::FollowColumns(QSplitter* moved)
+{
+    const QList<int> cols = moved->sizes();
+    for (QSplitter* columns : m_columns)
+        if (columns != moved)
+            columns->setSizes(cols);
+}
+
+bool CChildFrame::LayoutPanes(int rows, int cols)
+{
+    const PaneLayoutStep step = LayoutPaneSizes(m_layout, width(), height(), {rows, cols}, CurrentSizes());
+    if (step.relayout)
+        ApplySizes(step.sizes);
+    return step.changed;
+}
+
+void CChildFrame::RequestLayoutPanes(int rows, int cols)
+{
+    m_pendingGrid = {rows, cols};
+    if (m_layoutQueued)
+        return;
+    m_layoutQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_layoutQueued = false;
+            LayoutPanes(m_pendingGrid.rows, m_pendingGrid.cols);
+        },
+        Qt::QueuedConnection);
+}
+
+void CChildFrame::UpdateTitle(int windowNumber)
+{
+    m_windowNumber = windowNumber;
+    const QString title = m_document.Title();
+    setWindowTitle(windowNumber > 0 ? QStringLiteral("%1:%2").arg(title).arg(windowNumber) : title);
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_closeGuard && !m_closeGuard(*this)) {
+        event->ignore();
+        return;
+    }
+    QMdiSubWindow::closeEvent(event);
+}

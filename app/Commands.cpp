@@ -1,0 +1,46 @@
+#include "app/Commands.h"
+
+namespace {
+
+QList<QKeySequence> Keys(std::initializer_list<const char*> keys)
+{
+    QList<QKeySequence> list;
+    for (const char* key : keys)
+        list.append(QKeySequence(QString::fromLatin1(key), QKeySequence::PortableText));
+    return list;
+}
+
+} // namespace
+
+const QList<CommandText>& ShellCommands()
+{
+    static const QList<CommandText> commands = {
+        {CMD_SET_ANALYSIS_DEFAULTS, "Set Analysis Defaults", {}},
+        {CMD_SET_VIEW_DEFAULTS, "Set View Defaults", {}},
+        {CMD_SET_ANALYSIS_PARAMS, "Set Analysis Params", {}},
+        {CMD_SET_VIEW_PARAMS, "Set View Params", {}},
+        {CMD_VIEW_PARAMS, "View Params", {}},
+        {CMD_ANALYSIS_PARAMS, "Analysis Params", {}},
+        {CMD_FILE_NEW, "&New", Keys({"Ctrl+N"})},
+        {CMD_FILE_OPEN, "&Open...", Keys({"Ctrl+O"})},
+        {CMD_FILE_CLOSE, "&Close", {}},
+        {CMD_FILE_SAVE, "&Save", Keys({"Ctrl+S"})},
+        {CMD_FILE_SAVE_AS, "Save &As...", {}},
+        {CMD_FILE_PRINT_SETUP, "P&rint Setup...", {}},
+        {CMD_FILE_PRINT, "&Print...", Keys({"Ctrl+P"})},
+        {CMD_FILE_PRINT_PREVIEW, "Print Pre&view", {}},
+        {CMD_APP_EXIT, "E&xit", {}},
+        {CMD_EDIT_UNDO, "&Undo", Keys({"Ctrl+Z", "Alt+Backspace"})},
+        {CMD_EDIT_CUT, "Cu&t", Keys({"Ctrl+X", "Shift+Del"})},
+        {CMD_EDIT_COPY, "&Copy", Keys({"Ctrl+C", "Ctrl+Ins"})},
+        {CMD_EDIT_PASTE, "&Paste", Keys({"Ctrl+V", "Shift+Ins"})},
+        {CMD_VIEW_STATUS_BAR, "&Status Bar", {}},
+        {CMD_WINDOW_NEW, "&New Window", {}},
+        {CMD_WINDOW_MANAGER, "&Windows...", {}},
+        {CMD_TOOLBAR_CUSTOMIZE, "Customize...", {}},
+        {CMD_APP_ABOUT, "&About Quorvane...", {}},
+        {CMD_NEXT_PANE, "Next Pane", Keys({"F6"})},
+        {CMD_PREV_PANE, "Previous Pane", Keys({"Shift+F6"})},
+    };
+    return commands;
+}

@@ -1,0 +1,38 @@
+#include "app/DocumentHolder.h"
+
+#include "document/QuorvaneDoc.h"
+
+#include <QFileInfo>
+
+DocumentHolder::DocumentHolder(std::unique_ptr<CQuorvaneDoc> document)
+    : m_doc(document ? std::move(document) : std::make_unique<CQuorvaneDoc>())
+{
+    m_doc->m_updateAllViews = [this] { emit RepaintRequested(); };
+}
+
+DocumentHolder::~DocumentHolder()
+{
+    m_doc->m_updateAllViews = nullptr;
+}
+
+void DocumentHolder::SetPath(const QString& path)
+{
+    m_path = path;
+    SetTitle(QFileInfo(path).fileName());
+}
+
+void DocumentHolder::SetTitle(const QString& title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    emit TitleChanged();
+}
+
+void DocumentHolder::SetBusy(bool busy)
+{
+    m_busy = busy;
+    // Panes keep showing their last picture while busy; they catch up afterwards.
+    if (!busy)
+        emit RepaintRequested();
+}

@@ -1,0 +1,278 @@
+#include "app/DocumentManager.h"
+
+#include "app/ChildFrame.h"
+#include "app/CommandRunner.h"
+#include "app/Commands.h"
+#include "app/DocumentCommands.h"
+#include "app/DocumentHolder.h"
+#include "app/RecentFileList.h"
+#include "app/UserMessages.h"
+#include "document/DocumentFile.h"
+#include "document/QuorvaneDoc.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMdiArea>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+std::filesystem::path FsPath(const QString& path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+} // namespace
+
+DocumentManager::DocumentManager(QMainWindow& frame, QMdiArea& area, CommandRunner& runner, RecentFileList& recent)
+    : QObject(&frame), m_frame(frame), m_area(area), m_runner(runner), m_recent(recent)
+{
+    connect(&area, &QMdiArea::subWindowActivated, this, &DocumentManager::WindowsChanged);
+}
+
+DocumentManager::~DocumentManager()
+{
+    // Windows go before their documents, and quietly: the frame is going too.
+    disconnect(&m_area, nullptr, this, nullptr);
+    for (Entry& entry : m_entries)
+        for (CChildFrame* window : entry.windows) {
+            disconnect(window, nullptr, this, nullptr);
+            delete window;
+        }
+}
+
+std::vector<DocumentHolder*> DocumentManager::Documents() const
+{
+    std::vector<DocumentHolder*> documents;
+    for (const Entry& entry : m_entries)
+        documents.push_back(entry.document.get());
+    return documents;
+}
+
+std::vector<CChildFrame*> DocumentManager::WindowsOf(const DocumentHolder& document) const
+{
+    for (const Entry& entry : m_entries)
+        if (entry.document.get() == &document)
+            return entry.windows;
+    return {};
+}
+
+CChildFrame* DocumentManager::ActiveChild() const
+{
+    // The active window, or, while the main window itself is inactive, the current one.
+    QMdiSubWindow* window = m_area.activeSubWindow() ? m_area.activeSubWindow() : m_area.currentSubWindow();
+    return qobject_cast<CChildFrame*>(window);
+}
+
+DocumentHolder* DocumentManager::ActiveDocument() const
+{
+    CChildFrame* child = ActiveChild();
+    return child ? &child->GetDocument() : nullptr;
+}
+
+std::vector<DocumentHolder*> DocumentManager::AllWith(DocumentHolder* extra) const
+{
+    std::vector<DocumentHolder*> documents = Documents();
+    documents.push_back(extra);
+    return documents;
+}
+
+bool DocumentManager::OpenFile(const QString& path)
+{
+    const QString full = QFileInfo(path).absoluteFilePath();
+    for (const Entry& entry : m_entries)
+        if (entry.document->Path() == full && !entry.windows.empty()) {
+            m_area.setActiveSubWindow(entry.windows.front());
+            return true;
+        }
+
+    auto document = std::make_unique<DocumentHolder>();
+    OpenResult result{OpenStatus::CannotOpen, std::string()};
+    const QString name = QFileInfo(full).fileName();
+    if (!m_runner.Run(QStringLiteral("Reading %1...").arg(name), {document.get()},
+                      [&](DialogHost&) { result = OpenRecording(document->Doc(), FsPath(full)); }))
+        return false;
+    if (result.status == OpenStatus::ReadFailed || result.status == OpenStatus::CannotOpen) {
+        // The half-read document goes with its holder; nothing of it stays open.
+        TellUser(&m_frame, QString::fromStdString(result.message));
+        m_recent.Remove(full);
+        return false;
+    }
+    document->SetPath(full);
+    m_recent.Add(full);
+    Adopt(std::move(document));
+    return true;
+}
+
+bool DocumentManager::NewDocument()
+{
+    auto document = std::make_unique<DocumentHolder>();
+    bool kept = false;
+    // Making a comparison reads the other documents, so they are busy as well.
+    if (!m_runner.Run(QStringLiteral("Making a new document..."), AllWith(document.get()),
+                      [&](DialogHost& host) { kept = RunNewDocument(document->Doc(), host); }))
+        return false;
+    if (!kept)
+        return false;
+    document->SetTitle(QStringLiteral("Quorvane%1").arg(++m_untitledCount));
+    // A simulated recording exists nowhere else until it is saved.
+    const CQuorvaneDoc& doc = document->Doc();
+    document->SetModified(!doc.m_isComparison && doc.m_channelCount > 0);
+    Adopt(std::move(document));
+    return true;
+}
+
+bool DocumentManager::Save(DocumentHolder& document)
+{
+    if (document.Path().isEmpty())
+        return SaveAs(document);
+    return WriteTo(document, document.Path());
+}
+
+bool DocumentManager::SaveAs(DocumentHolder& document, const QString& path)
+{
+    QString target = path;
+    if (target.isEmpty()) {
+        const QString suggestion = document.Path().isEmpty() ? document.Title() + QStringLiteral(".wav") : document.Path();
+        target = QFileDialog::getSaveFileName(&m_frame, QStringLiteral("Save As"), suggestion);
+        if (target.isEmpty())
+            return false;
+    }
+    return WriteTo(document, QFileInfo(target).absoluteFilePath());
+}
+
+bool DocumentManager::WriteTo(DocumentHolder& document, const QString& path)
+{
+    SaveResult result{false, std::string()};
+    const QString name = QFileInfo(path).fileName();
+    if (!m_runner.Run(QStringLiteral("Saving %1...").arg(name), {&document},
+                      [&](DialogHost&) { result = SaveRecording(document.Doc(), FsPath(path)); }))
+        return false;
+    if (!result.written) {
+        TellUser(&m_frame, QString::fromStdString(result.message));
+        return false;
+    }
+    document.SetPath(path);
+    document.SetModified(false);
+    m_recent.Add(path);
+    return true;
+}
+
+bool DocumentManager::OfferToSave(DocumentHolder& document)
+{
+    if (!document.IsModified())
+        return true;
+    switch (AskSaveChanges(&m_frame, document.Title())) {
+    case SaveAnswer::Save:
+        return Save(document);
+    case SaveAnswer::Discard:
+        return true;
+    case SaveAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool DocumentManager::MayCloseWindow(CChildFrame& window)
+{
+    if (m_runner.IsBusy())
+        return false;
+    if (m_closingAsked || WindowsOf(window.GetDocument()).size() > 1)
+        return true;
+    return OfferToSave(window.GetDocument());
+}
+
+bool DocumentManager::CloseDocument(DocumentHolder& document)
+{
+    if (m_runner.IsBusy() || !OfferToSave(document))
+        return false;
+    m_closingAsked = true;
+    for (CChildFrame* window : WindowsOf(document))
+        window->close();
+    m_closingAsked = false;
+    return true;
+}
+
+bool DocumentManager::CloseAll()
+{
+    for (DocumentHolder* document : Documents())
+        if (!CloseDocument(*document))
+            return false;
+    return true;
+}
+
+CChildFrame* DocumentManager::NewWindow(DocumentHolder& document)
+{
+    CChildFrame* window = AddWindow(document);
+    RenumberWindows(document);
+    return window;
+}
+
+DocumentHolder& DocumentManager::Adopt(std::unique_ptr<DocumentHolder> document)
+{
+    DocumentHolder& held = *document;
+    m_entries.push_back({std::move(document), {}});
+    AddWindow(held);
+    return held;
+}
+
+CChildFrame* DocumentManager::AddWindow(DocumentHolder& document)
+{
+    auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.document.get() == &document; });
+    if (it == m_entries.end())
+        return nullptr;
+    auto* window = new CChildFrame(document);
+    it->windows.push_back(window);
+    window->SetCloseGuard([this](CChildFrame& frame) { return MayCloseWindow(frame); });
+    connect(window, &CChildFrame::CommandRequested, this,
+            [this](DocumentHolder* held, int command) { RunDocumentCommand(*held, command); });
+    connect(window, &QObject::destroyed, this, [this, held = &document](QObject* gone) { ForgetWindow(held, gone); });
+    m_area.addSubWindow(window);
+    window->showMaximized();
+    m_area.setActiveSubWindow(window);
+    emit WindowsChanged();
+    return window;
+}
+
+void DocumentManager::ForgetWindow(DocumentHolder* document, QObject* window)
+{
+    auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.document.get() == document; });
+    if (it == m_entries.end())
+        return;
+    std::erase_if(it->windows, [window](CChildFrame* w) { return static_cast<QObject*>(w) == window; });
+    // A document lives as long as its last window.
+    if (it->windows.empty())
+        m_entries.erase(it);
+    else
+        RenumberWindows(*document);
+    emit WindowsChanged();
+}
+
+void DocumentManager::RenumberWindows(const DocumentHolder& document)
+{
+    const std::vector<CChildFrame*> windows = WindowsOf(document);
+    for (size_t i = 0; i < windows.size(); ++i)
+        windows[i]->UpdateTitle(windows.size() > 1 ? static_cast<int>(i) + 1 : 0);
+}
+
+void DocumentManager::RunDocumentCommand(DocumentHolder& document, int command)
+{
+    switch (command) {
+    case CMD_VIEW_PARAMS:
+    case CMD_SET_VIEW_PARAMS:
+        m_runner.Run(QStringLiteral("Redrawing %1...").arg(document.Title()), {&document},
+                     [&](DialogHost& host) { RunViewParams(document.Doc(), host); });
+        break;
+    case CMD_ANALYSIS_PARAMS:
+    case CMD_SET_ANALYSIS_PARAMS:
+        m_runner.Run(QStringLiteral("Analysing %1...").arg(document.Title()), {&document},
+                     [&](DialogHost& host) { RunAnalysisParams(document.Doc(), host); });
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,77 @@
+// The documents of the main window and their windows, as a multiple-document framework
+// keeps them: opening, making, saving and closing documents, extra windows on one
+// document, and the document commands of panes and menus. Every command that touches a
+// document runs through the CommandRunner, one at a time.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class CChildFrame;
+class CommandRunner;
+class DocumentHolder;
+class QMainWindow;
+class QMdiArea;
+class RecentFileList;
+
+class DocumentManager : public QObject {
+    Q_OBJECT
+public:
+    DocumentManager(QMainWindow& frame, QMdiArea& area, CommandRunner& runner, RecentFileList& recent);
+    ~DocumentManager() override;
+
+    std::vector<DocumentHolder*> Documents() const;
+    std::vector<CChildFrame*> WindowsOf(const DocumentHolder& document) const;
+    CChildFrame* ActiveChild() const;
+    DocumentHolder* ActiveDocument() const;
+
+    // File > Open of one file: a window on the recording, an empty window for a refused
+    // file (the console says why), or a message and no document when the file cannot be
+    // read. A file already open only brings its window forward. True when a window shows it.
+    bool OpenFile(const QString& path);
+    // File > New: a comparison or a simulated recording, or nothing when cancelled.
+    bool NewDocument();
+    // File > Save: to the document's file, or as Save As when it has none.
+    bool Save(DocumentHolder& document);
+    // File > Save As; asks for the name when `path` is empty. Nothing written is reported.
+    bool SaveAs(DocumentHolder& document, const QString& path = {});
+    // File > Close: every window of the document, after offering to save it.
+    bool CloseDocument(DocumentHolder& document);
+    // Before quitting: false when the user chose to keep a document open.
+    bool CloseAll();
+    // Window > New Window: another window on the same document.
+    CChildFrame* NewWindow(DocumentHolder& document);
+    // Shows a document made elsewhere in a new window and keeps it.
+    DocumentHolder& Adopt(std::unique_ptr<DocumentHolder> document);
+
+    // "View Params" / "Set View Params" and "Analysis Params" / "Set Analysis Params".
+    void RunDocumentCommand(DocumentHolder& document, int command);
+
+signals:
+    // A window opened, closed or came to the front.
+    void WindowsChanged();
+
+private:
+    CChildFrame* AddWindow(DocumentHolder& document);
+    bool MayCloseWindow(CChildFrame& window);
+    bool OfferToSave(DocumentHolder& document);
+    void ForgetWindow(DocumentHolder* document, QObject* window);
+    void RenumberWindows(const DocumentHolder& document);
+    bool WriteTo(DocumentHolder& document, const QString& path);
+    std::vector<DocumentHolder*> AllWith(DocumentHolder* extra) const;
+
+    QMainWindow& m_frame;
+    QMdiArea& m_area;
+    CommandRunner& m_runner;
+    RecentFileList& m_recent;
+    struct Entry {
+        std::unique_ptr<DocumentHolder> document;
+        std::vector<CChildFrame*> windows;
+    };
+    std::vector<Entry> m_entries;
+    int m_untitledCount = 0;
+    bool m_closingAsked = false; // the document's save question is already answered
+};

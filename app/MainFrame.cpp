@@ -1,0 +1,231 @@
+#include "app/MainFrame.h"
+
+#include "app/AboutDlg.h"
+#include "app/AppLook.h"
+#include "app/ChildFrame.h"
+#include "app/CommandRunner.h"
+#include "app/Commands.h"
+#include "app/ConsoleDock.h"
+#include "app/CustomizeDialog.h"
+#include "app/DocumentHolder.h"
+#include "app/DocumentManager.h"
+#include "app/FrameActions.h"
+#include "app/LockIndicators.h"
+#include "app/PanePrinter.h"
+#include "app/QtDialogHost.h"
+#include "app/QuorvaneApp.h"
+#include "app/QuorvaneView.h"
+#include "app/RecentFileList.h"
+#include "app/ToolbarIcons.h"
+#include "app/WindowsDialog.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTabBar>
+
+namespace {
+const QString GEOMETRY_KEY = QStringLiteral("MainFrame/Geometry");
+const QString STATE_KEY = QStringLiteral("MainFrame/State");
+const QString LOOK_KEY = QStringLiteral("ApplicationLook");
+} // namespace
+
+CMainFrame::CMainFrame(CQuorvaneApp& app)
+    : m_app(app), m_qtHost(std::make_unique<QtDialogHost>(this)), m_area(new QMdiArea(this)),
+      m_console(new ConsoleDock(this)), m_recent(new RecentFileList(this)),
+      m_runner(new CommandRunner(*this, [this]() -> DialogHost& { return Host(); })),
+      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    setWindowIcon(ApplicationIcon());
+    setObjectName(QStringLiteral("MainFrame"));
+    m_area->setViewMode(QMdiArea::TabbedView);
+    m_area->setTabsClosable(true);
+    m_area->setTabsMovable(true);
+    m_area->setDocumentMode(true);
+    setCentralWidget(m_area);
+
+    m_console->toggleViewAction()->setText(QStringLiteral("&Console"));
+    addDockWidget(Qt::BottomDockWidgetArea, m_console);
+
+    auto* ready = new QLabel(QStringLiteral("Ready"), statusBar());
+    statusBar()->addWidget(ready, 1);
+    m_indicators = new LockIndicators(*statusBar());
+
+    m_actions = std::make_unique<FrameActions>(*this, *m_recent, QList<QAction*>{m_console->toggleViewAction()});
+    for (const auto& [command, action] : m_actions->All())
+        connect(action, &QAction::triggered, this, [this, number = command] { OnCommand(number); });
+    connect(&m_actions->Looks(), &QActionGroup::triggered, this,
+            [this](QAction* look) { OnApplicationLook(look->data().toInt()); });
+    connect(m_recent, &RecentFileList::OpenRequested, this, [this](const QString& path) {
+        m_documents->OpenFile(path);
+    });
+
+    m_documents = std::make_unique<DocumentManager>(*this, *m_area, *m_runner, *m_recent);
+    connect(m_documents.get(), &DocumentManager::WindowsChanged, this, &CMainFrame::UpdateFrame);
+
+    QSettings settings;
+    if (!restoreGeometry(settings.value(GEOMETRY_KEY).toByteArray())) {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        resize(std::min(1280, screen.width()), std::min(800, screen.height()));
+        move(screen.topLeft());
+    }
+    restoreState(settings.value(STATE_KEY).toByteArray());
+    OnApplicationLook(m_app.m_appLook);
+    UpdateFrame();
+}
+
+CMainFrame::~CMainFrame()
+{
+    // Windows and documents go while the defaults and the console they use still exist.
+    m_documents.reset();
+}
+
+DialogHost& CMainFrame::Host() const
+{
+    return m_scriptedHost ? *m_scriptedHost : static_cast<DialogHost&>(*m_qtHost);
+}
+
+void CMainFrame::UpdateFrame()
+{
+    DocumentHolder* document = m_documents->ActiveDocument();
+    m_actions->ShowMenus(!m_area->subWindowList().isEmpty());
+    for (int command : {CMD_FILE_CLOSE, CMD_FILE_SAVE, CMD_FILE_SAVE_AS, CMD_FILE_PRINT, CMD_FILE_PRINT_PREVIEW,
+                        CMD_SET_ANALYSIS_PARAMS, CMD_SET_VIEW_PARAMS, CMD_WINDOW_NEW, CMD_NEXT_PANE, CMD_PREV_PANE})
+        m_actions->Action(command)->setEnabled(document != nullptr);
+    setWindowTitle(document ? QStringLiteral("%1 - Quorvane").arg(document->Title()) : QStringLiteral("Quorvane"));
+}
+
+void CMainFrame::OnCommand(int command)
+{
+    DocumentHolder* document = m_documents->ActiveDocument();
+    CChildFrame* child = m_documents->ActiveChild();
+    switch (command) {
+    case CMD_FILE_NEW:
+        m_documents->NewDocument();
+        break;
+    case CMD_FILE_OPEN:
+        OnFileOpen();
+        break;
+    case CMD_FILE_CLOSE:
+        if (document)
+            m_documents->CloseDocument(*document);
+        break;
+    case CMD_FILE_SAVE:
+        if (document)
+            m_documents->Save(*document);
+        break;
+    case CMD_FILE_SAVE_AS:
+        if (document)
+            m_documents->SaveAs(*document);
+        break;
+    case CMD_SET_ANALYSIS_DEFAULTS:
+        Host().ShowModal(m_state.m_analysisDefaults);
+        break;
+    case CMD_SET_VIEW_DEFAULTS:
+        Host().ShowModal(m_state.m_viewDefaults);
+        break;
+    case CMD_SET_ANALYSIS_PARAMS:
+    case CMD_SET_VIEW_PARAMS:
+        if (document)
+            m_documents->RunDocumentCommand(*document, command);
+        break;
+    case CMD_FILE_PRINT:
+    case CMD_FILE_PRINT_PREVIEW:
+        OnPrint(command == CMD_FILE_PRINT_PREVIEW);
+        break;
+    case CMD_FILE_PRINT_SETUP:
+        QPageSetupDialog(m_printer.get(), this).exec();
+        break;
+    case CMD_APP_EXIT:
+        close();
+        break;
+    case CMD_VIEW_STATUS_BAR:
+        statusBar()->setVisible(m_actions->Action(command)->isChecked());
+        break;
+    case CMD_WINDOW_NEW:
+        if (document)
+            m_documents->NewWindow(*document);
+        break;
+    case CMD_WINDOW_MANAGER:
+        WindowsDialog(*m_area, this).exec();
+        break;
+    case CMD_TOOLBAR_CUSTOMIZE:
+        CustomizeDialog(*m_actions, this).exec();
+        break;
+    case CMD_APP_ABOUT:
+        CAboutDlg(this).exec();
+        break;
+    case CMD_NEXT_PANE:
+    case CMD_PREV_PANE:
+        if (child)
+            child->ActivateNextPane(command == CMD_PREV_PANE);
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainFrame::OnFileOpen()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"));
+    if (!path.isEmpty())
+        m_documents->OpenFile(path);
+}
+
+void CMainFrame::OnPrint(bool preview)
+{
+    CChildFrame* child = m_documents->ActiveChild();
+    CQuorvaneView* view = child ? child->ActiveView() : nullptr;
+    if (!view)
+        return;
+    if (preview) {
+        QPrintPreviewDialog dialog(m_printer.get(), this);
+        connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [view](QPrinter* printer) { PrintPane(*view, *printer); });
+        dialog.exec();
+        return;
+    }
+    QPrintDialog dialog(m_printer.get(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintPane(*view, *m_printer);
+}
+
+void CMainFrame::OnApplicationLook(int look)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_app.m_appLook = IsLookNumber(look) ? look : DEFAULT_LOOK;
+    ApplyLook(m_app.m_appLook, *m_area);
+    // The later looks dock more freely, as their originals did.
+    DockOptions options = AnimatedDocks | AllowTabbedDocks;
+    if (m_app.m_appLook >= 208)
+        options |= AllowNestedDocks;
+    setDockOptions(options);
+    for (QAction* item : m_actions->Looks().actions())
+        item->setChecked(item->data().toInt() == m_app.m_appLook);
+    QSettings().setValue(LOOK_KEY, m_app.m_appLook);
+    update();
+    QApplication::restoreOverrideCursor();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_runner->IsBusy() || !m_documents->CloseAll()) {
+        event->ignore();
+        return;
+    }
+    QSettings settings;
+    settings.setValue(GEOMETRY_KEY, saveGeometry());
+    settings.setValue(STATE_KEY, saveState());
+    event->accept();
+}

@@ -1,0 +1,73 @@
+// The main window: the tabbed document area, menus, toolbar, status bar, the Console pane
+// and the window looks. It holds the application's default parameter sets and the list of
+// recordings (ApplicationState), routes every command to the frame itself, to the active
+// document or to the document manager, and runs document work one command at a time.
+#pragma once
+
+#include "document/SharedState.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class CQuorvaneApp;
+class CommandRunner;
+class ConsoleDock;
+class DialogHost;
+class DocumentManager;
+class FrameActions;
+class LockIndicators;
+class QMdiArea;
+class QPrinter;
+class QtDialogHost;
+class RecentFileList;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CQuorvaneApp& app);
+    ~CMainFrame() override;
+
+    ApplicationState& State() { return m_state; }
+    DocumentManager& Documents() const { return *m_documents; }
+    FrameActions& Actions() const { return *m_actions; }
+    ConsoleDock& Console() const { return *m_console; }
+    CommandRunner& Runner() const { return *m_runner; }
+    RecentFileList& RecentFiles() const { return *m_recent; }
+    LockIndicators& Indicators() const { return *m_indicators; }
+    QMdiArea& MdiArea() const { return *m_area; }
+    QPrinter& Printer() const { return *m_printer; }
+
+    // The host that shows parameter dialogs; tests put a scripted one in place of the Qt
+    // dialogs (null puts the Qt dialogs back).
+    void SetDialogHost(DialogHost* host) { m_scriptedHost = host; }
+    DialogHost& Host() const;
+
+    // Carries out a command by its number, as its menu item, key or button would.
+    void OnCommand(int command);
+    // A window look, 205 to 219: applied, marked in the menu and kept in the settings.
+    void OnApplicationLook(int look);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void UpdateFrame();
+    void OnFileOpen();
+    void OnPrint(bool preview);
+
+    CQuorvaneApp& m_app;
+    // First member: the documents of m_documents reach it until they are gone.
+    ApplicationState m_state;
+    std::unique_ptr<QtDialogHost> m_qtHost;
+    DialogHost* m_scriptedHost = nullptr;
+    QMdiArea* m_area;
+    ConsoleDock* m_console;
+    RecentFileList* m_recent;
+    CommandRunner* m_runner;
+    std::unique_ptr<FrameActions> m_actions;
+    LockIndicators* m_indicators;
+    std::unique_ptr<QPrinter> m_printer;
+    // Last member: its windows and documents go first.
+    std::unique_ptr<DocumentManager> m_documents;
+};

@@ -1,0 +1,103 @@
+#include "app/QtDialogHost.h"
+
+#include "app/ParamDialog.h"
+#include "document/AnalysisParams.h"
+#include "document/CompareParams.h"
+#include "document/GenParams.h"
+#include "document/ViewParams.h"
+
+#include <QPushButton>
+
+namespace {
+
+DialogResult Run(ParamDialog& dialog)
+{
+    return dialog.exec() == QDialog::Accepted ? DialogResult::Ok : DialogResult::Cancel;
+}
+
+template <class Params>
+std::unique_ptr<ParamDialog> PlainDialog(Params& params, QWidget* parent)
+{
+    auto dialog = std::make_unique<ParamDialog>(QString::fromLatin1(Params::CAPTION), parent);
+    for (const auto& entry : Params::Fields())
+        dialog->AddField(entry.field, entry.value(params));
+    dialog->AddOkCancel();
+    return dialog;
+}
+
+// The view dialog's check boxes carry a word of their own beside the label.
+QString ViewCheckText(int control)
+{
+    switch (control) {
+    case 1014:
+        return QStringLiteral("Reciprocal");
+    case 1017:
+        return QStringLiteral("Allow");
+    case 1019:
+        return QStringLiteral("Reveal");
+    case 1022:
+        return QStringLiteral("There");
+    default:
+        return QStringLiteral("Show");
+    }
+}
+
+} // namespace
+
+QtDialogHost::QtDialogHost(QWidget* parent) : m_parent(parent) {}
+
+std::unique_ptr<ParamDialog> QtDialogHost::MakeDialog(CanalysisParams& params, QWidget* parent)
+{
+    return PlainDialog(params, parent);
+}
+
+std::unique_ptr<ParamDialog> QtDialogHost::MakeDialog(CgenParams& params, QWidget* parent)
+{
+    return PlainDialog(params, parent);
+}
+
+std::unique_ptr<ParamDialog> QtDialogHost::MakeDialog(CviewParams& params, QWidget* parent)
+{
+    auto dialog = std::make_unique<ParamDialog>(QString::fromLatin1(CviewParams::CAPTION), parent);
+    ParamDialog* raw = dialog.get();
+    for (const auto& entry : CviewParams::Fields()) {
+        const int control = entry.field.control;
+        // The spectrum part, the calibration part, the FFT-of-FFT part and the I/Q-rotate part.
+        if (control == 1021 || control == 1015 || control == 1016)
+            dialog->AddRule();
+        dialog->AddField(entry.field, entry.value(params),
+                         entry.field.kind == FieldKind::Switch ? ViewCheckText(control) : QString());
+        if (control != 1022)
+            continue;
+        // "There" means something only where there is a There curve.
+        dialog->Control(1022)->setEnabled(params.m_thereTable != nullptr);
+        auto* save = new QPushButton(QStringLiteral("Save"));
+        auto* load = new QPushButton(QStringLiteral("Load"));
+        save->setObjectName(QStringLiteral("control1024"));
+        load->setObjectName(QStringLiteral("control1025"));
+        QObject::connect(save, &QPushButton::clicked, raw, [raw, &params] {
+            raw->StoreEach();
+            params.SaveCurve();
+        });
+        // Load stores nothing first: the curve is chosen by "There" as last stored.
+        QObject::connect(load, &QPushButton::clicked, raw, [&params] { params.LoadCurve(); });
+        dialog->AddButtonRow({save, load});
+    }
+    dialog->AddRule();
+    dialog->AddOkCancel();
+    return dialog;
+}
+
+std::unique_ptr<ParamDialog> QtDialogHost::MakeDialog(CompareParams&, QWidget* parent)
+{
+    auto dialog = std::make_unique<ParamDialog>(QString::fromLatin1(CompareParams::CAPTION), parent);
+    dialog->AddNote(QStringLiteral("Compare the spectra of the first two recordings read, in a new window?\n"
+                                   "Cancel makes a simulated recording instead."));
+    dialog->AddOkCancel(QStringLiteral("Compare"));
+    return dialog;
+}
+
+DialogResult QtDialogHost::ShowModal(CanalysisParams& params) { return Run(*MakeDialog(params, m_parent)); }
+DialogResult QtDialogHost::ShowModal(CviewParams& params) { return Run(*MakeDialog(params, m_parent)); }
+DialogResult QtDialogHost::ShowModal(CgenParams& params) { return Run(*MakeDialog(params, m_parent)); }
+DialogResult QtDialogHost::ShowModal(CompareParams& params) { return Run(*MakeDialog(params, m_parent)); }

@@ -1,0 +1,114 @@
+#include "app/QuorvaneView.h"
+
+#include "app/ChildFrame.h"
+#include "app/Commands.h"
+#include "app/DocumentHolder.h"
+#include "app/PaneLayout.h"
+#include "document/QuorvaneDoc.h"
+#include "graphs/Graph.h"
+#include "graphs/qt/QtSurface.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPainter>
+
+#include <algorithm>
+
+CQuorvaneView::CQuorvaneView(CChildFrame& frame, DocumentHolder& document, QWidget* parent)
+    : QWidget(parent), m_frame(frame), m_document(document)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(0, 0);
+    connect(&document, &DocumentHolder::RepaintRequested, this, qOverload<>(&QWidget::update));
+}
+
+Graph* CQuorvaneView::GraphToPaint(int slotCount)
+{
+    const PaneGrid grid = GridForGraphs(slotCount);
+    int row = -1;
+    int col = -1;
+    m_graphIndex = m_frame.FindPane(this, &row, &col) ? SlotOfPane(row, col, grid) : -1;
+    if (m_graphIndex < 0 || m_graphIndex >= slotCount)
+        return nullptr;
+    return m_document.Doc().m_graphs[static_cast<size_t>(m_graphIndex)].get();
+}
+
+void CQuorvaneView::OnDraw(QPainter& painter, const QRect& client)
+{
+    CQuorvaneDoc& doc = m_document.Doc();
+    const int slotCount = std::min(doc.m_slotCount, GRAPH_SLOTS);
+    if (slotCount < 1)
+        return;
+    if (Graph* graph = GraphToPaint(slotCount)) {
+        QtSurface surface(painter);
+        graph->Paint(surface, client.left(), client.top(), client.left() + client.width(),
+                     client.top() + client.height());
+    }
+    const PaneGrid grid = GridForGraphs(slotCount);
+    m_frame.RequestLayoutPanes(grid.rows, grid.cols);
+}
+
+bool CQuorvaneView::OnPrint(QPainter& painter, const QRect& page)
+{
+    if (m_document.IsBusy() || width() < 1 || height() < 1)
+        return false;
+    CQuorvaneDoc& doc = m_document.Doc();
+    Graph* graph = GraphToPaint(std::min(doc.m_slotCount, GRAPH_SLOTS));
+    if (!graph)
+        return false;
+    // The graph keeps the layout of the pane on screen, so the page shows what the pane shows.
+    const double scale = std::min(static_cast<double>(page.width()) / width(), static_cast<double>(page.height()) / height());
+    painter.save();
+    painter.translate(page.topLeft());
+    painter.scale(scale, scale);
+    QtSurface surface(painter);
+    graph->Paint(surface, 0, 0, width(), height());
+    painter.restore();
+    return true;
+}
+
+void CQuorvaneView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_document.IsBusy()) {
+        // Work in the background may be changing the graphs: show the last picture instead.
+        painter.fillRect(rect(), Qt::white);
+        painter.drawPixmap(0, 0, m_lastPicture);
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    m_lastPicture = QPixmap(size() * ratio);
+    m_lastPicture.setDevicePixelRatio(ratio);
+    m_lastPicture.fill(Qt::white);
+    {
+        QPainter picture(&m_lastPicture);
+        OnDraw(picture, rect());
+    }
+    painter.drawPixmap(0, 0, m_lastPicture);
+}
+
+std::unique_ptr<QMenu> CQuorvaneView::CreateContextMenu()
+{
+    auto menu = std::make_unique<QMenu>(QStringLiteral("Edit"), this);
+    for (auto [number, text] : {std::pair{CMD_VIEW_PARAMS, "View Params"}, std::pair{CMD_ANALYSIS_PARAMS, "Analysis Params"}}) {
+        QAction* action = menu->addAction(QString::fromLatin1(text));
+        action->setData(static_cast<int>(number));
+    }
+    return menu;
+}
+
+void CQuorvaneView::contextMenuEvent(QContextMenuEvent* event)
+{
+    m_frame.SetActiveView(this);
+    std::unique_ptr<QMenu> menu = CreateContextMenu();
+    // The command runs once the menu has closed, not from inside its event loop.
+    if (QAction* chosen = menu->exec(event->globalPos()))
+        emit CommandRequested(chosen->data().toInt());
+}
+
+void CQuorvaneView::focusInEvent(QFocusEvent* event)
+{
+    m_frame.SetActiveView(this);
+    QWidget::focusInEvent(event);
+}

@@ -1,0 +1,50 @@
+// One pane of a document window: it paints the graph slot that matches its place in the
+// grid through the one graph painter, and offers the document's parameter commands in its
+// context menu.
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <memory>
+
+class CChildFrame;
+class DocumentHolder;
+class QMenu;
+
+class CQuorvaneView : public QWidget {
+    Q_OBJECT
+public:
+    CQuorvaneView(CChildFrame& frame, DocumentHolder& document, QWidget* parent);
+
+    DocumentHolder& GetDocument() const { return m_document; }
+
+    // Paints this pane's graph into the client rectangle and asks the frame to size the
+    // panes for the number of graphs. Does nothing while the document has no graph.
+    void OnDraw(QPainter& painter, const QRect& client);
+    // The same graph for the printer: laid out at the pane's size, scaled to fit `page`.
+    // False when the pane shows no graph.
+    bool OnPrint(QPainter& painter, const QRect& page);
+
+    // "View Params" and "Analysis Params", acting on this pane's document.
+    std::unique_ptr<QMenu> CreateContextMenu();
+
+    // The slot shown at the last paint: -1 for none, -2 before the first paint.
+    int m_graphIndex = -2;
+
+signals:
+    void CommandRequested(int command);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    // Works out m_graphIndex for `slotCount` graphs; the graph to paint, or null.
+    class Graph* GraphToPaint(int slotCount);
+
+    CChildFrame& m_frame;
+    DocumentHolder& m_document;
+    QPixmap m_lastPicture; // shown while the document is busy
+};

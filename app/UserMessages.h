@@ -1,0 +1,27 @@
+// The few places where the shell speaks to the user in a message box: a refused dialog
+// value, a file that cannot be opened or saved, the question before a document is closed.
+// Tests replace the boxes with scripted answers, as a modal box would stop them.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+enum class SaveAnswer { Save, Discard, Cancel };
+
+struct UserMessageHooks {
+    std::function<void(const QString& text)> tell;
+    std::function<SaveAnswer(const QString& text)> askSave;
+};
+
+// Installs hooks in place of the message boxes; returns the previous ones. Empty hooks
+// mean the real boxes.
+UserMessageHooks SetUserMessageHooks(UserMessageHooks hooks);
+
+// A message box with OK, titled with the application's name.
+void TellUser(QWidget* parent, const QString& text);
+
+// Yes / No / Cancel: save, discard or keep the document open.
+SaveAnswer AskSaveChanges(QWidget* parent, const QString& documentTitle);

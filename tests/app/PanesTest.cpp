@@ -1,0 +1,193 @@
+// Document windows: which pane shows which graph and how the panes are sized for 1 to 10
+// graphs, the space of hidden panes given back, pane keys, and printing a pane.
+#include "AppTestSupport.h"
+
+#include "app/ChildFrame.h"
+#include "app/Commands.h"
+#include "app/DocumentHolder.h"
+#include "app/DocumentManager.h"
+#include "app/MainFrame.h"
+#include "app/PanePrinter.h"
+#include "app/QuorvaneApp.h"
+#include "app/QuorvaneView.h"
+#include "graphs/Graph.h"
+
+#include <QFile>
+#include <QMdiArea>
+#include <QPrinter>
+#include <QSplitter>
+#include <QtTest>
+
+class PanesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void PanesShowSlotsInReadingOrder_data();
+    void PanesShowSlotsInReadingOrder();
+    void AnEmptyDocumentShowsOneBlankPane();
+    void HiddenRowsGiveTheirSpaceBackAtTheNextPaint();
+    void PaneKeysMoveBetweenShownPanes();
+    void APanePrintsToPdf();
+    void ASecondWindowShowsTheSameDocument();
+
+private:
+    // A window on a document with `graphs` graphs, painted at a fixed size.
+    CChildFrame& ShowDocument(int graphs);
+    void Settle();
+
+    TestSettings m_settings;
+    std::unique_ptr<CQuorvaneApp> m_app;
+};
+
+void PanesTest::init()
+{
+    m_app = std::make_unique<CQuorvaneApp>();
+    QVERIFY(m_app->InitInstance({QStringLiteral("quorvane")}));
+    m_app->MainFrame()->resize(1000, 800);
+}
+
+void PanesTest::cleanup()
+{
+    m_app.reset();
+}
+
+void PanesTest::Settle()
+{
+    // A paint asks for the layout, the layout brings another paint.
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(10);
+    }
+}
+
+CChildFrame& PanesTest::ShowDocument(int graphs)
+{
+    auto held = std::make_unique<DocumentHolder>(DocumentWithGraphs(graphs));
+    held->SetTitle(QStringLiteral("Graphs"));
+    DocumentHolder& document = m_app->MainFrame()->Documents().Adopt(std::move(held));
+    CChildFrame& window = *m_app->MainFrame()->Documents().WindowsOf(document).front();
+    [&] { QVERIFY(QTest::qWaitForWindowExposed(m_app->MainFrame())); }();
+    Settle();
+    return window;
+}
+
+void PanesTest::PanesShowSlotsInReadingOrder_data()
+{
+    QTest::addColumn<int>("graphs");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("cols");
+    const int grid[][3] = {{1, 1, 1}, {2, 2, 1}, {3, 2, 2}, {4, 2, 2}, {5, 3, 2},
+                           {6, 3, 2}, {7, 3, 2}, {8, 3, 2}, {9, 3, 2}, {10, 3, 2}};
+    for (const auto& g : grid)
+        QTest::addRow("%d graphs", g[0]) << g[0] << g[1] << g[2];
+}
+
+void PanesTest::PanesShowSlotsInReadingOrder()
+{
+    QFETCH(int, graphs);
+    QFETCH(int, rows);
+    QFETCH(int, cols);
+    CChildFrame& window = ShowDocument(graphs);
+    CQuorvaneDoc& doc = window.GetDocument().Doc();
+    const SplitterSizes sizes = window.CurrentSizes();
+    for (int row = 0; row < PANE_ROWS; ++row) {
+        const bool shown = row < rows;
+        QVERIFY2((sizes.rowHeights[static_cast<size_t>(row)] > 0) == shown, qPrintable(QString::number(row)));
+        for (int col = 0; col < PANE_COLS; ++col) {
+            const bool paneShown = shown && col < cols;
+            QCOMPARE(sizes.colWidths[static_cast<size_t>(col)] > 0, col < cols);
+            CQuorvaneView* view = window.Pane(row, col);
+            if (paneShown)
+                QCOMPARE(view->m_graphIndex, row * cols + col);
+        }
+    }
+    // Shown rows and columns share the window equally.
+    QVERIFY(std::abs(sizes.rowHeights[0] - sizes.rowHeights[static_cast<size_t>(rows - 1)]) <= 1);
+    QVERIFY(std::abs(sizes.colWidths[0] - sizes.colWidths[static_cast<size_t>(cols - 1)]) <= 1);
+    // Each of the first six graphs was painted into its pane; later ones never are.
+    for (int slot = 0; slot < graphs; ++slot) {
+        const bool painted = !doc.m_graphs[static_cast<size_t>(slot)]->m_plotRect.IsEmpty();
+        QCOMPARE(painted, slot < 6);
+    }
+}
+
+void PanesTest::AnEmptyDocumentShowsOneBlankPane()
+{
+    CChildFrame& window = ShowDocument(0);
+    const SplitterSizes sizes = window.CurrentSizes();
+    QVERIFY(sizes.rowHeights[0] > 0 && sizes.colWidths[0] > 0);
+    QCOMPARE(sizes.rowHeights[1] + sizes.rowHeights[2] + sizes.colWidths[1], 0);
+    // A pane with nothing to show paints nothing and keeps its slot unknown.
+    QCOMPARE(window.Pane(0, 0)->m_graphIndex, -2);
+}
+
+void PanesTest::HiddenRowsGiveTheirSpaceBackAtTheNextPaint()
+{
+    CChildFrame& window = ShowDocument(2);
+    const SplitterSizes before = window.CurrentSizes();
+    auto* rows = qobject_cast<QSplitter*>(window.widget());
+    QVERIFY(rows);
+    // The user drags the bottom bar up and uncovers the hidden third row.
+    rows->setSizes({before.rowHeights[0], before.rowHeights[1] - 100, 100});
+    window.Pane(0, 0)->update();
+    Settle();
+    const SplitterSizes after = window.CurrentSizes();
+    QCOMPARE(after.rowHeights[2], 0);
+    QCOMPARE(after.rowHeights[0] + after.rowHeights[1], before.rowHeights[0] + before.rowHeights[1]);
+}
+
+void PanesTest::PaneKeysMoveBetweenShownPanes()
+{
+    CChildFrame& window = ShowDocument(3);
+    CMainFrame& frame = *m_app->MainFrame();
+    QCOMPARE(window.ActiveView(), window.Pane(0, 0));
+    const CQuorvaneView* order[] = {window.Pane(0, 1), window.Pane(1, 0), window.Pane(1, 1), window.Pane(0, 0)};
+    for (const CQuorvaneView* expected : order) {
+        frame.OnCommand(CMD_NEXT_PANE);
+        QCOMPARE(window.ActiveView(), expected);
+    }
+    frame.OnCommand(CMD_PREV_PANE);
+    QCOMPARE(window.ActiveView(), window.Pane(1, 1));
+}
+
+void PanesTest::APanePrintsToPdf()
+{
+    CChildFrame& window = ShowDocument(2);
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("pane.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    window.SetActiveView(window.Pane(1, 0));
+    Graph& graph = *window.GetDocument().Doc().m_graphs[1];
+    const PlotRect onScreen = graph.m_plotRect;
+    QVERIFY(PrintPane(*window.ActiveView(), printer));
+    // The page shows the pane as laid out on the screen.
+    QCOMPARE(graph.m_plotRect, onScreen);
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+    QVERIFY(file.size() > 1000);
+
+    // A pane outside the grid has nothing to print.
+    QVERIFY(!PrintPane(*window.Pane(2, 1), printer));
+}
+
+void PanesTest::ASecondWindowShowsTheSameDocument()
+{
+    CChildFrame& first = ShowDocument(1);
+    DocumentHolder& document = first.GetDocument();
+    DocumentManager& documents = m_app->MainFrame()->Documents();
+    CChildFrame* second = documents.NewWindow(document);
+    QCOMPARE(first.windowTitle(), document.Title() + QStringLiteral(":1"));
+    QCOMPARE(second->windowTitle(), document.Title() + QStringLiteral(":2"));
+    second->close();
+    QTRY_COMPARE(documents.WindowsOf(document).size(), size_t{1});
+    QCOMPARE(first.windowTitle(), document.Title());
+    QCOMPARE(documents.Documents().size(), size_t{1});
+}
+
+QTEST_MAIN(PanesTest)
+#include "PanesTest.moc"

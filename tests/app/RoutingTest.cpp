@@ -1,0 +1,253 @@
+// Commands reaching the right document: the pane context menu, the frame's default-setting
+// commands, File > Open and Save with their failures, closing with unsaved content, and the
+// runner that keeps commands one at a time while work runs in the background.
+#include "AppTestSupport.h"
+
+#include "app/ChildFrame.h"
+#include "app/CommandRunner.h"
+#include "app/Commands.h"
+#include "app/ConsoleDock.h"
+#include "app/DocumentHolder.h"
+#include "app/DocumentManager.h"
+#include "app/FrameActions.h"
+#include "app/MainFrame.h"
+#include "app/QuorvaneApp.h"
+#include "app/QuorvaneView.h"
+#include "document/SharedState.h"
+#include "platform/Trace.h"
+#include "support/WavBuilder.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+class RoutingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void ContextMenuActsOnThatPanesDocument();
+    void FrameCommandsEditTheDefaultsAndDocumentCommandsTheActiveDocument();
+    void ARefusedFileOpensAnEmptyWindowAndTheConsoleSaysWhy();
+    void AFileThatEndsEarlyLeavesNoDocument();
+    void OpeningAnOpenFileBringsItsWindowForward();
+    void ASaveThatWritesNothingSaysSoAndKeepsTheOldFile();
+    void ClosingUnsavedWorkAsksFirst();
+    void WorkRunsOneAtATimeAndItsLinesReachTheConsole();
+
+private:
+    DocumentHolder& Show(std::unique_ptr<CQuorvaneDoc> doc, const QString& title);
+    // Opens the pane's context menu as a right click would and picks the item at `index`.
+    void ChooseFromContextMenu(CQuorvaneView& view, int index, QStringList* items);
+
+    TestSettings m_settings;
+    TempFolder m_folder;
+    std::unique_ptr<CQuorvaneApp> m_app;
+    ScriptedDialogHost m_host;
+};
+
+void RoutingTest::init()
+{
+    m_host = ScriptedDialogHost();
+    m_app = std::make_unique<CQuorvaneApp>();
+    QVERIFY(m_app->InitInstance({QStringLiteral("quorvane")}));
+    m_app->MainFrame()->SetDialogHost(&m_host);
+}
+
+void RoutingTest::cleanup()
+{
+    m_app.reset();
+}
+
+DocumentHolder& RoutingTest::Show(std::unique_ptr<CQuorvaneDoc> doc, const QString& title)
+{
+    auto held = std::make_unique<DocumentHolder>(std::move(doc));
+    held->SetTitle(title);
+    return m_app->MainFrame()->Documents().Adopt(std::move(held));
+}
+
+void RoutingTest::ChooseFromContextMenu(CQuorvaneView& view, int index, QStringList* items)
+{
+    WhenModalShows([index, items](QWidget* popup) {
+        auto* menu = qobject_cast<QMenu*>(popup);
+        QVERIFY(menu);
+        for (QAction* action : menu->actions())
+            items->append(QStringLiteral("%1 %2").arg(action->data().toInt()).arg(action->text()));
+        for (int i = 0; i <= index; ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), view.mapToGlobal(QPoint(10, 10)));
+    QCoreApplication::sendEvent(&view, &event);
+}
+
+void RoutingTest::ContextMenuActsOnThatPanesDocument()
+{
+    DocumentHolder& first = Show(DocumentWithGraphs(2), QStringLiteral("first"));
+    DocumentHolder& second = Show(DocumentWithGraphs(3), QStringLiteral("second"));
+    CChildFrame& firstWindow = *m_app->MainFrame()->Documents().WindowsOf(first).front();
+    CChildFrame& secondWindow = *m_app->MainFrame()->Documents().WindowsOf(second).front();
+
+    QStringList items;
+    ChooseFromContextMenu(*firstWindow.Pane(1, 0), 0, &items);
+    QCOMPARE(items, (QStringList{"32771 View Params", "32772 Analysis Params"}));
+    QCOMPARE(m_host.shown, (std::vector<const void*>{&first.Doc().m_viewParams}));
+
+    items.clear();
+    ChooseFromContextMenu(*secondWindow.Pane(0, 1), 1, &items);
+    QCOMPARE(m_host.shown.back(), static_cast<const void*>(&second.Doc().m_analysisParams));
+}
+
+void RoutingTest::FrameCommandsEditTheDefaultsAndDocumentCommandsTheActiveDocument()
+{
+    CMainFrame& frame = *m_app->MainFrame();
+    frame.OnCommand(CMD_SET_VIEW_DEFAULTS);
+    frame.OnCommand(CMD_SET_ANALYSIS_DEFAULTS);
+    QCOMPARE(m_host.shown, (std::vector<const void*>{&frame.State().m_viewDefaults, &frame.State().m_analysisDefaults}));
+    QCOMPARE(g_sharedState, &frame.State().m_shared);
+
+    Show(DocumentWithGraphs(1), QStringLiteral("first"));
+    DocumentHolder& active = Show(DocumentWithGraphs(1), QStringLiteral("second"));
+    m_host.shown.clear();
+    frame.OnCommand(CMD_SET_VIEW_PARAMS);
+    frame.OnCommand(CMD_SET_ANALYSIS_PARAMS);
+    QCOMPARE(m_host.shown, (std::vector<const void*>{&active.Doc().m_viewParams, &active.Doc().m_analysisParams}));
+}
+
+void RoutingTest::ARefusedFileOpensAnEmptyWindowAndTheConsoleSaysWhy()
+{
+    MessageRecorder messages;
+    const auto path = m_folder.Write("notes.txt", std::string(100, 'x'));
+    CMainFrame& frame = *m_app->MainFrame();
+    QVERIFY(frame.Documents().OpenFile(QString::fromStdString(path.string())));
+    QVERIFY(messages.told.isEmpty());
+    QCOMPARE(frame.Documents().Documents().size(), size_t{1});
+    QCOMPARE(frame.Documents().Documents().front()->Doc().m_channelCount, 0);
+    QVERIFY(frame.Console().Text().contains(QStringLiteral("Invalid file extension. Not .wav\n")));
+}
+
+void RoutingTest::AFileThatEndsEarlyLeavesNoDocument()
+{
+    MessageRecorder messages;
+    // Four extra fmt bytes count as remaining file, so a data chunk 4 bytes longer than the
+    // file passes the size check and the file ends inside the samples.
+    WavBuilder wav;
+    wav.Samples16(std::vector<int16_t>(4000, 100));
+    wav.fmtExtra = std::vector<uint8_t>(4, 0);
+    wav.dataSizeOverride = static_cast<int64_t>(wav.data.size()) + 4;
+    const auto path = m_folder.Write("short.wav", wav.Bytes());
+    CMainFrame& frame = *m_app->MainFrame();
+    QVERIFY(!frame.Documents().OpenFile(QString::fromStdString(path.string())));
+    QCOMPARE(messages.told, QStringList{"Unexpected file format."});
+    QVERIFY(frame.Documents().Documents().empty());
+    QVERIFY(frame.MdiArea().subWindowList().isEmpty());
+    QVERIFY(frame.State().m_shared.m_documents.empty());
+}
+
+void RoutingTest::OpeningAnOpenFileBringsItsWindowForward()
+{
+    const QString first = QString::fromStdString(WriteRecording(m_folder, "a.wav").string());
+    const QString second = QString::fromStdString(WriteRecording(m_folder, "b.wav").string());
+    DocumentManager& documents = m_app->MainFrame()->Documents();
+    QVERIFY(documents.OpenFile(first));
+    QVERIFY(documents.OpenFile(second));
+    QCOMPARE(documents.ActiveDocument()->Title(), QStringLiteral("b.wav"));
+    QVERIFY(documents.OpenFile(first));
+    QCOMPARE(documents.Documents().size(), size_t{2});
+    QCOMPARE(documents.ActiveDocument()->Title(), QStringLiteral("a.wav"));
+    QCOMPARE(m_app->MainFrame()->State().m_shared.m_documents.size(), size_t{2});
+}
+
+void RoutingTest::ASaveThatWritesNothingSaysSoAndKeepsTheOldFile()
+{
+    MessageRecorder messages;
+    DocumentManager& documents = m_app->MainFrame()->Documents();
+    QVERIFY(documents.OpenFile(QString::fromStdString(WriteRecording(m_folder, "rec.wav").string())));
+    DocumentHolder& document = *documents.ActiveDocument();
+    const auto old = m_folder.Write("old.txt", std::string("keep me"));
+    QVERIFY(!documents.SaveAs(document, QString::fromStdString(old.string())));
+    QCOMPARE(messages.told, QStringList{"Nothing was written: the file name must end in .wav."});
+    QCOMPARE(ReadWholeFile(old), std::string("keep me"));
+    QCOMPARE(document.Title(), QStringLiteral("rec.wav"));
+
+    const QString copy = QString::fromStdString((m_folder / "copy.wav").string());
+    QVERIFY(documents.SaveAs(document, copy));
+    QCOMPARE(document.Title(), QStringLiteral("copy.wav"));
+    QCOMPARE(document.Path(), copy);
+
+    // A document without a recording has nothing to write.
+    DocumentHolder& empty = Show(std::make_unique<CQuorvaneDoc>(), QStringLiteral("empty"));
+    messages.told.clear();
+    QVERIFY(!documents.SaveAs(empty, QString::fromStdString((m_folder / "empty.wav").string())));
+    QCOMPARE(messages.told, QStringList{"Nothing was written: the document holds no recording."});
+}
+
+void RoutingTest::ClosingUnsavedWorkAsksFirst()
+{
+    MessageRecorder messages;
+    DocumentManager& documents = m_app->MainFrame()->Documents();
+    DocumentHolder& document = Show(DocumentWithGraphs(1), QStringLiteral("Quorvane1"));
+    document.SetModified(true);
+    messages.answer = SaveAnswer::Cancel;
+    QVERIFY(!documents.CloseDocument(document));
+    QVERIFY(!m_app->MainFrame()->close());
+    QCOMPARE(messages.asked, (QStringList{"Save changes to Quorvane1?", "Save changes to Quorvane1?"}));
+    QCOMPARE(documents.Documents().size(), size_t{1});
+
+    messages.answer = SaveAnswer::Discard;
+    QVERIFY(documents.CloseDocument(document));
+    QTRY_VERIFY(documents.Documents().empty());
+}
+
+void RoutingTest::WorkRunsOneAtATimeAndItsLinesReachTheConsole()
+{
+    CMainFrame& frame = *m_app->MainFrame();
+    DocumentHolder& document = Show(DocumentWithGraphs(1), QStringLiteral("busy"));
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    int newCommands = 0;
+    connect(frame.Actions().Action(CMD_FILE_NEW), &QAction::triggered, [&] { ++newCommands; });
+
+    std::atomic<bool> release{false};
+    bool busyMeanwhile = false;
+    bool secondRefused = false;
+    QTimer::singleShot(20, [&] {
+        busyMeanwhile = frame.Runner().IsBusy() && document.IsBusy();
+        secondRefused = !frame.Runner().Run(QStringLiteral("second"), {}, [](DialogHost&) {});
+        // Keys and clicks meant for the window are dropped while the work runs.
+        QTest::keyClick(&frame, Qt::Key_N, Qt::ControlModifier);
+        QTest::mouseClick(frame.menuBar(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
+        release = true;
+    });
+    bool ranOnWorker = false;
+    const auto guiThread = std::this_thread::get_id();
+    QVERIFY(frame.Runner().Run(QStringLiteral("first"), {&document}, [&](DialogHost&) {
+        ranOnWorker = std::this_thread::get_id() != guiThread;
+        Trace("worker line %d\n", 42);
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }));
+    QVERIFY(ranOnWorker);
+    QVERIFY(busyMeanwhile);
+    QVERIFY(secondRefused);
+    QVERIFY(!document.IsBusy());
+    QCOMPARE(newCommands, 0);
+    QVERIFY(QApplication::activePopupWidget() == nullptr);
+    QVERIFY(frame.Console().Text().contains(QStringLiteral("worker line 42\n")));
+
+    // Afterwards the same key works again.
+    m_host.answer = DialogResult::Cancel;
+    frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    QTest::keyClick(&frame, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(newCommands, 1);
+}
+
+QTEST_MAIN(RoutingTest)
+#include "RoutingTest.moc"
