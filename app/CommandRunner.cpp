@@ -23,8 +23,8 @@ namespace {
 // worker is stopped meanwhile, so the dialog may edit the document's values.
 class GuiThreadHost : public DialogHost {
 public:
-    GuiThreadHost(QObject& context, DialogHost& host, std::function<void(bool)> dialogShown)
-        : m_context(context), m_host(host), m_dialogShown(std::move(dialogShown))
+    GuiThreadHost(QObject& context, DialogHost& host, std::function<void(bool)> onDialog)
+        : m_context(context), m_host(host), m_onDialog(std::move(onDialog))
     {
     }
     DialogResult ShowModal(CanalysisParams& params) override { return Forward(params); }
@@ -38,9 +38,9 @@ private:
     {
         DialogResult result = DialogResult::Cancel;
         auto show = [&] {
-            m_dialogShown(true);
+            m_onDialog(true);
             result = m_host.ShowModal(params);
-            m_dialogShown(false);
+            m_onDialog(false);
         };
         if (QThread::currentThread() == m_context.thread())
             show();
@@ -51,7 +51,7 @@ private:
 
     QObject& m_context;
     DialogHost& m_host;
-    std::function<void(bool)> m_dialogShown;
+    std::function<void(bool)> m_onDialog; // told when a dialog comes up and when it goes
 };
 
 bool IsUserInput(QEvent::Type type)
@@ -96,6 +96,7 @@ bool CommandRunner::Run(const QString& what, const std::vector<DocumentHolder*>&
     if (m_busy)
         return false;
     m_busy = true;
+    m_dialogShown = false;
     m_what = what;
     for (DocumentHolder* document : documents)
         document->SetBusy(true);
@@ -104,6 +105,7 @@ bool CommandRunner::Run(const QString& what, const std::vector<DocumentHolder*>&
 
     // While a dialog is up the worker waits, so the documents may paint from their graphs.
     GuiThreadHost host(*this, m_host(), [this, &documents](bool shown) {
+        m_dialogShown = shown;
         SetBusyCursor(!shown && m_progress->isVisible());
         for (DocumentHolder* document : documents)
             document->SetBusy(!shown);
@@ -141,7 +143,7 @@ void CommandRunner::ShowIndicator()
         return;
     m_frame.statusBar()->showMessage(m_what);
     m_progress->show();
-    SetBusyCursor(true);
+    SetBusyCursor(!m_dialogShown);
 }
 
 void CommandRunner::SetBusyCursor(bool busy)

@@ -50,4 +50,5 @@ private:
     QString m_what;
     bool m_busy = false;
     bool m_busyCursor = false;
+    bool m_dialogShown = false; // a dialog of the work is up: the user is not waiting
 };

@@ -215,6 +215,7 @@ CChildFrame* DocumentManager::NewWindow(DocumentHolder& document)
 DocumentHolder& DocumentManager::Adopt(std::unique_ptr<DocumentHolder> document)
 {
     DocumentHolder& held = *document;
+    connect(&held, &DocumentHolder::TitleChanged, this, &DocumentManager::WindowsChanged);
     m_entries.push_back({std::move(document), {}});
     AddWindow(held);
     return held;

@@ -40,6 +40,7 @@ namespace {
 const QString GEOMETRY_KEY = QStringLiteral("MainFrame/Geometry");
 const QString STATE_KEY = QStringLiteral("MainFrame/State");
 const QString LOOK_KEY = QStringLiteral("ApplicationLook");
+constexpr int CONSOLE_HEIGHT = 130;
 } // namespace
 
 CMainFrame::CMainFrame(CQuorvaneApp& app)
@@ -54,6 +55,12 @@ CMainFrame::CMainFrame(CQuorvaneApp& app)
     m_area->setTabsClosable(true);
     m_area->setTabsMovable(true);
     m_area->setDocumentMode(true);
+    // Tabs as wide as their titles, without icons, as document tabs usually are.
+    if (auto* tabs = m_area->findChild<QTabBar*>()) {
+        tabs->setExpanding(false);
+        tabs->setIconSize(QSize(0, 0));
+        tabs->setElideMode(Qt::ElideMiddle);
+    }
     setCentralWidget(m_area);
 
     m_console->toggleViewAction()->setText(QStringLiteral("&Console"));
@@ -81,7 +88,9 @@ CMainFrame::CMainFrame(CQuorvaneApp& app)
         resize(std::min(1280, screen.width()), std::min(800, screen.height()));
         move(screen.topLeft());
     }
-    restoreState(settings.value(STATE_KEY).toByteArray());
+    // A first start leaves most of the height to the graphs.
+    if (!restoreState(settings.value(STATE_KEY).toByteArray()))
+        resizeDocks({m_console}, {CONSOLE_HEIGHT}, Qt::Vertical);
     OnApplicationLook(m_app.m_appLook);
     UpdateFrame();
 }
