@@ -72,9 +72,11 @@ void CChildFrame::ActivateNextPane(bool previous)
                 shown.push_back(view);
     if (shown.empty())
         return;
-    auto at = std::find(shown.begin(), shown.end(), m_activeView);
-    size_t index = at == shown.end() ? 0 : static_cast<size_t>(at - shown.begin());
-    index = previous ? (index + shown.size() - 1) % shown.size() : (at == shown.end() ? 0 : (index + 1) % shown.size());
+    const auto at = std::find(shown.begin(), shown.end(), m_activeView);
+    const size_t count = shown.size();
+    size_t index = previous ? count - 1 : 0;
+    if (at != shown.end())
+        index = (static_cast<size_t>(at - shown.begin()) + (previous ? count - 1 : 1)) % count;
     shown[index]->setFocus(Qt::OtherFocusReason);
     SetActiveView(shown[index]);
 }

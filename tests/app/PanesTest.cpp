@@ -10,9 +10,11 @@
 #include "app/PanePrinter.h"
 #include "app/QuorvaneApp.h"
 #include "app/QuorvaneView.h"
+#include "app/WindowsDialog.h"
 #include "graphs/Graph.h"
 
 #include <QFile>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QPrinter>
 #include <QSplitter>
@@ -31,6 +33,7 @@ private slots:
     void PaneKeysMoveBetweenShownPanes();
     void APanePrintsToPdf();
     void ASecondWindowShowsTheSameDocument();
+    void TheWindowListActivatesAndClosesWindows();
 
 private:
     // A window on a document with `graphs` graphs, painted at a fixed size.
@@ -187,6 +190,27 @@ void PanesTest::ASecondWindowShowsTheSameDocument()
     QTRY_COMPARE(documents.WindowsOf(document).size(), size_t{1});
     QCOMPARE(first.windowTitle(), document.Title());
     QCOMPARE(documents.Documents().size(), size_t{1});
+}
+
+void PanesTest::TheWindowListActivatesAndClosesWindows()
+{
+    CChildFrame& first = ShowDocument(1);
+    CChildFrame& second = ShowDocument(2);
+    QMdiArea& area = m_app->MainFrame()->MdiArea();
+    QCOMPARE(area.activeSubWindow(), &second);
+    WindowsDialog dialog(area, m_app->MainFrame());
+    QListWidget& list = dialog.List();
+    QCOMPARE(list.count(), 2);
+    list.clearSelection();
+    list.item(0)->setSelected(true);
+    dialog.ActivateSelected();
+    QCOMPARE(area.activeSubWindow(), &first);
+
+    WindowsDialog again(area, m_app->MainFrame());
+    again.List().selectAll();
+    again.CloseSelected();
+    QCOMPARE(again.List().count(), 0);
+    QTRY_VERIFY(m_app->MainFrame()->Documents().Documents().empty());
 }
 
 QTEST_MAIN(PanesTest)

@@ -113,6 +113,14 @@ void RoutingTest::FrameCommandsEditTheDefaultsAndDocumentCommandsTheActiveDocume
     QCOMPARE(m_host.shown, (std::vector<const void*>{&frame.State().m_viewDefaults, &frame.State().m_analysisDefaults}));
     QCOMPARE(g_sharedState, &frame.State().m_shared);
 
+    // A recording read afterwards starts from the defaults the user set.
+    m_host.answer = DialogResult::Ok;
+    m_host.edit = [](void* params) { static_cast<CviewParams*>(params)->m_revealMasked = true; };
+    frame.OnCommand(CMD_SET_VIEW_DEFAULTS);
+    m_host.edit = nullptr;
+    QVERIFY(frame.Documents().OpenFile(QString::fromStdString(WriteRecording(m_folder, "after.wav").string())));
+    QVERIFY(frame.Documents().ActiveDocument()->Doc().m_viewParams.m_revealMasked);
+
     Show(DocumentWithGraphs(1), QStringLiteral("first"));
     DocumentHolder& active = Show(DocumentWithGraphs(1), QStringLiteral("second"));
     m_host.shown.clear();
