@@ -1,6 +1,13 @@
 #include "symbol/SymbolAnalysis.h"
 
+#include "graphs/Graph.h"
+#include "platform/Trace.h"
+#include "symbol/FirFilter.h"
+#include "symbol/SymbolText.h"
+
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 SymbolAnalysis::SymbolAnalysis(Graph* sweepGraph, Graph* ceGraph, int channelCount, double symWidth,
                                ChannelSpan source, double centreFrequency)
@@ -12,4 +19,193 @@ SymbolAnalysis::SymbolAnalysis(Graph* sweepGraph, Graph* ceGraph, int channelCou
       m_source(source),
       m_centreFrequency(centreFrequency)
 {
+}
+
+double SymbolAnalysis::SampleRate() const
+{
+    return m_channelCount > 0 && m_source[0] ? m_source[0]->m_sampleRate : 0.0;
+}
+
+bool SymbolAnalysis::HasSource() const
+{
+    if (m_channelCount < 1)
+        return false;
+    for (int i = 0; i < m_channelCount; ++i)
+        if (!m_source[i])
+            return false;
+    return true;
+}
+
+bool SymbolAnalysis::HasCopies() const
+{
+    if (!m_correlator || !HasSource())
+        return false;
+    for (int i = 0; i < m_channelCount; ++i)
+        if (!m_delayed[i] || (m_channelCount == MAX_ANALYSED_CHANNELS && !m_rotated[i]))
+            return false;
+    return true;
+}
+
+int SymbolAnalysis::CorrelationStart() const
+{
+    return std::max(-m_ioffset, 0);
+}
+
+int SymbolAnalysis::UsableLength() const
+{
+    return std::max(m_source[0]->m_count - CorrelationStart(), 0);
+}
+
+const SampleChannel& SymbolAnalysis::Partner(int channel) const
+{
+    return m_rotated[channel] ? *m_rotated[channel] : *m_delayed[channel];
+}
+
+bool SymbolAnalysis::SetCyclicExtension(int ce)
+{
+    // The symbol width is sample rate / subcarrier spacing, and neither has a lower limit
+    // where it is entered: 0, negative, infinite or NaN widths all end here.
+    if (!std::isfinite(m_symWidth) || m_symWidth < 1.0) {
+        Trace("Symbol analysis skipped: a DMT symbol of %g samples cannot be analysed\n", m_symWidth);
+        m_correlator.reset();
+        m_irepeat = 0;
+        return false;
+    }
+    if (ce < 1) {
+        Trace("Symbol analysis skipped: a cyclic extension of %d/64 cannot be analysed\n", ce);
+        m_correlator.reset();
+        m_irepeat = 0;
+        return false;
+    }
+    m_ceWidth = ce * m_symWidth / 64;
+    m_symRepeat = m_symWidth + m_ceWidth;
+    const double rounded = std::floor(m_symRepeat + 0.5);
+    if (rounded > CeCorrelator::MAX_BINS) {
+        Trace("Symbol analysis skipped: an extended symbol of %.0f samples exceeds the %u the correlator holds\n",
+              rounded, CeCorrelator::MAX_BINS);
+        m_correlator.reset();
+        m_irepeat = 0;
+        return false;
+    }
+    const auto bins = static_cast<unsigned int>(rounded);
+    if (m_correlator && bins == m_irepeat)
+        return true;
+    m_correlator = CeCorrelator::Create(bins);
+    m_irepeat = m_correlator ? bins : 0;
+    return m_correlator != nullptr;
+}
+
+double SymbolAnalysis::LoRotation() const
+{
+    const double rate = SampleRate();
+    const double factor = m_ppm / 1e6 + 1;
+    if (!(rate > 0.0) || !(factor > 0.0) || !std::isfinite(m_symWidth) || !std::isfinite(m_centreFrequency) ||
+        !std::isfinite(rate * factor))
+        return 0.0;
+    const double loCycles = m_centreFrequency * m_symWidth / (factor * rate);
+    const double loOffset = loCycles - std::floor(loCycles + 0.5);
+    const double rotate = loOffset * (-2 * std::numbers::pi);
+    const double deg = rotate / std::numbers::pi * 180;
+    Trace("loCycles = %f, loOffset=%f, rotate = %f, deg = %f\n", loCycles, loOffset, rotate, deg);
+    return rotate;
+}
+
+namespace {
+
+// floor(v + 0.5) kept within the 16-bit range the analysis works in (never -32768).
+// Clamping first keeps the conversion in range; truncation then adjusted downwards is floor.
+inline int16_t RoundToSample(double v)
+{
+    v = std::clamp(v + 0.5, -32767.0, 32767.0);
+    auto t = static_cast<int32_t>(v);
+    t -= static_cast<double>(t) > v ? 1 : 0;
+    return static_cast<int16_t>(t);
+}
+
+} // namespace
+
+bool SymbolAnalysis::Derotate()
+{
+    if (!HasSource() || !m_correlator)
+        return false;
+    if (m_rotated[0] && m_appliedRotate == m_rotate)
+        return true;
+    m_rotated = {};
+
+    if (!m_delayed[0]) {
+        m_ioffset = static_cast<int>(std::floor(m_symWidth + 0.5));
+        const double offset = m_symWidth - m_ioffset;
+        Trace("symWidth = %f, m_ioffset = %d, offset = %f\n", m_symWidth, m_ioffset, offset);
+        FirFilter delay;
+        delay.DesignKaiser(std::numbers::pi, 0.0, 5.0, offset);
+        m_ioffset -= 31;
+        for (int i = 0; i < m_channelCount; ++i) {
+            if (!delay.Filter(&m_delayed[i], nullptr, *m_source[i], 1, 0, 0)) {
+                m_delayed = {};
+                return false;
+            }
+        }
+    }
+
+    m_appliedRotate = m_rotate;
+    if (m_channelCount < MAX_ANALYSED_CHANNELS)
+        return true; // no Q channel: the delayed copy serves unrotated
+    const double rotate = std::isfinite(m_rotate) ? m_rotate : 0.0;
+    const double c = std::cos(rotate);
+    const double s = std::sin(rotate);
+    const int32_t n = std::min(m_delayed[0]->m_count, m_delayed[1]->m_count);
+    const double rate = SampleRate();
+    for (auto& rotated : m_rotated) {
+        rotated = SampleChannel::Create(n, rate, SampleFill::Uninitialised);
+        if (!rotated) {
+            Trace("Error: no memory for the rotated copies (%d samples)\n", n);
+            m_rotated = {};
+            return false;
+        }
+    }
+    const int16_t* in = m_delayed[0]->m_samples.get();
+    const int16_t* qn = m_delayed[1]->m_samples.get();
+    int16_t* outI = m_rotated[0]->m_samples.get();
+    int16_t* outQ = m_rotated[1]->m_samples.get();
+    for (int32_t k = 0; k < n; ++k) {
+        const double i = in[k];
+        const double q = qn[k];
+        outI[k] = RoundToSample(i * c + q * s);
+        outQ[k] = RoundToSample(q * c - i * s);
+    }
+    return true;
+}
+
+bool SymbolAnalysis::Run(int ce, int rateCorrection, Graph* fftGraph, double sweepRange, double sweepCentre)
+{
+    m_results = {};
+    if (!HasSource()) {
+        Trace("Symbol analysis skipped: no channels to analyse\n");
+        return false;
+    }
+    if (!SetCyclicExtension(ce == 0 ? 5 : ce))
+        return false;
+    m_rotate = LoRotation();
+    if (!Derotate())
+        return false;
+
+    double centre = sweepCentre;
+    if (sweepRange >= 0.5)
+        centre = SweepPpm(sweepRange, centre);
+
+    m_rotate = LoRotation(); // the rotation depends on m_ppm
+    if (!Derotate())
+        return false;
+    m_results.m_loRotation = m_rotate;
+
+    const int start = CorrelationStart();
+    const int length = UsableLength();
+    MeasureNoise(start, length, std::fmod(m_symRepeat * 0.5 + m_realign, m_symRepeat));
+    if (rateCorrection != 0 && m_sweepGraph) {
+        const double rate = SampleRate();
+        m_sweepGraph->SetTitle(
+            Formatted("WARNING Sample rate = %6.0f CORRECTED from %6.0f", rate, rate - rateCorrection));
+    }
+    FftCorrelate(start, length, fftGraph, false, centre, std::fmod(2 * m_symRepeat - m_realign, m_symRepeat));
+    return true;
 }

@@ -2,10 +2,14 @@
 // derotated channel copies, the cyclic-extension correlator, the sample-rate error, the
 // alignment, the LO rotation and the stored FFT-correlation magnitudes. The noise
 // measurement, the FFT-based correlation and the PPM sweep all work on one such object.
+//
+// Operations live in four files: SymbolAnalysis.cpp (geometry, rotation, copies, the run),
+// SymbolAnalysisNoise.cpp, SymbolAnalysisSweep.cpp and SymbolAnalysisFft.cpp.
 #pragma once
 
 #include "document/SampleChannel.h"
 #include "symbol/CeCorrelator.h"
+#include "symbol/SymbolResults.h"
 
 #include <array>
 #include <memory>
@@ -16,12 +20,76 @@ class SymbolAnalysis {
 public:
     static constexpr int MAX_ANALYSED_CHANNELS = 2; // an I/Q pair
     static constexpr int MAX_HISTORY = 4;           // stored FFT-correlation magnitude arrays
+    static constexpr int MAX_POINTS = 4000;         // trial rates in one sweep
 
     SymbolAnalysis() = default;
     // What the analysis pipeline knows when it creates the analysis; everything else starts
     // at zero or null. channelCount is kept within 0 .. min(2, channels in source).
     SymbolAnalysis(Graph* sweepGraph, Graph* ceGraph, int channelCount, double symWidth, ChannelSpan source,
                    double centreFrequency);
+
+    // --- Geometry, rotation and channel copies -------------------------------------------
+
+    // ce in 64ths of the symbol. Sets m_ceWidth and m_symRepeat, and makes a correlator of
+    // m_irepeat bins unless one of that size exists. False, with a console line and no
+    // correlator, when the geometry cannot be analysed: a symbol width that is not a number
+    // of at least one sample (sample rate or subcarrier spacing 0 or negative), ce below 1,
+    // or more than CeCorrelator::MAX_BINS bins.
+    bool SetCyclicExtension(int ce);
+    // LO phase rotation per symbol (radians) that tones on the subcarrier grid show at the
+    // recording's centre frequency and the current m_ppm; prints its line. 0, without a
+    // line, when there is no sample rate or rate factor to work with.
+    double LoRotation() const;
+    // Makes the delayed copies (once) and the copies rotated by -m_rotate (again whenever
+    // m_rotate changed). A single analysed channel has no I/Q pair to rotate: its delayed
+    // copy is used unrotated. False, after a console line, when memory cannot be had.
+    bool Derotate();
+
+    // --- xDSL noise measurement ----------------------------------------------------------
+
+    // Folds each analysed channel from `realign` (bins) at the current m_ppm, prints the
+    // xDSL share, fills m_results and draws the fold (two extended symbols, in degrees) on
+    // m_ceGraph, plus the zero-ppm line on m_sweepGraph. Adds one trace per call.
+    void MeasureNoise(int start, int length, double realign);
+    // Makes graph the new m_ceGraph, derotates if needed and measures again.
+    void RedoNoise(Graph* graph);
+
+    // --- PPM sweep ------------------------------------------------------------------------
+
+    // range as a rate fraction (ppm * 1e-6). True when the recording is too short for the
+    // planned step (the accuracy is then limited by its length).
+    bool PlanSweep(double range, int usable, int& points, double& step, int& corLength) const;
+    // Sweeps `points` trial rate factors `step` apart around centreFactor on one channel and
+    // returns the best; alignment (bins) and maxSignal (rms, sample units) belong to it.
+    // makeGraph adds the channel's trace to m_sweepGraph. Without a complete row of symbols
+    // there is nothing to compare: centreFactor comes back with 0 and 0, and no trace.
+    double SweepChannel(int start, int corLength, int points, int channel, bool makeGraph, double& alignment,
+                        double& maxSignal, double centreFactor, double step);
+    // Refining sweep over centre +- range (ppm) on every analysed channel; sets m_ppm (the
+    // channels' mean) and m_realign, marks the plateau on m_ceGraph and returns m_ppm.
+    double SweepPpm(double range, double centre);
+
+    // --- FFT-based correlation, history and the run -----------------------------------------
+
+    // Cross-spectrum of windows one symbol apart at the rate error `ppm`, from
+    // start + windowAlign on. Draws "Real correlation" / "Imaginary correlation" on graph
+    // when given and stores the magnitudes as a line spectrum: keep false replaces the
+    // history by it, keep true appends it while fewer than MAX_HISTORY are stored. Without a
+    // complete set nothing is measured: no line spectrum is stored (keep false still
+    // empties the history) and the graph shows zero sets.
+    void FftCorrelate(int start, int length, Graph* graph, bool keep, double ppm, double windowAlign);
+    // After a click: m_rotate = rotate, then FftCorrelate at m_ppm with the window moved
+    // by shiftDegrees (of the extended symbol).
+    void RedoFftCorrelation(Graph* graph, bool keep, double shiftDegrees, double rotate);
+    void ClearHistory();
+    // The whole analysis of a recording: geometry (ce 0 means 5), rotation, copies, the
+    // sweep when sweepRange >= 0.5 ppm, noise measurement and FFT correlation.
+    // rateCorrection: Hz the reader added to the file's sample rate (0: none).
+    // False, after a console line, when the analysis could not be made.
+    bool Run(int ce, int rateCorrection, Graph* fftGraph, double sweepRange, double sweepCentre);
+
+    // Measured figures of the last run and re-measurements (see SymbolResults).
+    SymbolResults m_results;
 
     std::unique_ptr<CeCorrelator> m_correlator;     // null until the cyclic extension is set
     Graph* m_sweepGraph = nullptr;                  // not owned: receives the PPM sweep traces
@@ -34,15 +102,36 @@ public:
     unsigned int m_irepeat = 0;                     // m_symRepeat rounded: correlator bins
     // Per analysed channel, advanced by 31 samples plus the fractional part of a symbol.
     std::array<std::unique_ptr<SampleChannel>, MAX_ANALYSED_CHANNELS> m_delayed;
-    // The delayed pair as one I/Q signal rotated by -m_appliedRotate.
+    // The delayed pair as one I/Q signal rotated by -m_appliedRotate (two channels only).
     std::array<std::unique_ptr<SampleChannel>, MAX_ANALYSED_CHANNELS> m_rotated;
     ChannelSpan m_source;                           // not owned: the suppressed or the original channels
-    double m_realign = 0.0;                         // samples moving the correlation peak to mid-symbol
+    double m_realign = 0.0;                         // bins moving the correlation peak to mid-symbol
     double m_ppm = 0.0;                             // sample-rate error, ppm
     int m_fftPoints = 0;                            // points in each m_history array
     int m_historyCount = 0;                         // m_history arrays in use, 0 .. 4
-    std::array<std::unique_ptr<double[]>, MAX_HISTORY> m_history; // FFT-correlation magnitudes
+    // Line spectra for the spectrum graphs: the FFT-correlation magnitudes, in sample units
+    // (the rms of the repeating part per frequency point, never negative or NaN), each of
+    // m_fftPoints values laid evenly across the sample rate from -rate/2 to +rate/2 about
+    // the centre frequency (zero frequency at index m_fftPoints / 2). Entry 0 is the oldest.
+    std::array<std::unique_ptr<double[]>, MAX_HISTORY> m_history;
     double m_centreFrequency = 0.0;                 // tuned centre frequency, Hz (0 when unknown)
     double m_rotate = 0.0;                          // LO phase rotation per symbol, radians
     double m_appliedRotate = 0.0;                   // the rotation m_rotated was made with, radians
+
+private:
+    double SampleRate() const;       // of the first analysed channel; 0 without one
+    bool HasSource() const;          // every analysed channel is there
+    bool HasCopies() const;          // geometry set and the copies the correlator reads made
+    int CorrelationStart() const;    // first sample whose partner lies inside the copies
+    int UsableLength() const;        // samples of channel 0 from CorrelationStart on
+    const SampleChannel& Partner(int channel) const; // the copy a channel is multiplied with
 };
+
+// Turns the plateau rms and the total rms (each summed over the analysed channels) into
+// the xDSL share: prints the design's lines and fills the noise figures of results.
+// A total that is not positive is reported as not measurable.
+void ReportNoiseFigures(double peak, double all, SymbolResults& results);
+
+// One alignment (bins) from the two channels' alignments: their mean, or, when they lie on
+// either side of the fold's wrap, the mean taken the short way round.
+double CombineAlignments(double first, double second, double symRepeat);

@@ -1,3 +1,6 @@
+#include "FilterTestSupport.h"
+
+#include "platform/Trace.h"
 #include "symbol/SymbolAnalysis.h"
 
 #include "graphs/Graph.h"
@@ -66,4 +69,207 @@ TEST(SymbolAnalysis, ChannelCountStaysWithinTheCopiesAndTheSource)
         const SymbolAnalysis analysis(nullptr, nullptr, c.given, 100.0, ChannelSpan(channels.data(), c.sourceChannels), 0.0);
         EXPECT_EQ(analysis.m_channelCount, c.expected) << c.given << " of " << c.sourceChannels;
     }
+}
+
+namespace {
+
+std::array<std::unique_ptr<SampleChannel>, MAX_CHANNELS> ToneChannels(int32_t samples, double amplitude, double omega,
+                                                                     double rate = 2000000.0)
+{
+    std::array<std::unique_ptr<SampleChannel>, MAX_CHANNELS> channels;
+    channels[0] = MakeChannel(Tone(static_cast<size_t>(samples), amplitude, omega), rate);
+    channels[1] = MakeChannel(Tone(static_cast<size_t>(samples), amplitude, omega, -PI / 2), rate);
+    return channels;
+}
+
+} // namespace
+
+TEST(SymbolGeometry, CyclicExtensionSetsTheSymbolLengths)
+{
+    struct Case {
+        double symWidth;
+        int ce;
+        double ceWidth;
+        unsigned bins;
+    };
+    for (const Case& c : {Case{2000000.0 / 4312.5, 5, 2000000.0 / 4312.5 * 5 / 64, 500},
+                          Case{640.0, 16, 160.0, 800}, Case{64.0, 6, 6.0, 70}, Case{64.0, 5, 5.0, 69},
+                          Case{1.0, 5, 5.0 / 64, 1}}) {
+        SymbolAnalysis analysis;
+        analysis.m_symWidth = c.symWidth;
+        ASSERT_TRUE(analysis.SetCyclicExtension(c.ce)) << c.symWidth;
+        EXPECT_DOUBLE_EQ(analysis.m_ceWidth, c.ceWidth);
+        EXPECT_DOUBLE_EQ(analysis.m_symRepeat, c.symWidth + c.ceWidth);
+        EXPECT_EQ(analysis.m_irepeat, c.bins);
+        ASSERT_NE(analysis.m_correlator, nullptr);
+        EXPECT_EQ(analysis.m_correlator->m_bins, c.bins);
+    }
+}
+
+TEST(SymbolGeometry, SameBinCountKeepsTheCorrelator)
+{
+    SymbolAnalysis analysis;
+    analysis.m_symWidth = 20.0;
+    ASSERT_TRUE(analysis.SetCyclicExtension(5)); // 21.5625 -> 22 bins
+    const CeCorrelator* first = analysis.m_correlator.get();
+    ASSERT_TRUE(analysis.SetCyclicExtension(6)); // 21.875 -> 22 bins
+    EXPECT_EQ(analysis.m_correlator.get(), first);
+    EXPECT_DOUBLE_EQ(analysis.m_ceWidth, 20.0 * 6 / 64);
+    EXPECT_DOUBLE_EQ(analysis.m_symRepeat, 21.875);
+    ASSERT_TRUE(analysis.SetCyclicExtension(16)); // 25 bins
+    EXPECT_NE(analysis.m_correlator.get(), first);
+    EXPECT_EQ(analysis.m_irepeat, 25u);
+    EXPECT_EQ(analysis.m_correlator->m_bins, 25u);
+}
+
+// The symbol width is sample rate / subcarrier spacing; neither is range-checked where it
+// is entered, so widths of 0, negative, infinite, NaN or below one sample arrive here.
+TEST(SymbolGeometry, WidthsThatCannotBeAnalysedAreRefused)
+{
+    struct Case {
+        double symWidth;
+        int ce;
+        const char* line;
+    };
+    const double nan = std::nan("");
+    for (const Case& c : {
+             Case{0.0, 5, "Symbol analysis skipped: a DMT symbol of 0 samples cannot be analysed\n"},
+             Case{-463.8, 5, "Symbol analysis skipped: a DMT symbol of -463.8 samples cannot be analysed\n"},
+             Case{2000000.0 / 0.0, 5, "Symbol analysis skipped: a DMT symbol of inf samples cannot be analysed\n"},
+             Case{nan, 5, "Symbol analysis skipped: a DMT symbol of nan samples cannot be analysed\n"},
+             Case{0.99, 5, "Symbol analysis skipped: a DMT symbol of 0.99 samples cannot be analysed\n"},
+             Case{463.8, -3, "Symbol analysis skipped: a cyclic extension of -3/64 cannot be analysed\n"},
+             Case{2e6, 5,
+                  "Symbol analysis skipped: an extended symbol of 2156250 samples exceeds the 1048576 the "
+                  "correlator holds\n"},
+         }) {
+        SymbolAnalysis analysis;
+        analysis.m_symWidth = c.symWidth;
+        TraceCapture console;
+        EXPECT_FALSE(analysis.SetCyclicExtension(c.ce));
+        EXPECT_EQ(console.Text(), c.line);
+        EXPECT_EQ(analysis.m_correlator, nullptr);
+        EXPECT_EQ(analysis.m_irepeat, 0u);
+    }
+}
+
+TEST(SymbolGeometry, LoRotationIsTheTurnOfTheGridPerSymbol)
+{
+    std::array<std::unique_ptr<SampleChannel>, MAX_CHANNELS> channels;
+    channels[0] = SampleChannel::Create(10, 2000000.0);
+    const double symWidth = 2000000.0 / 4312.5;
+    struct Case {
+        double centre;
+        double ppm;
+        double rotate;
+        const char* line;
+    };
+    for (const Case& c : {
+             Case{4312.5 * 1000.25, 0.0, -PI / 2,
+                  "loCycles = 1000.250000, loOffset=0.250000, rotate = -1.570796, deg = -90.000000\n"},
+             Case{4312.5 * 100.75, 0.0, PI / 2,
+                  "loCycles = 100.750000, loOffset=-0.250000, rotate = 1.570796, deg = 90.000000\n"},
+             // 1000.5 / (1 + 1e-4) = 1000.39996: the rate error moves the grid.
+             Case{4312.5 * 1000.5, 100.0, -0.39996000399960004 * 2 * PI,
+                  "loCycles = 1000.399960, loOffset=0.399960, rotate = -2.513023, deg = -143.985601\n"},
+         }) {
+        SymbolAnalysis analysis(nullptr, nullptr, 1, symWidth, ChannelSpan(channels.data(), 1), c.centre);
+        analysis.m_ppm = c.ppm;
+        TraceCapture console;
+        EXPECT_NEAR(analysis.LoRotation(), c.rotate, 1e-9);
+        EXPECT_EQ(console.Text(), c.line);
+    }
+    // Nothing to work with: no rotation and no line.
+    channels[0]->m_sampleRate = 0.0;
+    SymbolAnalysis noRate(nullptr, nullptr, 1, symWidth, ChannelSpan(channels.data(), 1), 7.1e6);
+    TraceCapture console;
+    EXPECT_EQ(noRate.LoRotation(), 0.0);
+    EXPECT_EQ(SymbolAnalysis().LoRotation(), 0.0);
+    EXPECT_EQ(console.Text(), "");
+}
+
+// The delayed copy stands for the source one fractional symbol later, less the integer part
+// carried by m_ioffset; the rotated pair is that copy turned by -m_rotate.
+TEST(SymbolGeometry, DerotateDelaysByTheFractionAndRotatesThePair)
+{
+    const double omega = 0.05;
+    const double amplitude = 10000.0;
+    auto channels = ToneChannels(2000, amplitude, omega); // amplitude * e^(j omega n)
+    const double symWidth = 463.768116;
+    SymbolAnalysis analysis(nullptr, nullptr, 2, symWidth, ChannelSpan(channels.data(), 2), 0.0);
+    ASSERT_TRUE(analysis.SetCyclicExtension(5));
+    analysis.m_rotate = 0.7;
+    TraceCapture console;
+    ASSERT_TRUE(analysis.Derotate());
+    EXPECT_EQ(console.Text(), "symWidth = 463.768116, m_ioffset = 464, offset = -0.231884\n");
+    EXPECT_EQ(analysis.m_ioffset, 464 - 31);
+    EXPECT_EQ(analysis.m_appliedRotate, 0.7);
+    ASSERT_NE(analysis.m_delayed[1], nullptr);
+    ASSERT_NE(analysis.m_rotated[1], nullptr);
+    EXPECT_EQ(analysis.m_delayed[0]->m_count, 2000 - 63);
+    EXPECT_EQ(analysis.m_rotated[0]->m_count, 2000 - 63);
+    const double fraction = symWidth - 464;
+    for (int32_t k = 100; k < 1800; k += 37) {
+        const double phase = omega * (k + 31 + fraction);
+        EXPECT_NEAR(analysis.m_delayed[0]->m_samples[k], amplitude * std::cos(phase), 3.0) << k;
+        EXPECT_NEAR(analysis.m_delayed[1]->m_samples[k], amplitude * std::sin(phase), 3.0) << k;
+        EXPECT_NEAR(analysis.m_rotated[0]->m_samples[k], amplitude * std::cos(phase - 0.7), 3.0) << k;
+        EXPECT_NEAR(analysis.m_rotated[1]->m_samples[k], amplitude * std::sin(phase - 0.7), 3.0) << k;
+    }
+}
+
+TEST(SymbolGeometry, DerotateRemakesOnlyWhatTheRotationChanged)
+{
+    auto channels = ToneChannels(1000, 5000.0, 0.1);
+    SymbolAnalysis analysis(nullptr, nullptr, 2, 100.3, ChannelSpan(channels.data(), 2), 0.0);
+    ASSERT_TRUE(analysis.SetCyclicExtension(5));
+    ASSERT_TRUE(analysis.Derotate());
+    const SampleChannel* delayed = analysis.m_delayed[0].get();
+    const SampleChannel* rotated = analysis.m_rotated[0].get();
+
+    TraceCapture console;
+    ASSERT_TRUE(analysis.Derotate());
+    EXPECT_EQ(analysis.m_rotated[0].get(), rotated);
+
+    analysis.m_rotate = 1.0;
+    ASSERT_TRUE(analysis.Derotate());
+    EXPECT_EQ(analysis.m_delayed[0].get(), delayed);
+    EXPECT_NE(analysis.m_rotated[0].get(), rotated);
+    EXPECT_EQ(analysis.m_appliedRotate, 1.0);
+    EXPECT_EQ(console.Text(), ""); // the delayed copies are made once
+}
+
+// Both channels near full scale rotated by 45 degrees reach 46340: kept at 32767.
+TEST(SymbolGeometry, RotatedValuesBeyondSixteenBitsAreClamped)
+{
+    std::array<std::unique_ptr<SampleChannel>, MAX_CHANNELS> channels;
+    channels[0] = MakeChannel(std::vector<int16_t>(300, 32767));
+    channels[1] = MakeChannel(std::vector<int16_t>(300, 32767));
+    SymbolAnalysis analysis(nullptr, nullptr, 2, 100.0, ChannelSpan(channels.data(), 2), 0.0);
+    ASSERT_TRUE(analysis.SetCyclicExtension(5));
+    struct Case {
+        double rotate;
+        int16_t i, q;
+    };
+    for (const Case& c : {Case{PI / 4, 32767, 0}, Case{-PI / 4, 0, 32767}}) {
+        analysis.m_rotate = c.rotate;
+        ASSERT_TRUE(analysis.Derotate());
+        EXPECT_NEAR(analysis.m_rotated[0]->m_samples[100], c.i, 1) << c.rotate;
+        EXPECT_NEAR(analysis.m_rotated[1]->m_samples[100], c.q, 1) << c.rotate;
+    }
+}
+
+// One channel has no I/Q pair: its delayed copy is its partner, unrotated.
+TEST(SymbolGeometry, OneChannelIsNotRotated)
+{
+    std::array<std::unique_ptr<SampleChannel>, MAX_CHANNELS> channels;
+    channels[0] = MakeChannel(RandomSamples(500, 1000, 1));
+    SymbolAnalysis analysis(nullptr, nullptr, 1, 100.0, ChannelSpan(channels.data(), 1), 0.0);
+    ASSERT_TRUE(analysis.SetCyclicExtension(5));
+    analysis.m_rotate = 0.5;
+    ASSERT_TRUE(analysis.Derotate());
+    EXPECT_NE(analysis.m_delayed[0], nullptr);
+    EXPECT_EQ(analysis.m_delayed[1], nullptr);
+    EXPECT_EQ(analysis.m_rotated[0], nullptr);
+    EXPECT_EQ(analysis.m_appliedRotate, 0.5);
 }

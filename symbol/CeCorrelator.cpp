@@ -1,0 +1,235 @@
+#include "symbol/CeCorrelator.h"
+
+#include "document/SampleChannel.h"
+#include "platform/Trace.h"
+#include "spectral/SpectralMemory.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Samples in the symbol that starts at `position`: the smallest k >= 1 with
+// position + k * step >= bins. Positions inside a symbol are position + k * step, formed
+// afresh for each k rather than by repeated addition, so a long recording gathers no
+// rounding drift and the loop over the samples carries no dependency.
+int64_t SymbolSamples(double position, double step, double bins)
+{
+    auto k = static_cast<int64_t>(std::ceil((bins - position) / step));
+    k = std::max<int64_t>(k, 1);
+    while (k > 1 && position + static_cast<double>(k - 1) * step >= bins)
+        --k;
+    while (position + static_cast<double>(k) * step < bins)
+        ++k;
+    return k;
+}
+
+// Adds the products a[k] * b[k] of one symbol into the bins their positions fall in. Every
+// position is below `bins` by SymbolSamples, so the index stays inside the target.
+void AddSymbol(double* target, const int16_t* a, const int16_t* b, int64_t count, double position, double step)
+{
+    for (int64_t k = 0; k < count; ++k) {
+        const float product = static_cast<float>(a[k]) * static_cast<float>(b[k]);
+        target[static_cast<size_t>(position + static_cast<double>(k) * step)] += product;
+    }
+}
+
+// The position after a symbol of `samples` samples, back inside [0, bins). More than one
+// wrap happens only for a step above the bin count (a fold of one bin); each counts.
+double NextSymbolStart(double position, int64_t samples, double step, double bins, int& wraps)
+{
+    double next = position + static_cast<double>(samples) * step - bins;
+    wraps = 1;
+    while (next >= bins) {
+        next -= bins;
+        ++wraps;
+    }
+    return std::max(next, 0.0);
+}
+
+// First sample at which no further symbol may start: a symbol started before it ends with
+// both a and b still inside their channels. The symbol spans bins / step samples; the
+// margin covers that also for steps below 1, where bins * step alone would fall short.
+int64_t RangeEnd(const SampleChannel& a, const SampleChannel& b, int start, int length, int offset, double bins,
+                 double step)
+{
+    const auto symbolSpan = static_cast<int64_t>(std::ceil(bins / step));
+    const int64_t margin = std::max(static_cast<int64_t>(bins * step), symbolSpan);
+    int64_t end = static_cast<int64_t>(b.m_count) - margin - offset - 2;
+    end = std::min(end, static_cast<int64_t>(a.m_count) - symbolSpan - 2);
+    return std::min(end, static_cast<int64_t>(start) + std::max(length, 0));
+}
+
+bool UsableStep(double step, unsigned int bins)
+{
+    // A step this small would make one symbol longer than any recording.
+    return std::isfinite(step) && step > 1e-9 && step < 2.0 * bins + 1.0;
+}
+
+} // namespace
+
+std::unique_ptr<CeCorrelator> CeCorrelator::Create(unsigned int bins)
+{
+    if (bins < 1 || bins > MAX_BINS) {
+        Trace("Error: %u correlator bins are outside 1 to %u\n", bins, MAX_BINS);
+        return nullptr;
+    }
+    auto fold = TryAllocate<double>(bins, "the cyclic-extension fold");
+    if (!fold)
+        return nullptr;
+    auto correlator = std::make_unique<CeCorrelator>();
+    correlator->m_bins = bins;
+    correlator->m_fold = std::move(fold);
+    return correlator;
+}
+
+bool CeCorrelator::Accumulate(const SampleChannel& a, const SampleChannel& b, int start, int length, int offset,
+                              double step)
+{
+    m_step = step;
+    m_rowSymbols = 0;
+    m_rowCapacity = 0;
+    m_rows = 0;
+    m_rowData.reset();
+    const double bins = m_bins;
+    if (m_bins == 0 || !UsableStep(step, m_bins) || start < 0 || static_cast<int64_t>(start) + offset < 0)
+        return true;
+    const int64_t end = RangeEnd(a, b, start, length, offset, bins, step);
+    if (end <= start)
+        return true;
+
+    const double span = static_cast<double>(end - start);
+    m_rowSymbols = static_cast<int>(std::sqrt(span / (bins * step)));
+    if (m_rowSymbols < 1)
+        return true; // less than one extended symbol: nothing to fold
+    m_rowCapacity = static_cast<int64_t>(span / step / m_rowSymbols);
+    m_rowCapacity = std::max<int64_t>(m_rowCapacity, m_bins);
+    m_rowData = TryAllocate<double>(static_cast<size_t>(m_rowCapacity), "the correlator rows");
+    if (!m_rowData) {
+        m_rowSymbols = 0;
+        m_rowCapacity = 0;
+        return false;
+    }
+
+    const int16_t* as = a.m_samples.get();
+    const int16_t* bs = b.m_samples.get();
+    double* row = m_rowData.get();
+    double position = 0.0;
+    int inRow = 0;
+    int64_t n = start;
+    for (;;) {
+        const int64_t samples = SymbolSamples(position, step, bins);
+        AddSymbol(row, as + n, bs + n + offset, samples, position, step);
+        n += samples;
+        int wraps = 0;
+        position = NextSymbolStart(position, samples, step, bins, wraps);
+        inRow += wraps;
+        if (inRow >= m_rowSymbols) {
+            ++m_rows;
+            row += m_bins;
+            inRow = 0;
+            if (static_cast<int64_t>(m_rows + 1) * m_bins > m_rowCapacity)
+                break;
+        }
+        if (n >= end)
+            break;
+    }
+    return true;
+}
+
+void CeCorrelator::FoldRows(double trialStep)
+{
+    double* fold = m_fold.get();
+    std::fill(fold, fold + m_bins, 0.0);
+    m_symbols = 0;
+    if (m_bins == 0 || !m_rowData)
+        return;
+    const double bins = m_bins;
+    double drift = (m_step - trialStep) * bins * m_rowSymbols;
+    if (!std::isfinite(drift))
+        drift = 0.0;
+    double d = 0.5;
+    for (int r = 0; r < m_rows; ++r) {
+        const double* row = m_rowData.get() + static_cast<size_t>(r) * m_bins;
+        // fold[j] += row[(i0 + j) mod bins], as two straight runs that vectorise.
+        const auto i0 = static_cast<unsigned int>(d);
+        const unsigned int tail = m_bins - i0;
+        for (unsigned int j = 0; j < tail; ++j)
+            fold[j] += row[i0 + j];
+        for (unsigned int j = 0; j < i0; ++j)
+            fold[tail + j] += row[j];
+        d = std::fmod(d + drift, bins);
+        if (d < 0.0)
+            d += bins;
+        if (d >= bins) // -tiny + bins rounds to bins
+            d = 0.0;
+    }
+    m_symbols = m_rowSymbols * m_rows;
+}
+
+double CeCorrelator::FoldOnce(const SampleChannel& a, const SampleChannel& b, int start, int length, int offset,
+                              double position, double step)
+{
+    double* fold = m_fold.get();
+    std::fill(fold, fold + m_bins, 0.0);
+    m_symbols = 0;
+    if (m_bins == 0)
+        return 0.0;
+    const double bins = m_bins;
+    // A start between the last bin and the unrounded symbol length belongs to bin 0 of the
+    // next turn; reducing it keeps every product inside the fold.
+    position = std::isfinite(position) ? std::fmod(position, bins) : 0.0;
+    if (position < 0.0)
+        position += bins;
+    if (position >= bins)
+        position = 0.0;
+    if (!UsableStep(step, m_bins) || start < 0 || static_cast<int64_t>(start) + offset < 0)
+        return position;
+    const int64_t end = RangeEnd(a, b, start, length, offset, bins, step);
+    if (end <= start)
+        return position;
+
+    const int16_t* as = a.m_samples.get();
+    const int16_t* bs = b.m_samples.get();
+    int symbols = 0;
+    int64_t n = start;
+    for (;;) {
+        const int64_t samples = SymbolSamples(position, step, bins);
+        AddSymbol(fold, as + n, bs + n + offset, samples, position, step);
+        n += samples;
+        int wraps = 0;
+        position = NextSymbolStart(position, samples, step, bins, wraps);
+        symbols += wraps;
+        if (n >= end)
+            break;
+    }
+    m_symbols = symbols;
+    return position;
+}
+
+double CeCorrelator::FindPeak(int width, double& centre) const
+{
+    centre = 0.0;
+    if (width < 1 || m_symbols < 1 || m_bins == 0)
+        return 0.0;
+    const double* fold = m_fold.get();
+    // Sliding sums: the fold holds integers (sums of 16-bit products), so moving the window
+    // by one bin gives exactly the sum a fresh addition would.
+    double sum = 0.0;
+    for (int64_t k = 0; k < width; ++k)
+        sum += fold[k % m_bins];
+    unsigned int best = 0;
+    double max = std::fabs(sum);
+    const auto shift = static_cast<unsigned int>(width % m_bins);
+    unsigned int enter = shift; // (s + width) mod bins
+    for (unsigned int s = 1; s < m_bins; ++s) {
+        sum += fold[enter] - fold[s - 1];
+        enter = enter + 1 == m_bins ? 0 : enter + 1;
+        if (std::fabs(sum) > max) {
+            max = std::fabs(sum);
+            best = s;
+        }
+    }
+    centre = std::fmod(best + (width - 1) * 0.5, static_cast<double>(m_bins));
+    return std::sqrt(max / width / m_symbols);
+}

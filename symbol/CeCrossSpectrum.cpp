@@ -1,0 +1,105 @@
+#include "symbol/CeCrossSpectrum.h"
+
+#include "platform/Trace.h"
+#include "spectral/Fft.h"
+#include "spectral/SpectralMemory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// One window of N points from sample p on, as (I, Q) pairs.
+void Load(float* buffer, ChannelSpan channels, int64_t p, int points)
+{
+    const int16_t* i = channels[0]->m_samples.get() + p;
+    if (channels.size() < 2) {
+        for (int k = 0; k < points; ++k) {
+            buffer[2 * k] = i[k];
+            buffer[2 * k + 1] = 0.0f;
+        }
+        return;
+    }
+    const int16_t* q = channels[1]->m_samples.get() + p;
+    for (int k = 0; k < points; ++k) {
+        buffer[2 * k] = i[k];
+        buffer[2 * k + 1] = q[k];
+    }
+}
+
+} // namespace
+
+bool CeCrossSpectrum(ChannelSpan channels, int length, double position, int window, double symRepeat,
+                     double symWidth, double rotate, CrossSpectrum& out)
+{
+    out = {};
+    int64_t end = std::min<int64_t>(channels[0]->m_count, length);
+    if (channels.size() > 1)
+        end = std::min<int64_t>(end, channels[1]->m_count);
+
+    // A window under 2 points (an extension of less than 1/3 sample) still gets 2, so that
+    // the tapers and the flat top stay non-negative.
+    const int w = std::max((window + 1) & ~1, 2);
+    const int t = std::max(1, w / 5);
+    const int l = 2 * t;
+    const int m = w + l;
+    int n = 2;
+    while (n < m)
+        n *= 2;
+    const std::unique_ptr<float[]> taper = MakeFftWindow(n, w - l, n - m);
+
+    const auto points = static_cast<size_t>(n);
+    auto first = TryAllocateUncleared<float>(2 * points, "the cross-spectrum");
+    auto second = TryAllocateUncleared<float>(2 * points, "the cross-spectrum");
+    auto sum = TryAllocate<double>(2 * points, "the cross-spectrum");
+    auto real = TryAllocateUncleared<double>(points, "the cross-spectrum");
+    auto imaginary = TryAllocateUncleared<double>(points, "the cross-spectrum");
+    if (!first || !second || !sum || !real || !imaginary)
+        return false;
+
+    position = position + symRepeat - n / 2;
+    const auto intOffset = static_cast<int>(std::floor(symWidth + 0.5));
+    const double fract = symWidth - intOffset;
+    Trace("intOffset = %d fractOffset = %f\n", intOffset, fract);
+
+    int sets = 0;
+    const auto limit = static_cast<int64_t>(static_cast<double>(end) - n - symRepeat - 1);
+    // symRepeat > 0 keeps the loop finite; a window that would start before the recording
+    // (a shift far to the left) is left out.
+    for (; symRepeat > 0 && position < limit; position += symRepeat) {
+        const auto p = static_cast<int64_t>(std::floor(position + 0.5));
+        if (p < 0 || p + intOffset < 0)
+            continue;
+        Load(first.get(), channels, p, n);
+        Load(second.get(), channels, p + intOffset, n);
+        Fft(first.get(), points, taper.get());
+        Fft(second.get(), points, taper.get());
+        for (size_t k = 0; k < points; ++k) {
+            const float a0 = first[2 * k], b0 = first[2 * k + 1];
+            const float a1 = second[2 * k], b1 = second[2 * k + 1];
+            // second * conj(first)
+            sum[2 * k] += a1 * a0 + b1 * b0;
+            sum[2 * k + 1] += b1 * a0 - a1 * b0;
+        }
+        ++sets;
+    }
+
+    // Zero frequency to the middle, then remove the delay's phase slope and the rotation.
+    std::swap_ranges(sum.get(), sum.get() + points, sum.get() + points);
+    for (size_t i = 0; i < points; ++i) {
+        const double a = sum[2 * i];
+        const double b = sum[2 * i + 1];
+        const double theta =
+            (n / 2 - static_cast<double>(i)) * 2 * std::numbers::pi * fract / n + rotate;
+        const double c = std::cos(theta);
+        const double s = std::sin(theta);
+        real[i] = static_cast<float>(a * c + b * s);
+        imaginary[i] = static_cast<float>(b * c - a * s);
+    }
+    out.m_points = n;
+    out.m_real = std::move(real);
+    out.m_imaginary = std::move(imaginary);
+    out.m_sets = sets;
+    return true;
+}

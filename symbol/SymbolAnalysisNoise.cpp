@@ -1,0 +1,156 @@
+// The xDSL noise measurement: the fold's plateau against everything recorded.
+#include "symbol/SymbolAnalysis.h"
+
+#include "graphs/Graph.h"
+#include "platform/Trace.h"
+#include "spectral/SpectralMemory.h"
+#include "symbol/ChannelRms.h"
+#include "symbol/SymbolText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr Rgb BLACK{0, 0, 0};
+
+// What stops the plateau from being measured, or null.
+const char* Unmeasurable(int width, int symbols)
+{
+    if (symbols < 1)
+        return "no complete extended symbol in the correlation range";
+    if (width < 1)
+        return "the plateau is narrower than one sample";
+    return nullptr;
+}
+
+void ClearNoiseFigures(SymbolResults& results)
+{
+    results.m_rmsAtPeak.reset();
+    results.m_rmsAll.reset();
+    results.m_rmsRatio.reset();
+    results.m_sharePercent.reset();
+    results.m_relativePercent.reset();
+    results.m_ratioDb.reset();
+    results.m_ratioLimit = NoiseRatioLimit::None;
+}
+
+// Scales the combined fold so that its largest magnitude is 100 (%); an all-zero fold stays 0.
+void ScaleToPercent(double* y, int count)
+{
+    double max = 0.0;
+    for (int j = 0; j < count; ++j)
+        max = std::max(max, std::fabs(y[j]));
+    if (max <= 0.0)
+        return;
+    const double scale = 100 / max;
+    for (int j = 0; j < count; ++j)
+        y[j] = std::clamp(y[j] * scale, -100.0, 100.0);
+}
+
+} // namespace
+
+void ReportNoiseFigures(double peak, double all, SymbolResults& results)
+{
+    ClearNoiseFigures(results);
+    if (!(all > 0.0) || !std::isfinite(all) || !std::isfinite(peak)) {
+        Trace("xDSL noise is not measurable: %s\n", "the recording is silent");
+        return;
+    }
+    Trace("rms at ce peak=%f, rms all=%f, rms ratio = %f\n", peak, all, peak / all);
+    const double p = peak * peak;
+    const double t = all * all;
+    Trace("xDSL noise is %4.1f%% of the total signal power\n", p / t * 100);
+    results.m_rmsAtPeak = peak;
+    results.m_rmsAll = all;
+    results.m_rmsRatio = peak / all;
+    results.m_sharePercent = p / t * 100;
+
+    // With no other power at all the ratio is infinite: no percentage to print, and the dB
+    // figure is the "over 25 dB" one.
+    const double rel = p / (t - p);
+    if (std::isfinite(rel))
+        Trace("xDSL noise is %4.1f%% relative to the non xDSL signals\n", rel * 100);
+    double db;
+    if (rel <= 0) {
+        Trace("nonDSL power is negative! (Small positive + measurement error?)\n");
+        db = 26;
+        results.m_ratioLimit = NoiseRatioLimit::NegativeOther;
+    } else if (rel > 316) {
+        Trace("nonDSL power is over 25dB / unmeasurable\n");
+        db = 25;
+        results.m_ratioLimit = NoiseRatioLimit::OverRange;
+    } else {
+        db = 10 * std::log10(rel);
+    }
+    db = std::clamp(db, -99.9, 99.9);
+    Trace("xDSL noise is %4.1f dB relative to all non xDSL signals\n\n", db);
+    if (rel > 0 && std::isfinite(rel))
+        results.m_relativePercent = rel * 100;
+    results.m_ratioDb = db;
+}
+
+void SymbolAnalysis::MeasureNoise(int start, int length, double realign)
+{
+    if (!HasCopies())
+        return;
+    const double factor = m_ppm / 1e6 + 1;
+    const double step = m_irepeat * factor / m_symRepeat;
+    const unsigned int n = m_irepeat;
+    // Two extended symbols from -180 to 540 degrees: 2n points for an even n, 2n - 1 for
+    // an odd one (lo is always 0).
+    const int lo = std::max(static_cast<int>(n / 2) - static_cast<int>(n * 180 / 360.0), 0);
+    const int hi = static_cast<int>(n / 2) + static_cast<int>(n * 540 / 360.0);
+    const int count = hi - lo;
+    auto x = TryAllocateUncleared<double>(static_cast<size_t>(count), "the cyclic-extension graph");
+    auto y = TryAllocate<double>(static_cast<size_t>(count), "the cyclic-extension graph");
+
+    const int width = static_cast<int>(m_ceWidth * 5 / 7 + 0.5);
+    double peak = 0.0;
+    double all = 0.0;
+    const char* why = nullptr;
+    for (int m = 0; m < m_channelCount; ++m) {
+        all += ChannelRms(*m_source[m]);
+        m_correlator->FoldOnce(*m_source[m], Partner(m), start, length, m_ioffset, realign, step);
+        double centre = 0.0;
+        peak += m_correlator->FindPeak(width, centre);
+        why = why ? why : Unmeasurable(width, m_correlator->m_symbols);
+        Trace("channel=%d, correlationLength=%d, realign=%f\n", m, length, realign);
+        if (!y)
+            continue;
+        const double* fold = m_correlator->m_fold.get();
+        for (int j = lo; j < hi; ++j)
+            y[j - lo] += fold[static_cast<unsigned int>(j) % n];
+    }
+
+    if (why) {
+        ClearNoiseFigures(m_results);
+        Trace("xDSL noise is not measurable: %s\n", why);
+    } else {
+        ReportNoiseFigures(peak, all, m_results);
+    }
+    m_results.m_ppm = m_ppm;
+    m_results.m_realign = m_realign;
+
+    if (m_ceGraph && x && y) {
+        for (int j = lo; j < hi; ++j)
+            x[j - lo] = std::max(-180.0, (static_cast<double>(j) / n - 0.5) * 360);
+        ScaleToPercent(y.get(), count);
+        m_ceGraph->AddTrace(count, std::move(x), std::move(y), "");
+        m_ceGraph->SetYFormat("%g%%");
+    }
+    if (m_sweepGraph)
+        m_sweepGraph->AddMarker(0, BLACK, false);
+    if (m_ceGraph)
+        m_ceGraph->SetTitle(Formatted("Sample rate =%6.0fKHz, Frequency error =%+6.1f ppm", SampleRate() / 1000, m_ppm));
+}
+
+void SymbolAnalysis::RedoNoise(Graph* graph)
+{
+    m_ceGraph = graph;
+    if (!HasSource() || !m_correlator)
+        return;
+    if (!Derotate())
+        return;
+    MeasureNoise(CorrelationStart(), UsableLength(), std::fmod(m_symRepeat * 0.5 + m_realign, m_symRepeat));
+}

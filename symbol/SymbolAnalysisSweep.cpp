@@ -1,0 +1,189 @@
+// The PPM sweep: the recorder's sample-rate error is the trial rate whose fold shows the
+// highest plateau. One pass over the samples per refinement, then a fold per trial rate.
+#include "symbol/SymbolAnalysis.h"
+
+#include "graphs/Graph.h"
+#include "platform/Trace.h"
+#include "spectral/SpectralMemory.h"
+#include "symbol/SymbolText.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+constexpr Rgb BLACK{0, 0, 0};
+constexpr Rgb BLUE{0, 0, 255};
+constexpr int MIN_POINTS = 11;
+constexpr int MIN_CORRELATION = 500000; // samples
+constexpr int REFINEMENTS = 11;
+
+// A double count as an int, saturating (and 0 for NaN) instead of overflowing.
+int SaturatedInt(double value)
+{
+    if (!(value > INT_MIN))
+        return value < 0 ? INT_MIN : 0;
+    return value >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(value);
+}
+
+struct ChannelSweep {
+    double maxSignal = 0.0;
+    double ppm = 0.0;
+    double alignment = 0.0; // bins
+    bool measured = false;
+};
+
+} // namespace
+
+double CombineAlignments(double first, double second, double symRepeat)
+{
+    const double d = std::fabs(first - second);
+    const double mean = (first + second) / 2;
+    if (d > symRepeat - d)
+        return std::fmod(symRepeat * 0.5 + mean, symRepeat);
+    return mean;
+}
+
+bool SymbolAnalysis::PlanSweep(double range, int usable, int& points, double& step, int& corLength) const
+{
+    // The rate step that moves the alignment by half a cyclic extension over 500000 samples.
+    const double needed = 2 * range / (m_ceWidth * 0.5 / 500000) + 1;
+    points = SaturatedInt(needed);
+    if (points > MAX_POINTS) {
+        Trace("WARNING %d *points needed but MAX_POINTS is %d\n", points, MAX_POINTS);
+        points = MAX_POINTS;
+    } else if (points < MIN_POINTS) {
+        points = MIN_POINTS;
+    }
+    step = range / ((points - 1) * 0.5);
+    // The correlation length over which step moves the alignment by half a cyclic extension.
+    const int e = std::max(SaturatedInt(m_ceWidth * 0.5 / std::fabs(step)), MIN_CORRELATION);
+    corLength = usable;
+    if (usable < e / 2) {
+        Trace("\nWARNING: Accuracy is limited by file length\n\n");
+        return true;
+    }
+    if (usable > e)
+        corLength = e;
+    return false;
+}
+
+double SymbolAnalysis::SweepChannel(int start, int corLength, int points, int channel, bool makeGraph,
+                                    double& alignment, double& maxSignal, double centreFactor, double step)
+{
+    alignment = 0;
+    maxSignal = 0;
+    points = std::clamp(points, 1, MAX_POINTS);
+    CeCorrelator& correlator = *m_correlator;
+    if (!correlator.Accumulate(*m_source[channel], Partner(channel), start, corLength, m_ioffset,
+                               m_irepeat * centreFactor / m_symRepeat) ||
+        correlator.m_rows < 1)
+        return centreFactor; // nothing folded: every trial would score 0
+
+    std::array<double, MAX_POINTS> signal;
+    double best = -1e30;
+    double bestFactor = centreFactor;
+    const int width = std::max(static_cast<int>(m_ceWidth * 4 / 5 + 0.5), 1);
+    const double half = (points - 1) * 0.5;
+    for (int i = 0; i < points; ++i) {
+        const double f = (i - half) * step + centreFactor;
+        correlator.FoldRows(f * m_irepeat / m_symRepeat);
+        double peak = 0.0;
+        signal[i] = correlator.FindPeak(width, peak);
+        if (signal[i] > best) {
+            best = signal[i];
+            bestFactor = f;
+            alignment = peak;
+        }
+    }
+    if (best <= 0) {
+        // No trial shows any plateau (a silent channel): no rate is better than the centre.
+        alignment = 0;
+        best = 0;
+        bestFactor = centreFactor;
+    }
+    maxSignal = best;
+
+    if (makeGraph && m_sweepGraph) {
+        auto x = TryAllocateUncleared<double>(static_cast<size_t>(points), "the sweep graph");
+        auto y = TryAllocateUncleared<double>(static_cast<size_t>(points), "the sweep graph");
+        if (x && y) {
+            for (int i = 0; i < points; ++i) {
+                x[i] = ((i - half) * step + centreFactor - 1) * 1e6;
+                // A fold of silence scores 0 everywhere: a flat line rather than 0 * infinity.
+                y[i] = best > 0 ? std::min(100.0, signal[i] * (100 / best)) : 0.0;
+            }
+            const char* name = channel == 0 ? "Ch0 +-%4.0fppm Sweep" : "Ch1 +-%4.0fppm Sweep";
+            m_sweepGraph->AddTrace(points, std::move(x), std::move(y), Formatted(name, half * step * 1e6));
+            m_sweepGraph->SetYFormat("%g%%");
+        }
+    }
+    return bestFactor;
+}
+
+double SymbolAnalysis::SweepPpm(double range, double centre)
+{
+    if (!HasCopies() || !std::isfinite(range) || !std::isfinite(centre))
+        return m_ppm;
+    const int start = CorrelationStart();
+    const int usable = UsableLength();
+    Trace("\nThe usable UPSAMPLED wave is %dK points per channel\n", usable / 1000);
+
+    std::array<ChannelSweep, MAX_ANALYSED_CHANNELS> sweeps;
+    for (int ch = 0; ch < m_channelCount; ++ch) {
+        double f = centre * 1e-6 + 1;
+        double r = range * 1e-6;
+        double previousStep = 1e10;
+        int warnings = 0;
+        for (int i = 0; i < REFINEMENTS; ++i) {
+            int points = 0;
+            int corLength = 0;
+            double step = 0.0;
+            if (PlanSweep(r, usable, points, step, corLength) && ++warnings > 1) {
+                Trace("\nSTOP refining as the accuracy has reached the limit for the file length\n\n");
+                break;
+            }
+            // Halving the range keeps the step until the plan reaches its minimum of points;
+            // such passes would only repeat the last sweep on a narrower range.
+            if (previousStep * 0.7 > step || i == 1) {
+                double alignment = 0.0;
+                double maxSignal = 0.0;
+                f = SweepChannel(start, corLength, points, ch, i == 0, alignment, maxSignal, f, step);
+                previousStep = step;
+                Trace("Max signal of %7.3f occurs at %+6.2f ppm (steps of %+6.2f ppm sweep+-%6.2f)\n", maxSignal,
+                      (f - 1) * 1e6, step * 1e6, r * 1e6);
+                sweeps[ch] = {maxSignal, (f - 1) * 1e6, alignment, maxSignal > 0};
+            }
+            r *= 0.5;
+        }
+    }
+
+    if (m_ceGraph) {
+        // Where the cyclic extension's plateau belongs, in degrees of the extended symbol.
+        const double h = m_ceWidth / m_symRepeat * 180;
+        m_ceGraph->AddMarker(0, BLACK, false);
+        m_ceGraph->AddMarker(360, BLACK, false);
+        for (const double x : {h, -h, h + 360, 360 - h})
+            m_ceGraph->AddMarker(x, BLUE, true);
+    }
+    double ppmSum = 0.0;
+    bool measured = true;
+    for (int ch = 0; ch < m_channelCount; ++ch) {
+        const ChannelSweep& sweep = sweeps[ch];
+        Trace("Channel %d Max signal of %7.3f occurs at %+6.2f ppm alignment %4.1f\n", ch, sweep.maxSignal, sweep.ppm,
+              sweep.alignment);
+        ppmSum += sweep.ppm;
+        measured = measured && sweep.measured;
+    }
+    double a = sweeps[0].alignment;
+    if (m_channelCount == MAX_ANALYSED_CHANNELS)
+        a = CombineAlignments(sweeps[0].alignment, sweeps[1].alignment, m_symRepeat);
+    m_realign = std::fmod(2 * m_symRepeat - a, m_symRepeat);
+    m_ppm = ppmSum / m_channelCount;
+    m_results.m_ppm = m_ppm;
+    m_results.m_ppmFromSweep = measured;
+    m_results.m_realign = m_realign;
+    return m_ppm;
+}

@@ -1,0 +1,34 @@
+// The figures the symbol analysis measured, kept for the desktop program and the
+// command-line tool so that neither has to read them back from the console. A figure that
+// could not be measured is absent; none is ever NaN or infinite.
+#pragma once
+
+#include <optional>
+
+// Why the xDSL-to-other ratio in dB is a stand-in rather than a measured value.
+enum class NoiseRatioLimit {
+    None,          // 10 log10 of the measured ratio, within +-99.9 dB
+    OverRange,     // the non-xDSL part is below 1/316 of the xDSL part: shown as 25 dB
+    NegativeOther, // the plateau exceeded the total (measurement error): shown as 26 dB
+};
+
+struct SymbolResults {
+    // xDSL noise measurement; absent when the plateau could not be measured (no complete
+    // extended symbol in range, a plateau narrower than one sample, a silent recording).
+    std::optional<double> m_rmsAtPeak;       // sample units, summed over the analysed channels
+    std::optional<double> m_rmsAll;          // sample units, summed over the analysed channels
+    std::optional<double> m_rmsRatio;        // m_rmsAtPeak / m_rmsAll
+    std::optional<double> m_sharePercent;    // xDSL share of the total power, %
+    // xDSL power relative to the rest, %; absent when the rest is not positive.
+    std::optional<double> m_relativePercent;
+    std::optional<double> m_ratioDb;         // dB as reported: clamped to +-99.9, or 25 / 26
+    NoiseRatioLimit m_ratioLimit = NoiseRatioLimit::None;
+
+    // Rate error and alignment in use after the run (or the last re-measurement).
+    std::optional<double> m_ppm;             // ppm
+    bool m_ppmFromSweep = false;             // true when a sweep measured m_ppm on every channel
+    std::optional<double> m_realign;         // bins: moves the correlation peak to mid-symbol
+    std::optional<double> m_loRotation;      // radians per DMT symbol
+
+    int m_fftSets = 0;                       // extended symbols in the last FFT-based correlation
+};

@@ -1,0 +1,86 @@
+// Shared helpers of the symbol-analysis tests: analyses over test channels, graph checks
+// and console-line picking.
+#pragma once
+
+#include "DmtFixture.h"
+
+#include "graphs/Graph.h"
+#include "symbol/SymbolAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// An analysis of the first `count` channels with its own sweep and cyclic-extension graphs.
+struct AnalysisUnderTest {
+    Channels channels;
+    Graph sweep;
+    Graph ce;
+    std::unique_ptr<SymbolAnalysis> analysis;
+
+    AnalysisUnderTest(Channels recording, int count, double symWidth, double centreFrequency = 0.0)
+        : channels(std::move(recording)),
+          analysis(std::make_unique<SymbolAnalysis>(&sweep, &ce, count, symWidth,
+                                                    ChannelSpan(channels.data(), static_cast<size_t>(count)),
+                                                    centreFrequency))
+    {
+    }
+    AnalysisUnderTest(const DmtSpec& spec, int count = 2)
+        : AnalysisUnderTest(MakeDmtRecording(spec), count, NominalSymbolWidth(spec), spec.centreFrequency)
+    {
+    }
+    SymbolAnalysis* operator->() { return analysis.get(); }
+};
+
+inline Channels ConstantChannels(int32_t samples, int16_t i, int16_t q, double rate = 2000000.0)
+{
+    Channels channels;
+    channels[0] = SampleChannel::Create(samples, rate);
+    channels[1] = SampleChannel::Create(samples, rate);
+    for (int32_t n = 0; n < samples; ++n) {
+        channels[0]->m_samples[n] = i;
+        channels[1]->m_samples[n] = q;
+    }
+    return channels;
+}
+
+// Every coordinate of every trace is a number, and so is everything the title shows.
+inline void ExpectNothingNotANumber(const Graph& graph, const char* what)
+{
+    for (int t = 0; t < graph.m_traceCount; ++t) {
+        const GraphTrace& trace = *graph.m_traces[t];
+        for (int i = 0; i < trace.m_count; ++i) {
+            ASSERT_TRUE(std::isfinite(trace.m_x[i])) << what << " trace " << t << " x[" << i << "]";
+            ASSERT_TRUE(std::isfinite(trace.m_y[i])) << what << " trace " << t << " y[" << i << "]";
+        }
+    }
+    EXPECT_EQ(graph.m_title.find("nan"), std::string::npos) << what << ": " << graph.m_title;
+    EXPECT_EQ(graph.m_title.find("inf"), std::string::npos) << what << ": " << graph.m_title;
+    for (int m = 0; m < graph.m_markerCount; ++m)
+        EXPECT_TRUE(std::isfinite(graph.m_markerX[m])) << what << " marker " << m;
+}
+
+inline void ExpectNoFigures(const SymbolResults& results)
+{
+    EXPECT_FALSE(results.m_rmsAtPeak);
+    EXPECT_FALSE(results.m_rmsAll);
+    EXPECT_FALSE(results.m_rmsRatio);
+    EXPECT_FALSE(results.m_sharePercent);
+    EXPECT_FALSE(results.m_relativePercent);
+    EXPECT_FALSE(results.m_ratioDb);
+}
+
+// The console lines that start with `prefix`.
+inline std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        if (line.rfind(prefix, 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
