@@ -24,13 +24,41 @@ int64_t SymbolSamples(double position, double step, double bins)
     return k;
 }
 
+inline int64_t BinOf(double position, int64_t k, double step)
+{
+    return static_cast<int64_t>(position + static_cast<double>(k) * step);
+}
+
 // Adds the products a[k] * b[k] of one symbol into the bins their positions fall in. Every
 // position is below `bins` by SymbolSamples, so the index stays inside the target.
+// The step is within a few hundred ppm of 1, so the bin advances with the sample over long
+// runs, broken only where the position gains or loses a whole bin; each run is one
+// contiguous, vectorisable addition. The run ends are found from the step and then checked
+// against BinOf, so every product lands in the bin its own position gives.
 void AddSymbol(double* target, const int16_t* a, const int16_t* b, int64_t count, double position, double step)
 {
-    for (int64_t k = 0; k < count; ++k) {
-        const float product = static_cast<float>(a[k]) * static_cast<float>(b[k]);
-        target[static_cast<size_t>(position + static_cast<double>(k) * step)] += product;
+    const double slip = step - 1.0; // bins gained per sample beyond the one the run assumes
+    for (int64_t k = 0; k < count;) {
+        const int64_t first = BinOf(position, k, step) - k; // bin = first + j within the run
+        int64_t end = count;
+        if (slip != 0.0) {
+            // Where position + j * step leaves [first + j, first + j + 1).
+            const double edge = slip > 0 ? first + 1 - position : first - position;
+            const double j = std::ceil(edge / slip);
+            if (j < static_cast<double>(count))
+                end = std::max(k + 1, static_cast<int64_t>(j));
+            while (end > k + 1 && BinOf(position, end - 1, step) != first + end - 1)
+                --end;
+            while (end < count && BinOf(position, end, step) == first + end)
+                ++end;
+        }
+        double* run = target + (first + k);
+        const int16_t* runA = a + k;
+        const int16_t* runB = b + k;
+        const int64_t length = end - k;
+        for (int64_t j = 0; j < length; ++j)
+            run[j] += static_cast<float>(runA[j]) * static_cast<float>(runB[j]);
+        k = end;
     }
 }
 
@@ -58,6 +86,12 @@ int64_t RangeEnd(const SampleChannel& a, const SampleChannel& b, int start, int 
     int64_t end = static_cast<int64_t>(b.m_count) - margin - offset - 2;
     end = std::min(end, static_cast<int64_t>(a.m_count) - symbolSpan - 2);
     return std::min(end, static_cast<int64_t>(start) + std::max(length, 0));
+}
+
+void AddInto(double* sum, const double* values, size_t count)
+{
+    for (size_t j = 0; j < count; ++j)
+        sum[j] += values[j];
 }
 
 bool UsableStep(double step, unsigned int bins)
@@ -152,12 +186,10 @@ void CeCorrelator::FoldRows(double trialStep)
     for (int r = 0; r < m_rows; ++r) {
         const double* row = m_rowData.get() + static_cast<size_t>(r) * m_bins;
         // fold[j] += row[(i0 + j) mod bins], as two straight runs that vectorise.
-        const auto i0 = static_cast<unsigned int>(d);
-        const unsigned int tail = m_bins - i0;
-        for (unsigned int j = 0; j < tail; ++j)
-            fold[j] += row[i0 + j];
-        for (unsigned int j = 0; j < i0; ++j)
-            fold[tail + j] += row[j];
+        const auto i0 = static_cast<size_t>(d);
+        const size_t tail = m_bins - i0;
+        AddInto(fold, row + i0, tail);
+        AddInto(fold + tail, row, i0);
         d = std::fmod(d + drift, bins);
         if (d < 0.0)
             d += bins;

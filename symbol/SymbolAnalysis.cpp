@@ -112,14 +112,33 @@ double SymbolAnalysis::LoRotation() const
 
 namespace {
 
-// floor(v + 0.5) kept within the 16-bit range the analysis works in (never -32768).
-// Clamping first keeps the conversion in range; truncation then adjusted downwards is floor.
+// floor(v + 0.5) kept within the 16-bit range the analysis works in (never -32768). A
+// rotated pair of 16-bit samples stays below 46341 in magnitude, so the conversion to 32
+// bits is exact; truncation adjusted downwards is floor. Written without branches so that
+// the rotation loop vectorises.
 inline int16_t RoundToSample(double v)
 {
-    v = std::clamp(v + 0.5, -32767.0, 32767.0);
+    v += 0.5;
     auto t = static_cast<int32_t>(v);
-    t -= static_cast<double>(t) > v ? 1 : 0;
+    t -= static_cast<int32_t>(static_cast<double>(t) > v);
+    t = t < -32767 ? -32767 : t;
+    t = t > 32767 ? 32767 : t;
     return static_cast<int16_t>(t);
+}
+
+// (I + jQ) e^(-j rotate) with c = cos(rotate), s = sin(rotate). The baseline instruction
+// set cannot vectorise the 16-bit to double conversions; AVX2 machines get a clone that does.
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void RotatePair(const int16_t* in, const int16_t* qn, int16_t* outI, int16_t* outQ, size_t count, double c, double s)
+{
+    for (size_t k = 0; k < count; ++k) {
+        const double i = in[k];
+        const double q = qn[k];
+        outI[k] = RoundToSample(i * c + q * s);
+        outQ[k] = RoundToSample(q * c - i * s);
+    }
 }
 
 } // namespace
@@ -163,16 +182,8 @@ bool SymbolAnalysis::Derotate()
             return false;
         }
     }
-    const int16_t* in = m_delayed[0]->m_samples.get();
-    const int16_t* qn = m_delayed[1]->m_samples.get();
-    int16_t* outI = m_rotated[0]->m_samples.get();
-    int16_t* outQ = m_rotated[1]->m_samples.get();
-    for (int32_t k = 0; k < n; ++k) {
-        const double i = in[k];
-        const double q = qn[k];
-        outI[k] = RoundToSample(i * c + q * s);
-        outQ[k] = RoundToSample(q * c - i * s);
-    }
+    RotatePair(m_delayed[0]->m_samples.get(), m_delayed[1]->m_samples.get(), m_rotated[0]->m_samples.get(),
+               m_rotated[1]->m_samples.get(), static_cast<size_t>(n), c, s);
     return true;
 }
 

@@ -221,3 +221,17 @@ TEST(FftCorrelation, NoCompleteSetStoresNoLineSpectrum)
     full->FftCorrelate(0, 1000, nullptr, false, 0.0, 0.0);
     EXPECT_EQ(full->m_historyCount, 0);
 }
+
+TEST(FftCorrelation, LinesNameTheWindowAndTheRotation)
+{
+    DmtSpec spec;
+    spec.samples = 20000;
+    AnalysisUnderTest run(spec);
+    ASSERT_TRUE(run->Run(5, 0, nullptr, 0.0, 0.0));
+    run->m_rotate = 0.5;
+    TraceCapture console;
+    run->FftCorrelate(0, 20000, nullptr, false, 0.0, 3.0);
+    EXPECT_EQ(console.Text(), "windowAlign = 3.000000, centreRotate = 0.500000 deg = 28.647890\n"
+                              "FFT Len = 128 shorten = 54 flatTop = 34 tapers = 20\n"
+                              "intOffset = 464 fractOffset = -0.231884\n");
+}

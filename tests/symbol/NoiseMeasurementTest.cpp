@@ -211,3 +211,19 @@ TEST(NoiseMeasurement, ShareFollowsTheXdslLevel)
         EXPECT_EQ(run->m_results.m_ratioLimit, NoiseRatioLimit::None);
     }
 }
+
+TEST(NoiseMeasurement, ChannelLinesNameTheRangeAndTheStart)
+{
+    DmtSpec spec;
+    spec.samples = 60000;
+    AnalysisUnderTest run(spec);
+    ASSERT_TRUE(run->Run(5, 0, nullptr, 0.0, 0.0));
+    TraceCapture console;
+    run->MeasureNoise(10, 50000, 12.5);
+    EXPECT_EQ(console.Text().rfind("channel=0, correlationLength=50000, realign=12.500000\n"
+                                   "channel=1, correlationLength=50000, realign=12.500000\n"
+                                   "rms at ce peak=",
+                                   0),
+              0u)
+        << console.Text();
+}

@@ -1,5 +1,6 @@
 #include "SymbolTestSupport.h"
 
+#include "generator/VdslGenerator.h"
 #include "platform/Trace.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <regex>
 
 namespace {
 
@@ -108,6 +110,18 @@ TEST(PpmSweep, RefinementSkipsPassesThatWouldNotNarrowTheStep)
             EXPECT_LT(passes[i], 0.7 * passes[i - 1]) << i;
     }
     const auto lines = LinesStartingWith(text, "Max signal of");
+    // Fields of "%7.3f", "%+6.2f", "%6.2f" and "%4.1f": padded on the left to their widths.
+    const std::string signal = R"([ \d]{2,}\d\.\d{3})";
+    const std::string signedField = R"([ +\-\d]{2,}\d\.\d\d)";
+    const std::regex passLine("Max signal of " + signal + " occurs at " + signedField + R"( ppm \(steps of )" +
+                              signedField + R"( ppm sweep\+-[ \d]{2,}\d\.\d\d\))");
+    for (const std::string& line : lines)
+        EXPECT_TRUE(std::regex_match(line, passLine)) << line;
+    const std::regex channelLine("Channel [01] Max signal of " + signal + " occurs at " + signedField +
+                                 R"( ppm alignment [ \d]{1,}\d\.\d)");
+    for (const std::string& line : LinesStartingWith(text, "Channel "))
+        EXPECT_TRUE(std::regex_match(line, channelLine)) << line;
+    EXPECT_TRUE(console.Contains("\n\nSTOP refining as the accuracy has reached the limit for the file length\n\n"));
     EXPECT_NE(lines[0].find("sweep+-700.00)"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("sweep+-350.00)"), std::string::npos) << lines[1];
     EXPECT_EQ(LinesStartingWith(text, "STOP refining").size(), 2u);
@@ -234,4 +248,21 @@ TEST(PpmSweep, RangeBelowHalfAPpmSkipsTheSweep)
         EXPECT_EQ(run->m_ppm != 0.0, c.swept) << c.range; // without a sweep m_ppm keeps its 0
         EXPECT_EQ(run->m_results.m_ppmFromSweep, c.swept) << c.range;
     }
+}
+
+// The same with a recording from the program's own generator.
+TEST(PpmSweep, RunFindsTheGeneratorsRateError)
+{
+    const double ppm = -5.2;
+    Channels channels;
+    {
+        TraceCapture quiet;
+        ASSERT_TRUE(GenerateVdsl(2000000, channels, 500000.0, 2, 4312.5 * (1 + ppm / 1e6), 2.0, 8000.0, 8000.0));
+    }
+    AnalysisUnderTest run(std::move(channels), 2, 500000.0 / 4312.5);
+    TraceCapture console;
+    ASSERT_TRUE(run->Run(2, 0, nullptr, 25.0, 0.0));
+    EXPECT_NEAR(run->m_ppm, ppm, 0.5) << console.Text();
+    ASSERT_TRUE(run->m_results.m_sharePercent);
+    EXPECT_NEAR(*run->m_results.m_sharePercent, 50.0, 5.0); // equal peaks: half the power
 }

@@ -1,0 +1,230 @@
+// The time-domain symbol analysis over a long recording: 30,000,000 samples per channel at
+// 2 MS/s (15 s), made by the synthetic generator with a 3.7 ppm rate error.
+#include "document/SampleChannel.h"
+#include "generator/VdslGenerator.h"
+#include "graphs/Graph.h"
+#include "platform/Trace.h"
+#include "symbol/SymbolAnalysis.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+namespace {
+
+constexpr int SAMPLES = 30000000;
+constexpr double RATE = 2000000.0;
+constexpr double SPACING = 4312.5;
+
+using Recording = std::array<std::unique_ptr<SampleChannel>, 2>;
+
+const Recording* TheRecording()
+{
+    static const Recording recording = [] {
+        TraceCapture quiet;
+        Recording made;
+        if (!GenerateVdsl(SAMPLES, made, RATE, 2, SPACING * (1 + 3.7e-6), 5.0, 5461.0, 5461.0))
+            made = {};
+        return made;
+    }();
+    return recording[1] ? &recording : nullptr;
+}
+
+// An analysis of the recording with its geometry set and its copies made.
+struct Prepared {
+    Graph sweep, ce;
+    SymbolAnalysis analysis;
+
+    explicit Prepared(const Recording& recording)
+        : analysis(&sweep, &ce, 2, RATE / SPACING, ChannelSpan(recording.data(), 2), 0.0)
+    {
+    }
+    bool Ready()
+    {
+        TraceCapture quiet;
+        return analysis.SetCyclicExtension(5) && analysis.Derotate();
+    }
+};
+
+void SetRates(benchmark::State& state, int64_t samples)
+{
+    state.counters["samples/s"] = benchmark::Counter(static_cast<double>(samples), benchmark::Counter::kIsRate);
+}
+
+// The one pass over the samples of a sweep pass: every sample times its partner, one channel.
+void AccumulateOneChannel30M(benchmark::State& state)
+{
+    const Recording* recording = TheRecording();
+    if (!recording) {
+        state.SkipWithError("no recording");
+        return;
+    }
+    Prepared prepared(*recording);
+    if (!prepared.Ready()) {
+        state.SkipWithError("no copies");
+        return;
+    }
+    SymbolAnalysis& a = prepared.analysis;
+    const double step = a.m_irepeat / a.m_symRepeat;
+    const int start = std::max(-a.m_ioffset, 0);
+    int64_t samples = 0;
+    for (auto _ : state) {
+        if (!a.m_correlator->Accumulate(*a.m_source[0], *a.m_rotated[0], start, SAMPLES, a.m_ioffset, step)) {
+            state.SkipWithError("no memory");
+            return;
+        }
+        benchmark::DoNotOptimize(a.m_correlator->m_rowData.get());
+        samples += SAMPLES;
+    }
+    SetRates(state, samples);
+    state.counters["rows"] = a.m_correlator->m_rows;
+}
+
+// The trial rates of a full-width sweep on the rows of the whole recording: MAX_POINTS
+// folds and peak searches.
+void FoldRowsFindPeakSweep4000(benchmark::State& state)
+{
+    const Recording* recording = TheRecording();
+    if (!recording) {
+        state.SkipWithError("no recording");
+        return;
+    }
+    Prepared prepared(*recording);
+    if (!prepared.Ready()) {
+        state.SkipWithError("no copies");
+        return;
+    }
+    SymbolAnalysis& a = prepared.analysis;
+    CeCorrelator& correlator = *a.m_correlator;
+    const double centre = a.m_irepeat / a.m_symRepeat;
+    if (!correlator.Accumulate(*a.m_source[0], *a.m_rotated[0], std::max(-a.m_ioffset, 0), SAMPLES, a.m_ioffset,
+                               centre)) {
+        state.SkipWithError("no memory");
+        return;
+    }
+    const int width = static_cast<int>(a.m_ceWidth * 4 / 5 + 0.5);
+    const double stepPerTrial = 1e-8 * centre;
+    int64_t trials = 0;
+    for (auto _ : state) {
+        double best = 0.0;
+        for (int i = 0; i < SymbolAnalysis::MAX_POINTS; ++i) {
+            correlator.FoldRows(centre + (i - 1999.5) * stepPerTrial);
+            double peak = 0.0;
+            best = std::max(best, correlator.FindPeak(width, peak));
+        }
+        benchmark::DoNotOptimize(best);
+        trials += SymbolAnalysis::MAX_POINTS;
+    }
+    state.counters["trials/s"] = benchmark::Counter(static_cast<double>(trials), benchmark::Counter::kIsRate);
+    state.counters["rows"] = correlator.m_rows;
+    state.counters["bins"] = correlator.m_bins;
+}
+
+// The delayed copies (the fractional-delay filter over both channels) and the rotated pair.
+void DerotateFirstTime30M(benchmark::State& state)
+{
+    const Recording* recording = TheRecording();
+    if (!recording) {
+        state.SkipWithError("no recording");
+        return;
+    }
+    int64_t samples = 0;
+    for (auto _ : state) {
+        Prepared prepared(*recording);
+        prepared.analysis.m_rotate = 0.7;
+        if (!prepared.Ready()) {
+            state.SkipWithError("no copies");
+            return;
+        }
+        benchmark::DoNotOptimize(prepared.analysis.m_rotated[1]->m_samples.get());
+        samples += 2 * int64_t{SAMPLES};
+    }
+    SetRates(state, samples);
+}
+
+// A new rotation only: the rotated pair is remade from the delayed copies.
+void DerotateNewRotation30M(benchmark::State& state)
+{
+    const Recording* recording = TheRecording();
+    if (!recording) {
+        state.SkipWithError("no recording");
+        return;
+    }
+    Prepared prepared(*recording);
+    if (!prepared.Ready()) {
+        state.SkipWithError("no copies");
+        return;
+    }
+    int64_t samples = 0;
+    double rotate = 0.0;
+    for (auto _ : state) {
+        prepared.analysis.m_rotate = rotate += 0.1;
+        if (!prepared.analysis.Derotate()) {
+            state.SkipWithError("no memory");
+            return;
+        }
+        benchmark::DoNotOptimize(prepared.analysis.m_rotated[1]->m_samples.get());
+        samples += 2 * int64_t{SAMPLES};
+    }
+    SetRates(state, samples);
+}
+
+void FftCorrelate30M(benchmark::State& state)
+{
+    const Recording* recording = TheRecording();
+    if (!recording) {
+        state.SkipWithError("no recording");
+        return;
+    }
+    Prepared prepared(*recording);
+    if (!prepared.Ready()) {
+        state.SkipWithError("no copies");
+        return;
+    }
+    TraceCapture quiet;
+    int64_t samples = 0;
+    for (auto _ : state) {
+        Graph graph;
+        prepared.analysis.FftCorrelate(0, SAMPLES, &graph, false, 3.7, 0.0);
+        benchmark::DoNotOptimize(prepared.analysis.m_history[0].get());
+        samples += SAMPLES;
+        quiet.Clear();
+    }
+    SetRates(state, samples);
+    state.counters["sets"] = prepared.analysis.m_results.m_fftSets;
+}
+
+// The whole run as the pipeline makes it: geometry, copies, the +-25 ppm sweep, the noise
+// measurement and the FFT correlation.
+void RunDefaultParameters30M(benchmark::State& state)
+{
+    const Recording* recording = TheRecording();
+    if (!recording) {
+        state.SkipWithError("no recording");
+        return;
+    }
+    TraceCapture quiet;
+    double ppm = 0.0;
+    for (auto _ : state) {
+        Graph sweep, ce, fft;
+        SymbolAnalysis analysis(&sweep, &ce, 2, RATE / SPACING, ChannelSpan(recording->data(), 2), 0.0);
+        if (!analysis.Run(5, 0, &fft, 25.0, 0.0)) {
+            state.SkipWithError("run refused");
+            return;
+        }
+        ppm = analysis.m_ppm;
+        quiet.Clear();
+    }
+    state.counters["ppm"] = ppm;
+}
+
+} // namespace
+
+BENCHMARK(AccumulateOneChannel30M)->Unit(benchmark::kMillisecond);
+BENCHMARK(FoldRowsFindPeakSweep4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DerotateFirstTime30M)->Unit(benchmark::kMillisecond);
+BENCHMARK(DerotateNewRotation30M)->Unit(benchmark::kMillisecond);
+BENCHMARK(FftCorrelate30M)->Unit(benchmark::kMillisecond);
+BENCHMARK(RunDefaultParameters30M)->Unit(benchmark::kMillisecond)->Iterations(2);
