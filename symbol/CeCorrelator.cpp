@@ -75,6 +75,27 @@ double NextSymbolStart(double position, int64_t samples, double step, double bin
     return std::max(next, 0.0);
 }
 
+// Folds one symbol after another, from sample n and `position` on, into `target`. After
+// each symbol afterSymbol(wraps) gives the target of the next one, or null to stop; the walk
+// also stops once a symbol ends at or beyond `end`. Returns the position after the last.
+template <typename AfterSymbol>
+double FoldSymbols(const SampleChannel& a, const SampleChannel& b, int64_t n, int64_t end, int offset,
+                   double position, double step, unsigned int bins, double* target, AfterSymbol afterSymbol)
+{
+    const int16_t* as = a.m_samples.get();
+    const int16_t* bs = b.m_samples.get();
+    for (;;) {
+        const int64_t samples = SymbolSamples(position, step, bins);
+        AddSymbol(target, as + n, bs + n + offset, samples, position, step);
+        n += samples;
+        int wraps = 0;
+        position = NextSymbolStart(position, samples, step, bins, wraps);
+        target = afterSymbol(wraps);
+        if (!target || n >= end)
+            return position;
+    }
+}
+
 // First sample at which no further symbol may start: a symbol started before it ends with
 // both a and b still inside their channels. The symbol spans bins / step samples; the
 // margin covers that also for steps below 1, where bins * step alone would fall short.
@@ -98,6 +119,15 @@ bool UsableStep(double step, unsigned int bins)
 {
     // A step this small would make one symbol longer than any recording.
     return std::isfinite(step) && step > 1e-9 && step < 2.0 * bins + 1.0;
+}
+
+// RangeEnd for a fold that can be made; otherwise `start`, so that nothing is folded.
+int64_t FoldEnd(const SampleChannel& a, const SampleChannel& b, int start, int length, int offset, unsigned int bins,
+                double step)
+{
+    if (bins == 0 || !UsableStep(step, bins) || start < 0 || static_cast<int64_t>(start) + offset < 0)
+        return start;
+    return RangeEnd(a, b, start, length, offset, bins, step);
 }
 
 } // namespace
@@ -126,9 +156,7 @@ bool CeCorrelator::Accumulate(const SampleChannel& a, const SampleChannel& b, in
     m_rows = 0;
     m_rowData.reset();
     const double bins = m_bins;
-    if (m_bins == 0 || !UsableStep(step, m_bins) || start < 0 || static_cast<int64_t>(start) + offset < 0)
-        return true;
-    const int64_t end = RangeEnd(a, b, start, length, offset, bins, step);
+    const int64_t end = FoldEnd(a, b, start, length, offset, m_bins, step);
     if (end <= start)
         return true;
 
@@ -145,29 +173,18 @@ bool CeCorrelator::Accumulate(const SampleChannel& a, const SampleChannel& b, in
         return false;
     }
 
-    const int16_t* as = a.m_samples.get();
-    const int16_t* bs = b.m_samples.get();
-    double* row = m_rowData.get();
-    double position = 0.0;
     int inRow = 0;
-    int64_t n = start;
-    for (;;) {
-        const int64_t samples = SymbolSamples(position, step, bins);
-        AddSymbol(row, as + n, bs + n + offset, samples, position, step);
-        n += samples;
-        int wraps = 0;
-        position = NextSymbolStart(position, samples, step, bins, wraps);
+    double* row = m_rowData.get();
+    FoldSymbols(a, b, start, end, offset, 0.0, step, m_bins, row, [&](int wraps) -> double* {
         inRow += wraps;
-        if (inRow >= m_rowSymbols) {
-            ++m_rows;
-            row += m_bins;
-            inRow = 0;
-            if (static_cast<int64_t>(m_rows + 1) * m_bins > m_rowCapacity)
-                break;
-        }
-        if (n >= end)
-            break;
-    }
+        if (inRow < m_rowSymbols)
+            return row;
+        ++m_rows;
+        row += m_bins;
+        inRow = 0;
+        // Stop when a further row would not fit in the store.
+        return static_cast<int64_t>(m_rows + 1) * m_bins > m_rowCapacity ? nullptr : row;
+    });
     return true;
 }
 
@@ -215,26 +232,15 @@ double CeCorrelator::FoldOnce(const SampleChannel& a, const SampleChannel& b, in
         position += bins;
     if (position >= bins)
         position = 0.0;
-    if (!UsableStep(step, m_bins) || start < 0 || static_cast<int64_t>(start) + offset < 0)
-        return position;
-    const int64_t end = RangeEnd(a, b, start, length, offset, bins, step);
+    const int64_t end = FoldEnd(a, b, start, length, offset, m_bins, step);
     if (end <= start)
         return position;
 
-    const int16_t* as = a.m_samples.get();
-    const int16_t* bs = b.m_samples.get();
     int symbols = 0;
-    int64_t n = start;
-    for (;;) {
-        const int64_t samples = SymbolSamples(position, step, bins);
-        AddSymbol(fold, as + n, bs + n + offset, samples, position, step);
-        n += samples;
-        int wraps = 0;
-        position = NextSymbolStart(position, samples, step, bins, wraps);
+    position = FoldSymbols(a, b, start, end, offset, position, step, m_bins, fold, [&](int wraps) {
         symbols += wraps;
-        if (n >= end)
-            break;
-    }
+        return fold;
+    });
     m_symbols = symbols;
     return position;
 }

@@ -48,6 +48,22 @@ struct Prepared {
     }
 };
 
+// The prepared analysis of the recording, or null after marking the benchmark skipped.
+std::unique_ptr<Prepared> PrepareOrSkip(benchmark::State& state)
+{
+    const Recording* recording = TheRecording();
+    if (!recording) {
+        state.SkipWithError("no recording");
+        return nullptr;
+    }
+    auto prepared = std::make_unique<Prepared>(*recording);
+    if (!prepared->Ready()) {
+        state.SkipWithError("no copies");
+        return nullptr;
+    }
+    return prepared;
+}
+
 void SetRates(benchmark::State& state, int64_t samples)
 {
     state.counters["samples/s"] = benchmark::Counter(static_cast<double>(samples), benchmark::Counter::kIsRate);
@@ -56,17 +72,10 @@ void SetRates(benchmark::State& state, int64_t samples)
 // The one pass over the samples of a sweep pass: every sample times its partner, one channel.
 void AccumulateOneChannel30M(benchmark::State& state)
 {
-    const Recording* recording = TheRecording();
-    if (!recording) {
-        state.SkipWithError("no recording");
+    const auto prepared = PrepareOrSkip(state);
+    if (!prepared)
         return;
-    }
-    Prepared prepared(*recording);
-    if (!prepared.Ready()) {
-        state.SkipWithError("no copies");
-        return;
-    }
-    SymbolAnalysis& a = prepared.analysis;
+    SymbolAnalysis& a = prepared->analysis;
     const double step = a.m_irepeat / a.m_symRepeat;
     const int start = std::max(-a.m_ioffset, 0);
     int64_t samples = 0;
@@ -86,17 +95,10 @@ void AccumulateOneChannel30M(benchmark::State& state)
 // folds and peak searches.
 void FoldRowsFindPeakSweep4000(benchmark::State& state)
 {
-    const Recording* recording = TheRecording();
-    if (!recording) {
-        state.SkipWithError("no recording");
+    const auto prepared = PrepareOrSkip(state);
+    if (!prepared)
         return;
-    }
-    Prepared prepared(*recording);
-    if (!prepared.Ready()) {
-        state.SkipWithError("no copies");
-        return;
-    }
-    SymbolAnalysis& a = prepared.analysis;
+    SymbolAnalysis& a = prepared->analysis;
     CeCorrelator& correlator = *a.m_correlator;
     const double centre = a.m_irepeat / a.m_symRepeat;
     if (!correlator.Accumulate(*a.m_source[0], *a.m_rotated[0], std::max(-a.m_ioffset, 0), SAMPLES, a.m_ioffset,
@@ -125,20 +127,12 @@ void FoldRowsFindPeakSweep4000(benchmark::State& state)
 // The delayed copies (the fractional-delay filter over both channels) and the rotated pair.
 void DerotateFirstTime30M(benchmark::State& state)
 {
-    const Recording* recording = TheRecording();
-    if (!recording) {
-        state.SkipWithError("no recording");
-        return;
-    }
     int64_t samples = 0;
     for (auto _ : state) {
-        Prepared prepared(*recording);
-        prepared.analysis.m_rotate = 0.7;
-        if (!prepared.Ready()) {
-            state.SkipWithError("no copies");
+        const auto prepared = PrepareOrSkip(state);
+        if (!prepared)
             return;
-        }
-        benchmark::DoNotOptimize(prepared.analysis.m_rotated[1]->m_samples.get());
+        benchmark::DoNotOptimize(prepared->analysis.m_rotated[1]->m_samples.get());
         samples += 2 * int64_t{SAMPLES};
     }
     SetRates(state, samples);
@@ -147,25 +141,18 @@ void DerotateFirstTime30M(benchmark::State& state)
 // A new rotation only: the rotated pair is remade from the delayed copies.
 void DerotateNewRotation30M(benchmark::State& state)
 {
-    const Recording* recording = TheRecording();
-    if (!recording) {
-        state.SkipWithError("no recording");
+    const auto prepared = PrepareOrSkip(state);
+    if (!prepared)
         return;
-    }
-    Prepared prepared(*recording);
-    if (!prepared.Ready()) {
-        state.SkipWithError("no copies");
-        return;
-    }
     int64_t samples = 0;
     double rotate = 0.0;
     for (auto _ : state) {
-        prepared.analysis.m_rotate = rotate += 0.1;
-        if (!prepared.analysis.Derotate()) {
+        prepared->analysis.m_rotate = rotate += 0.1;
+        if (!prepared->analysis.Derotate()) {
             state.SkipWithError("no memory");
             return;
         }
-        benchmark::DoNotOptimize(prepared.analysis.m_rotated[1]->m_samples.get());
+        benchmark::DoNotOptimize(prepared->analysis.m_rotated[1]->m_samples.get());
         samples += 2 * int64_t{SAMPLES};
     }
     SetRates(state, samples);
@@ -173,27 +160,20 @@ void DerotateNewRotation30M(benchmark::State& state)
 
 void FftCorrelate30M(benchmark::State& state)
 {
-    const Recording* recording = TheRecording();
-    if (!recording) {
-        state.SkipWithError("no recording");
+    const auto prepared = PrepareOrSkip(state);
+    if (!prepared)
         return;
-    }
-    Prepared prepared(*recording);
-    if (!prepared.Ready()) {
-        state.SkipWithError("no copies");
-        return;
-    }
     TraceCapture quiet;
     int64_t samples = 0;
     for (auto _ : state) {
         Graph graph;
-        prepared.analysis.FftCorrelate(0, SAMPLES, &graph, false, 3.7, 0.0);
-        benchmark::DoNotOptimize(prepared.analysis.m_history[0].get());
+        prepared->analysis.FftCorrelate(0, SAMPLES, &graph, false, 3.7, 0.0);
+        benchmark::DoNotOptimize(prepared->analysis.m_history[0].get());
         samples += SAMPLES;
         quiet.Clear();
     }
     SetRates(state, samples);
-    state.counters["sets"] = prepared.analysis.m_results.m_fftSets;
+    state.counters["sets"] = prepared->analysis.m_results.m_fftSets;
 }
 
 // The whole run as the pipeline makes it: geometry, copies, the +-25 ppm sweep, the noise
