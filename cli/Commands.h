@@ -13,6 +13,9 @@ constexpr int EXIT_REFUSED = 2;
 using Arguments = std::vector<std::string>;
 
 int ReadCommand(const Arguments& args);
+int AnalyzeCommand(const Arguments& args);
+int GenerateCommand(const Arguments& args);
+int CompareCommand(const Arguments& args);
 
 // Writes "quorvane-cli: <reason>" to stderr and returns EXIT_ERROR.
 int Fail(const std::string& reason);

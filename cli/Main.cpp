@@ -6,11 +6,27 @@
 namespace {
 
 const char* const USAGE =
-    "usage: quorvane-cli read FILE.wav [--max-length MSAMPLES] [--save OUT.wav]\n"
+    "usage: quorvane-cli COMMAND ...\n"
     "\n"
-    "  read   reads a recording as File > Open does and prints the reader's account;\n"
-    "         --max-length sets \"Max file length Msamples\" (default 3),\n"
-    "         --save writes the document back as a 16-bit .wav file\n"
+    "  read FILE.wav [--max-length MSAMPLES] [--save OUT.wav]\n"
+    "      reads a recording as File > Open does and prints the reader's account;\n"
+    "      --save writes the document back as a 16-bit .wav file\n"
+    "  analyze FILE.wav [options] [--out DIR] [--json FILE] [--image-size WxH]\n"
+    "      reads and analyses a recording, prints the console account, writes every\n"
+    "      graph as DIR/slot-N.png and .svg and a JSON summary\n"
+    "  generate OUT.wav [generator options]\n"
+    "      writes a synthetic recording\n"
+    "  compare A.wav [B.wav] [view options] [--out DIR] [--json FILE] [--image-size WxH]\n"
+    "      the spectra of two recordings (\"Here\" and \"There\") in one graph\n"
+    "\n"
+    "analysis options (\"Analysis Parameters\"): --max-length --fft-bandwidth --notch --ce\n"
+    "  --spacing --ppm-range --ppm-centre\n"
+    "view options (\"View Parameters\"): --width --centre --averaging --max-hz-per-tone\n"
+    "  --max-tones-per-mhz, and the switches --show-fft-of-fft --reciprocal --show-iq-rotate\n"
+    "  --multi-line --reveal-masked --show-calibration (alone: on; or followed by on/off)\n"
+    "generator options (\"Simulation Parameters\"): --sample-rate-khz --time --vdsl-db --ppm\n"
+    "  --peak --spacing --ce --beta --cw-db --cw1-khz --cw2-khz --cw3-khz --cw-random\n"
+    "Values are checked with the dialogs' ranges and messages.\n"
     "\n"
     "exit codes: 0 done, 2 input refused, 1 usage or I/O error\n";
 
@@ -34,6 +50,12 @@ int main(int argc, char** argv)
     int code = EXIT_ERROR;
     if (command == "read")
         code = ReadCommand(args);
+    else if (command == "analyze")
+        code = AnalyzeCommand(args);
+    else if (command == "generate")
+        code = GenerateCommand(args);
+    else if (command == "compare")
+        code = CompareCommand(args);
     else
         code = Fail("unknown command '" + command + "' (try --help)");
     std::fflush(stdout);

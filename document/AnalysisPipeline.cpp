@@ -1,19 +1,97 @@
 // The analysis pipeline: what a document does with its channels once they are in.
 #include "document/QuorvaneDoc.h"
 
+#include "graphs/Graph.h"
 #include "platform/Trace.h"
+#include "spectral/ChannelSpectra.h"
 #include "symbol/ChannelRms.h"
+#include "symbol/SymbolAnalysis.h"
 
 #include <algorithm>
 #include <cmath>
 
 void CQuorvaneDoc::RunAnalysis(double peak)
 {
-    (void)peak; // handed to narrowband suppression
     FreeAnalysis();
     RemoveDcOffsets();
     if (m_channelCount == 0)
         return;
+
+    ClearGraphSlots();
+    m_clippings = -1;
+    for (auto& graph : m_graphs)
+        graph = std::make_unique<Graph>();
+
+    const SampleChannel& first = *m_channels[0];
+    const int fftLength = ChooseFftLength(first.m_sampleRate, first.m_count, m_analysisParams.m_rawFftBandwidth);
+    m_narrowSuppression = m_analysisParams.m_carrierNotchLevel > 0;
+    const ChannelSpan channels(m_channels.data(), m_channels.size());
+    m_spectra = std::make_unique<ChannelSpectra>(channels, m_channelCount, fftLength, m_centreFrequency,
+                                                 m_narrowSuppression, m_hereCalibration.get(), nullptr,
+                                                 m_responseCalibration.get());
+    m_spectrumSlot = m_slotCount++;
+
+    ChannelSpectra* symbolSpectra = m_spectra.get();
+    if (m_narrowSuppression) {
+        const int clippings = m_spectra->EstimateClipping(m_analysisParams.m_carrierNotchLevel);
+        m_clippings = clippings;
+        const float* mask = nullptr;
+        // The peak travels as a 16-bit value.
+        const int16_t suppressedPeak = static_cast<int16_t>(static_cast<int32_t>(std::trunc(peak)));
+        m_spectra->SuppressNarrowband(m_suppressed, m_channelCount, suppressedPeak, &mask);
+        const ChannelSpan suppressed(m_suppressed.data(), m_suppressed.size());
+        if (m_suppressed[0]) {
+            m_suppressedSpectra = std::make_unique<ChannelSpectra>(suppressed, m_channelCount, fftLength,
+                                                                   m_centreFrequency, false, m_hereCalibration.get(),
+                                                                   mask, nullptr);
+            m_suppressedSpectrumSlot = m_slotCount++;
+            CreateSymbolAnalysis(suppressed);
+            symbolSpectra = m_suppressedSpectra.get();
+        } else {
+            // Nothing could be rebuilt (a recording shorter than one segment): the symbol
+            // analysis works on the recording itself.
+            m_fftOfFftSlot = m_slotCount++;
+            CreateSymbolAnalysis(channels);
+        }
+        Trace("Clippings = %d of %d = %8.4f%%\n", clippings, fftLength,
+              static_cast<double>(clippings) / fftLength * 100.0);
+    } else {
+        m_fftOfFftSlot = m_slotCount++;
+        CreateSymbolAnalysis(channels);
+    }
+
+    if (m_iqRotateSlot == -1 && m_viewParams.m_showIqRotate)
+        m_iqRotateSlot = m_slotCount++;
+    m_symbolAnalysis->Run(m_analysisParams.m_cyclicExtension, m_rateCorrection,
+                          m_iqRotateSlot >= 0 ? m_graphs[m_iqRotateSlot].get() : nullptr,
+                          m_analysisParams.m_ppmSweepRange, m_analysisParams.m_ppmCentre);
+    symbolSpectra->m_symbolAnalysis = m_symbolAnalysis.get();
+    m_loRotation = m_symbolAnalysis->LoRotation();
+    RebuildSpectrumGraphs(true);
+}
+
+int ChooseFftLength(double sampleRate, int32_t sampleCount, double rawFftBandwidth)
+{
+    double raw = sampleRate / (rawFftBandwidth * 1.414);
+    const int32_t half = sampleCount / 2;
+    if (raw > half)
+        raw = half;
+    // The longest transform the spectra take; the reader's limit keeps real recordings
+    // far below it.
+    constexpr int MAX_FFT_LENGTH = 1 << 26;
+    int n = 4;
+    while (raw > n && n < MAX_FFT_LENGTH)
+        n *= 2;
+    return n;
+}
+
+void CQuorvaneDoc::CreateSymbolAnalysis(ChannelSpan source)
+{
+    m_symbolAnalysis = std::make_unique<SymbolAnalysis>(
+        m_graphs[m_slotCount].get(), m_graphs[m_slotCount + 1].get(), std::min(m_channelCount, 2),
+        source[0]->m_sampleRate / m_analysisParams.m_subcarrierSpacing, source, m_centreFrequency);
+    m_symbolSlot = m_slotCount;
+    m_slotCount += 2;
 }
 
 namespace {

@@ -41,6 +41,7 @@ void CQuorvaneDoc::ClearGraphSlots()
 void CQuorvaneDoc::FreeAnalysis()
 {
     m_symbolAnalysis.reset();
+    m_clippings = -1;
     m_spectra.reset();
     m_suppressedSpectra.reset();
     for (auto& channel : m_suppressed)

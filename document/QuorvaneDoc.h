@@ -17,12 +17,17 @@
 #include <memory>
 
 class Archive;
+class DialogHost;
 class CalibrationTable;
 class ChannelSpectra;
 class Graph;
 class SymbolAnalysis;
 
 constexpr int GRAPH_SLOTS = 10;
+
+// The FFT length of the spectra: the smallest power of two (at least 4) not below
+// sampleRate / (rawFftBandwidth x 1.414), that figure first cut to half the samples.
+int ChooseFftLength(double sampleRate, int32_t sampleCount, double rawFftBandwidth);
 
 class CQuorvaneDoc {
 public:
@@ -47,6 +52,26 @@ public:
 
     // Turns the channels into results: DC removal, spectra, symbol analysis, graph slots.
     void RunAnalysis(double peak);
+
+    // Rebuilds the spectrum graphs (and, withFftOfFft, the FFT-of-FFT graphs, keeping the
+    // on-demand slot of the suppressed spectra's one) from the current results.
+    void RebuildSpectrumGraphs(bool withFftOfFft);
+    // Renews the FFT-correlation results into the I/Q-rotate graph, if any, and, withCeGraph,
+    // the cyclic-extension correlation graph.
+    void RebuildSymbolGraphs(bool withCeGraph);
+
+    // "View Params": the view dialog, then the graphs are rebuilt. The I/Q-rotate graph
+    // gets a slot when newly shown and gives it up when hidden while it is the last one.
+    void OnViewParams(DialogHost& host);
+    // "Analysis Params": the analysis dialog, then the analysis runs again; a changed
+    // maximum length instead empties the document and becomes the default.
+    void OnAnalysisParams(DialogHost& host);
+    // File > New: a comparison of the open recordings or a synthetic recording. False
+    // when the new document is to be discarded.
+    bool OnNewDocument(DialogHost& host);
+    // Fills the document with a synthetic recording made to `gen` (no analysis yet); false
+    // when it could not be made.
+    bool GenerateRecording(const CgenParams& gen);
 
     // True when storing into a file of this name would write anything; otherwise *why
     // says what stops it.
@@ -76,6 +101,7 @@ public:
     std::unique_ptr<ChannelSpectra> m_spectra;
     std::unique_ptr<ChannelSpectra> m_suppressedSpectra;
     bool m_narrowSuppression = false;
+    int32_t m_clippings = -1; // bins notched by the last suppression; -1 when none ran
     int32_t m_spectrumSlot = -1;
     int32_t m_fftOfFftSlot = -1;
     int32_t m_iqRotateSlot = -1;
@@ -96,5 +122,11 @@ private:
     bool Load(Archive& archive);
     bool Store(Archive& archive);
     void RemoveDcOffsets();
+    void CreateSymbolAnalysis(ChannelSpan source);
+    Graph* RenewSlot(int slot);
+    int32_t TakeSlot();
+    void GiveUpSlot(int32_t& role);
+    bool MakeComparison();
+    bool MakeSyntheticRecording(DialogHost& host);
     void UpdateAllViews();
 };

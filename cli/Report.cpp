@@ -1,0 +1,242 @@
+#include "cli/Report.h"
+
+#include "cli/JsonWriter.h"
+#include "document/QuorvaneDoc.h"
+#include "graphs/Graph.h"
+#include "graphs/qt/GraphImage.h"
+#include "spectral/ChannelSpectra.h"
+#include "symbol/SymbolAnalysis.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+void WriteSymbolFigures(JsonWriter& json, const SymbolAnalysis* symbols)
+{
+    const SymbolResults none;
+    const SymbolResults& r = symbols ? symbols->m_results : none;
+    const std::pair<const char*, std::optional<double>> figures[] = {
+        {"ppm", r.m_ppm},
+        {"realign", r.m_realign},
+        {"lo_rotation", r.m_loRotation},
+        {"rms_ce_peak", r.m_rmsAtPeak},
+        {"rms_all", r.m_rmsAll},
+        {"xdsl_share_percent", r.m_sharePercent},
+        {"xdsl_relative_percent", r.m_relativePercent},
+        {"xdsl_db", r.m_ratioDb},
+    };
+    for (const auto& [key, value] : figures) {
+        json.Key(key);
+        json.Number(value);
+    }
+    json.Key("ppm_from_sweep");
+    json.Bool(r.m_ppmFromSweep);
+    json.Key("xdsl_db_limit");
+    json.String(r.m_ratioLimit == NoiseRatioLimit::OverRange       ? "over_range"
+                : r.m_ratioLimit == NoiseRatioLimit::NegativeOther ? "negative_other"
+                                                                   : "none");
+    json.Key("fft_sets");
+    json.Integer(r.m_fftSets);
+}
+
+void WriteRecording(JsonWriter& json, const CQuorvaneDoc& doc)
+{
+    json.Key("recording");
+    json.BeginObject();
+    json.Key("sample_rate");
+    doc.m_channelCount > 0 ? json.Number(doc.m_channels[0]->m_sampleRate) : json.Number(doc.m_header.SampleRate);
+    json.Key("channels_in_file");
+    json.Integer(doc.m_header.NumChannels);
+    json.Key("frames");
+    json.Integer(doc.m_channelCount > 0 ? doc.m_channels[0]->m_count : 0);
+    json.Key("untruncated_frames");
+    doc.m_untruncatedLength ? json.Integer(doc.m_untruncatedLength) : json.Null();
+    json.Key("centre_frequency");
+    json.Number(doc.m_centreFrequency);
+    json.Key("extra_chunk");
+    doc.m_extraChunk ? json.String(FourCcText(doc.m_extraChunk)) : json.Null();
+    json.Key("rate_correction");
+    json.Integer(doc.m_rateCorrection);
+    json.EndObject();
+}
+
+void WriteAnalysis(JsonWriter& json, const CQuorvaneDoc& doc)
+{
+    json.Key("analysis");
+    json.BeginObject();
+    json.Key("fft_length");
+    doc.m_spectra ? json.Integer(doc.m_spectra->m_fftLength) : json.Null();
+    json.Key("clippings");
+    doc.m_clippings >= 0 ? json.Integer(doc.m_clippings) : json.Null();
+    WriteSymbolFigures(json, doc.m_symbolAnalysis.get());
+    json.EndObject();
+}
+
+void WriteColour(JsonWriter& json, Rgb colour)
+{
+    json.BeginArray();
+    json.Integer(colour.red);
+    json.Integer(colour.green);
+    json.Integer(colour.blue);
+    json.EndArray();
+}
+
+void WriteGraph(JsonWriter& json, const CQuorvaneDoc& doc, int slot)
+{
+    const Graph& graph = *doc.m_graphs[slot];
+    json.BeginObject();
+    json.Key("slot");
+    json.Integer(slot);
+    json.Key("role");
+    json.String(SlotRole(doc, slot));
+    json.Key("title");
+    json.String(graph.m_title);
+    json.Key("x_format");
+    json.String(graph.m_xFormat);
+    json.Key("y_format");
+    json.String(graph.m_yFormat);
+    json.Key("traces");
+    json.BeginArray();
+    for (int t = 0; t < graph.m_traceCount; ++t) {
+        const GraphTrace& trace = *graph.m_traces[t];
+        json.BeginObject();
+        json.Key("name");
+        json.String(trace.m_name);
+        json.Key("colour");
+        WriteColour(json, trace.m_colour);
+        for (const auto& [key, values] : {std::pair{"x", trace.m_x.get()}, std::pair{"y", trace.m_y.get()}}) {
+            json.Key(key);
+            json.BeginArray();
+            for (int i = 0; i < trace.m_count; ++i)
+                json.Number(values[i]);
+            json.EndArray();
+        }
+        json.EndObject();
+    }
+    json.EndArray();
+    json.Key("markers");
+    json.BeginArray();
+    for (int m = 0; m < graph.m_markerCount; ++m) {
+        json.BeginObject();
+        json.Key("x");
+        json.Number(graph.m_markerX[m]);
+        json.Key("colour");
+        WriteColour(json, graph.m_markerColour[m]);
+        json.Key("tick_only");
+        json.Bool(graph.m_markerTickOnly[m]);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.Key("band_labels");
+    json.BeginArray();
+    for (const auto& [x, label] : graph.m_bandLabels) {
+        json.BeginObject();
+        json.Key("x");
+        json.Number(x);
+        json.Key("long");
+        json.String(label.m_longName);
+        json.Key("short");
+        json.String(label.m_shortName);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
+}
+
+bool WriteTextFile(const std::string& path, const std::string& text, std::string* error)
+{
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        if (!out) {
+            if (error)
+                *error = "cannot write " + path;
+            std::error_code ec;
+            std::filesystem::remove(temporary, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    if (ec && error)
+        *error = "cannot write " + path + ": " + ec.message();
+    return !ec;
+}
+
+} // namespace
+
+std::string SlotRole(const CQuorvaneDoc& doc, int slot)
+{
+    if (slot < 0)
+        return "";
+    if (slot == doc.m_spectrumSlot)
+        return "spectrum";
+    if (slot == doc.m_fftOfFftSlot)
+        return "fft_of_fft";
+    if (slot == doc.m_suppressedSpectrumSlot)
+        return "suppressed_spectrum";
+    if (slot == doc.m_suppressedFftOfFftSlot)
+        return "suppressed_fft_of_fft";
+    if (slot == doc.m_iqRotateSlot)
+        return "iq_rotate";
+    if (slot == doc.m_symbolSlot)
+        return "ppm_sweep";
+    if (doc.m_symbolSlot >= 0 && slot == doc.m_symbolSlot + 1)
+        return "cyclic_extension";
+    return "";
+}
+
+std::string SummaryJson(const CQuorvaneDoc& doc, const std::string& file, bool accepted)
+{
+    JsonWriter json;
+    json.BeginObject();
+    json.Key("file");
+    json.String(file);
+    json.Key("accepted");
+    json.Bool(accepted);
+    json.Key("comparison");
+    json.Bool(doc.m_isComparison);
+    WriteRecording(json, doc);
+    WriteAnalysis(json, doc);
+    json.Key("graphs");
+    json.BeginArray();
+    for (int slot = 0; slot < doc.m_slotCount; ++slot)
+        if (doc.m_graphs[slot])
+            WriteGraph(json, doc, slot);
+    json.EndArray();
+    json.EndObject();
+    return json.Text() + "\n";
+}
+
+bool WriteReport(CQuorvaneDoc& doc, const std::string& file, bool accepted, const ReportOptions& options,
+                 std::string* error)
+{
+    if (!options.outFolder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.outFolder, ec);
+        if (ec) {
+            if (error)
+                *error = "cannot create " + options.outFolder + ": " + ec.message();
+            return false;
+        }
+        if (doc.m_slotCount > 0 && !EnsureGuiApplication()) {
+            if (error)
+                *error = "no graphics environment for the images";
+            return false;
+        }
+        for (int slot = 0; slot < doc.m_slotCount; ++slot) {
+            if (!doc.m_graphs[slot])
+                continue;
+            const std::string base = (std::filesystem::path(options.outFolder) / ("slot-" + std::to_string(slot))).string();
+            if (!RenderGraphToPng(*doc.m_graphs[slot], base + ".png", options.width, options.height, error) ||
+                !RenderGraphToSvg(*doc.m_graphs[slot], base + ".svg", options.width, options.height, error))
+                return false;
+        }
+    }
+    if (!options.jsonPath.empty())
+        return WriteTextFile(options.jsonPath, SummaryJson(doc, file, accepted), error);
+    return true;
+}

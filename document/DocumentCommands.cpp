@@ -1,0 +1,46 @@
+// The two document commands that edit its parameter sets.
+#include "document/QuorvaneDoc.h"
+
+#include "document/SharedState.h"
+#include "platform/DialogHost.h"
+#include "platform/Trace.h"
+
+void CQuorvaneDoc::OnViewParams(DialogHost& host)
+{
+    if (host.ShowModal(m_viewParams) != DialogResult::Ok)
+        return;
+    if (m_iqRotateSlot == -1 && m_viewParams.m_showIqRotate) {
+        // Only a document with an analysis has an I/Q-rotate graph to show.
+        if (m_symbolAnalysis) {
+            m_iqRotateSlot = TakeSlot();
+            RebuildSymbolGraphs(false);
+        }
+    } else if (m_iqRotateSlot >= 0 && !m_viewParams.m_showIqRotate) {
+        GiveUpSlot(m_iqRotateSlot);
+    }
+    RebuildSpectrumGraphs(true);
+    UpdateAllViews();
+}
+
+void CQuorvaneDoc::OnAnalysisParams(DialogHost& host)
+{
+    if (m_isComparison)
+        return;
+    const double maxFileLength = m_analysisParams.m_maxFileLength;
+    const DialogResult result = host.ShowModal(m_analysisParams);
+    if (m_channelCount < 2 && m_analysisParams.m_carrierNotchLevel != 0) {
+        Trace("Error. We cant do Narrow Suppression without 2 channels currently\n");
+        m_analysisParams.m_carrierNotchLevel = 0;
+    }
+    if (result != DialogResult::Ok)
+        return;
+    if (m_analysisParams.m_maxFileLength == maxFileLength) {
+        RunAnalysis(m_genParams.m_peakSignal);
+        RebuildSpectrumGraphs(true);
+    } else {
+        if (g_sharedState && g_sharedState->m_analysisDefaults)
+            g_sharedState->m_analysisDefaults->CopyFrom(m_analysisParams);
+        ClearRecording();
+    }
+    UpdateAllViews();
+}

@@ -1,0 +1,132 @@
+// File > New: a comparison of the open recordings' spectra, or a synthetic recording.
+#include "document/QuorvaneDoc.h"
+
+#include "calibration/CalibrationTable.h"
+#include "document/SharedState.h"
+#include "generator/CwCarriers.h"
+#include "generator/VdslGenerator.h"
+#include "platform/DialogHost.h"
+#include "platform/Trace.h"
+#include "spectral/ChannelSpectra.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+bool CQuorvaneDoc::OnNewDocument(DialogHost& host)
+{
+    if (g_sharedState && !g_sharedState->m_documents.empty() &&
+        host.ShowModal(m_compareDialog) == DialogResult::Ok)
+        return MakeComparison();
+    return MakeSyntheticRecording(host);
+}
+
+bool CQuorvaneDoc::MakeComparison()
+{
+    ClearRecording();
+    const auto& documents = g_sharedState->m_documents;
+    if (documents.size() > 2)
+        return false;
+    CQuorvaneDoc& first = *documents.front();
+    CQuorvaneDoc* second = documents.size() == 2 ? *std::next(documents.begin()) : nullptr;
+    // A recording emptied by a changed maximum length is still listed but has nothing to
+    // compare.
+    if (!first.m_spectra) {
+        Trace("Nothing to compare: the first recording holds no spectrum\n");
+        return false;
+    }
+    if (second && !second->m_spectra)
+        second = nullptr;
+
+    m_isComparison = true;
+    m_thereCalibration = std::make_unique<CalibrationTable>();
+    m_centreFrequency = first.m_centreFrequency;
+    m_header.SampleRate = first.m_header.SampleRate;
+    m_untruncatedLength = first.m_untruncatedLength;
+    *m_hereCalibration = *first.m_hereCalibration;
+    if (second)
+        *m_thereCalibration = *second->m_hereCalibration;
+
+    if (g_sharedState->m_viewDefaults)
+        m_viewParams.CopyViewValuesFrom(*g_sharedState->m_viewDefaults);
+    m_viewParams.m_spectrumCentre = m_centreFrequency / 1e6;
+    m_viewParams.m_spectrumWidth = 2.0 * (m_header.SampleRate / 2000);
+    m_viewParams.m_hereTable = m_hereCalibration.get();
+    m_viewParams.m_thereTable = m_thereCalibration.get();
+
+    m_spectra = std::make_unique<ChannelSpectra>(*first.m_spectra, m_hereCalibration.get(),
+                                                 second ? second->m_spectra.get() : nullptr,
+                                                 m_thereCalibration.get());
+    m_spectrumSlot = TakeSlot();
+    RebuildSpectrumGraphs(false);
+    return true;
+}
+
+bool CQuorvaneDoc::MakeSyntheticRecording(DialogHost& host)
+{
+    if (g_sharedState && g_sharedState->m_lastGenParams.m_sampleRateKHz != 0.0)
+        m_genParams = g_sharedState->m_lastGenParams;
+    if (host.ShowModal(m_genParams) != DialogResult::Ok)
+        return false;
+    if (g_sharedState)
+        g_sharedState->m_lastGenParams = m_genParams;
+    if (GenerateRecording(m_genParams))
+        RunAnalysis(m_genParams.m_peakSignal);
+    return true;
+}
+
+bool CQuorvaneDoc::GenerateRecording(const CgenParams& gen)
+{
+    m_genParams = gen;
+    m_rateCorrection = 0;
+    m_extraChunk = 0;
+    if (g_sharedState && g_sharedState->m_analysisDefaults)
+        m_analysisParams.CopyFrom(*g_sharedState->m_analysisDefaults);
+    m_analysisParams.m_subcarrierSpacing = gen.m_carrierSpacing;
+    m_analysisParams.m_cyclicExtension = gen.m_cyclicExtension;
+    const double lengthMsamples = gen.m_sampleRateKHz * gen.m_recordingTime / 1000;
+    if (lengthMsamples > m_analysisParams.m_maxFileLength)
+        m_analysisParams.m_maxFileLength = lengthMsamples;
+
+    ClearRecording();
+    const int32_t rate = static_cast<int32_t>(gen.m_sampleRateKHz * 1000 + 0.5);
+    m_header.SampleRate = static_cast<uint32_t>(rate);
+    m_header.NumChannels = 2;
+    // The dialog allows 10 MS/s for 1000 s, more than an int counts.
+    const double wanted = rate * gen.m_recordingTime;
+    int64_t count = static_cast<int64_t>(std::min(wanted, 9.0e18));
+
+    const double vdslRatio = std::pow(10.0, gen.m_vdslDbAbove / 20);
+    const double cwRatio = std::pow(10.0, gen.m_cwDbAbove / 20);
+    const double otherPeak = gen.m_peakSignal / (vdslRatio + 1 + cwRatio);
+    const double vdslPeak = otherPeak * vdslRatio;
+    const double cwPeak = otherPeak * cwRatio;
+
+    const int64_t limit = static_cast<int64_t>(std::min(m_analysisParams.m_maxFileLength * 1e6, 4.0e8));
+    if (wanted > limit) {
+        Trace("Warning. Length truncated from %lld to %d samples\n", static_cast<long long>(count),
+              static_cast<int>(limit));
+        count = limit;
+    }
+
+    m_channelCount = 2;
+    const std::span<std::unique_ptr<SampleChannel>> channels(m_channels.data(), 2);
+    const bool made = GenerateVdsl(static_cast<int>(count), channels, rate, 2,
+                                   gen.m_carrierSpacing * (gen.m_sdrPpmError / 1e6 + 1), gen.m_cyclicExtension,
+                                   vdslPeak, otherPeak);
+    if (!made || !m_channels[0] || !m_channels[1]) {
+        ClearRecording();
+        return false;
+    }
+    const std::array<double, 3> frequencies = {gen.m_cwFrequency[0] * 1000, gen.m_cwFrequency[1] * 1000,
+                                               gen.m_cwFrequency[2] * 1000};
+    AddCwCarriers(static_cast<int>(count), channels, 2, frequencies, rate, cwPeak);
+
+    if (g_sharedState && g_sharedState->m_viewDefaults)
+        m_viewParams.CopyViewValuesFrom(*g_sharedState->m_viewDefaults);
+    m_viewParams.m_spectrumCentre = 0;
+    m_viewParams.m_spectrumWidth = m_header.NumChannels * (m_header.SampleRate / 2000);
+    m_viewParams.m_hereTable = m_hereCalibration.get();
+    m_viewParams.m_thereTable = nullptr;
+    return true;
+}

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The main job: builds if needed, generates the built-in synthetic recording (the
+# "Simulation Parameters" defaults), analyses it and writes its report: every graph as PNG
+# and SVG, the JSON summary and the console account.
+# Usage: scripts/main-job.sh [report folder, default ./report] [generator options ...]
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$here/build
+report=${1:-$here/report}
+shift || true
+
+"$here/scripts/setup.sh"
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$build" --target quorvane-cli >/dev/null
+cli=$build/cli/quorvane-cli
+
+mkdir -p "$report"
+"$cli" generate "$report/synthetic.wav" "$@" >"$report/generate.log"
+"$cli" analyze "$report/synthetic.wav" --out "$report" --json "$report/summary.json" >"$report/console.log"
+
+python3 - "$report" <<'PY'
+import json, sys
+folder = sys.argv[1]
+summary = json.load(open(folder + "/summary.json"))
+a = summary["analysis"]
+def show(value, unit, digits=2):
+    return "not measurable" if value is None else f"{value:.{digits}f}{unit}"
+print(f"Report written to {folder}: {len(summary['graphs'])} graphs (slot-N.png, slot-N.svg), "
+      f"summary.json, console.log")
+print(f"xDSL share of the power: {show(a['xdsl_share_percent'], ' %')}, "
+      f"xDSL to other: {show(a['xdsl_db'], ' dB')}, sample-rate error: {show(a['ppm'], ' ppm', 3)}")
+PY
