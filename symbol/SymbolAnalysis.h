@@ -109,10 +109,13 @@ public:
     double m_ppm = 0.0;                             // sample-rate error, ppm
     int m_fftPoints = 0;                            // points in each m_history array
     int m_historyCount = 0;                         // m_history arrays in use, 0 .. 4
-    // Line spectra for the spectrum graphs: the FFT-correlation magnitudes, in sample units
-    // (the rms of the repeating part per frequency point, never negative or NaN), each of
-    // m_fftPoints values laid evenly across the sample rate from -rate/2 to +rate/2 about
-    // the centre frequency (zero frequency at index m_fftPoints / 2). Entry 0 is the oldest.
+    // Line spectra for the spectrum graphs: the FFT-correlation magnitudes
+    // sqrt(max(0, real) / (sets * m_ceWidth / 0.77)), real being the derotated
+    // cross-spectrum point summed over `sets` extended symbols: an amplitude of the
+    // repeating (xDSL) part per frequency point, in sample units, never negative or NaN.
+    // Each holds m_fftPoints values laid evenly across the sample rate from -rate/2 to
+    // +rate/2 about the centre frequency (zero frequency at index m_fftPoints / 2); all have
+    // the same length. Entry 0 is the oldest; a correlation without a complete set stores none.
     std::array<std::unique_ptr<double[]>, MAX_HISTORY> m_history;
     double m_centreFrequency = 0.0;                 // tuned centre frequency, Hz (0 when unknown)
     double m_rotate = 0.0;                          // LO phase rotation per symbol, radians
@@ -128,7 +131,7 @@ private:
 };
 
 // Turns the plateau rms and the total rms (each summed over the analysed channels) into
-// the xDSL share: prints the design's lines and fills the noise figures of results.
+// the xDSL share: prints the share, ratio and dB lines and fills the noise figures of results.
 // A total that is not positive is reported as not measurable.
 void ReportNoiseFigures(double peak, double all, SymbolResults& results);
 

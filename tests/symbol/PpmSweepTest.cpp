@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <regex>
+#include <cstring>
 
 namespace {
 
@@ -21,6 +21,22 @@ std::vector<double> SweptSteps(const std::string& console)
         steps.push_back(std::stod(line.substr(at + 9)));
     }
     return steps;
+}
+
+// True when `line` is exactly what `format` prints for the `count` numbers read back from
+// it: every field has its width, sign and decimals.
+bool Reprints(const std::string& line, const char* format, int count)
+{
+    std::string scan = format;
+    for (const char* field : {"%7.3f", "%+6.2f", "%6.2f", "%4.1f", "%.0f"})
+        for (size_t at; (at = scan.find(field)) != std::string::npos;)
+            scan.replace(at, std::strlen(field), "%lf");
+    double v[4] = {};
+    if (std::sscanf(line.c_str(), scan.c_str(), &v[0], &v[1], &v[2], &v[3]) != count)
+        return false;
+    char printed[200];
+    std::snprintf(printed, sizeof printed, format, v[0], v[1], v[2], v[3]);
+    return line == printed;
 }
 
 // Distance between two positions on a circle of the given length.
@@ -110,17 +126,11 @@ TEST(PpmSweep, RefinementSkipsPassesThatWouldNotNarrowTheStep)
             EXPECT_LT(passes[i], 0.7 * passes[i - 1]) << i;
     }
     const auto lines = LinesStartingWith(text, "Max signal of");
-    // Fields of "%7.3f", "%+6.2f", "%6.2f" and "%4.1f": padded on the left to their widths.
-    const std::string signal = R"([ \d]{2,}\d\.\d{3})";
-    const std::string signedField = R"([ +\-\d]{2,}\d\.\d\d)";
-    const std::regex passLine("Max signal of " + signal + " occurs at " + signedField + R"( ppm \(steps of )" +
-                              signedField + R"( ppm sweep\+-[ \d]{2,}\d\.\d\d\))");
     for (const std::string& line : lines)
-        EXPECT_TRUE(std::regex_match(line, passLine)) << line;
-    const std::regex channelLine("Channel [01] Max signal of " + signal + " occurs at " + signedField +
-                                 R"( ppm alignment [ \d]{1,}\d\.\d)");
+        EXPECT_TRUE(Reprints(line, "Max signal of %7.3f occurs at %+6.2f ppm (steps of %+6.2f ppm sweep+-%6.2f)", 4))
+            << line;
     for (const std::string& line : LinesStartingWith(text, "Channel "))
-        EXPECT_TRUE(std::regex_match(line, channelLine)) << line;
+        EXPECT_TRUE(Reprints(line, "Channel %.0f Max signal of %7.3f occurs at %+6.2f ppm alignment %4.1f", 4)) << line;
     EXPECT_TRUE(console.Contains("\n\nSTOP refining as the accuracy has reached the limit for the file length\n\n"));
     EXPECT_NE(lines[0].find("sweep+-700.00)"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("sweep+-350.00)"), std::string::npos) << lines[1];
