@@ -3,7 +3,6 @@
 #include "app/ChildFrame.h"
 #include "app/CommandRunner.h"
 #include "app/Commands.h"
-#include "app/DocumentCommands.h"
 #include "app/DocumentHolder.h"
 #include "app/RecentFileList.h"
 #include "app/UserMessages.h"
@@ -114,7 +113,7 @@ bool DocumentManager::NewDocument()
     bool kept = false;
     // Making a comparison reads the other documents, so they are busy as well.
     if (!m_runner.Run(QStringLiteral("Making a new document..."), AllWith(document.get()),
-                      [&](DialogHost& host) { kept = RunNewDocument(document->Doc(), host); }))
+                      [&](DialogHost& host) { kept = document->Doc().OnNewDocument(host); }))
         return false;
     if (!kept)
         return false;
@@ -266,12 +265,12 @@ void DocumentManager::RunDocumentCommand(DocumentHolder& document, int command)
     case CMD_VIEW_PARAMS:
     case CMD_SET_VIEW_PARAMS:
         m_runner.Run(QStringLiteral("Redrawing %1...").arg(document.Title()), {&document},
-                     [&](DialogHost& host) { RunViewParams(document.Doc(), host); });
+                     [&](DialogHost& host) { document.Doc().OnViewParams(host); });
         break;
     case CMD_ANALYSIS_PARAMS:
     case CMD_SET_ANALYSIS_PARAMS:
         m_runner.Run(QStringLiteral("Analysing %1...").arg(document.Title()), {&document},
-                     [&](DialogHost& host) { RunAnalysisParams(document.Doc(), host); });
+                     [&](DialogHost& host) { document.Doc().OnAnalysisParams(host); });
         break;
     default:
         break;

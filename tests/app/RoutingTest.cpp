@@ -13,6 +13,7 @@
 #include "app/MainFrame.h"
 #include "app/QuorvaneApp.h"
 #include "app/QuorvaneView.h"
+#include "document/GenParams.h"
 #include "document/SharedState.h"
 #include "platform/Trace.h"
 #include "support/WavBuilder.h"
@@ -40,6 +41,7 @@ private slots:
     void OpeningAnOpenFileBringsItsWindowForward();
     void ASaveThatWritesNothingSaysSoAndKeepsTheOldFile();
     void ClosingUnsavedWorkAsksFirst();
+    void NewMakesASimulationOrAComparison();
     void WorkRunsOneAtATimeAndItsLinesReachTheConsole();
 
 private:
@@ -212,6 +214,43 @@ void RoutingTest::ClosingUnsavedWorkAsksFirst()
     messages.answer = SaveAnswer::Discard;
     QVERIFY(documents.CloseDocument(document));
     QTRY_VERIFY(documents.Documents().empty());
+}
+
+void RoutingTest::NewMakesASimulationOrAComparison()
+{
+    CMainFrame& frame = *m_app->MainFrame();
+    DocumentManager& documents = frame.Documents();
+    // Cancelled: nothing is made.
+    m_host.answer = DialogResult::Cancel;
+    frame.OnCommand(CMD_FILE_NEW);
+    QVERIFY(documents.Documents().empty());
+
+    m_host.answer = DialogResult::Ok;
+    m_host.edit = [](void* params) {
+        // Only the simulation dialog is shown while no recording is open.
+        auto* simulation = static_cast<CgenParams*>(params);
+        simulation->m_sampleRateKHz = 100;
+        simulation->m_recordingTime = 1;
+    };
+    frame.OnCommand(CMD_FILE_NEW);
+    QCOMPARE(documents.Documents().size(), size_t{1});
+    DocumentHolder& simulated = *documents.ActiveDocument();
+    QCOMPARE(simulated.Title(), QStringLiteral("Quorvane1"));
+    QCOMPARE(simulated.Doc().m_channelCount, 2);
+    QVERIFY(simulated.IsModified());
+    QCOMPARE(frame.windowTitle(), QStringLiteral("Quorvane1 - Quorvane"));
+
+    // With a recording open, New offers the comparison first.
+    m_host.edit = nullptr;
+    QVERIFY(documents.OpenFile(QString::fromStdString(WriteRecording(m_folder, "here.wav").string())));
+    m_host.shown.clear();
+    frame.OnCommand(CMD_FILE_NEW);
+    QCOMPARE(m_host.shown.size(), size_t{1});
+    DocumentHolder& comparison = *documents.ActiveDocument();
+    QCOMPARE(m_host.shown.front(), static_cast<const void*>(&comparison.Doc().m_compareDialog));
+    QVERIFY(comparison.Doc().m_isComparison);
+    QCOMPARE(comparison.Title(), QStringLiteral("Quorvane2"));
+    QVERIFY(!comparison.IsModified());
 }
 
 void RoutingTest::WorkRunsOneAtATimeAndItsLinesReachTheConsole()
