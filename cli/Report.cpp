@@ -7,7 +7,11 @@
 #include "spectral/ChannelSpectra.h"
 #include "symbol/SymbolAnalysis.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 
 namespace {
@@ -144,6 +148,21 @@ void WriteGraph(JsonWriter& json, const CQuorvaneDoc& doc, int slot)
     json.EndObject();
 }
 
+// Qt wants a private runtime folder and warns on stderr without one; a batch run has no
+// session to provide it.
+void ProvideRuntimeFolder()
+{
+    if (std::getenv("XDG_RUNTIME_DIR"))
+        return;
+    const std::string folder = "/tmp/quorvane-runtime-" + std::to_string(::getuid());
+    if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) {
+        struct stat info {};
+        if (::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+            (info.st_mode & 077) == 0)
+            ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 0);
+    }
+}
+
 bool WriteTextFile(const std::string& path, const std::string& text, std::string* error)
 {
     const std::string temporary = path + ".part";
@@ -222,6 +241,7 @@ bool WriteReport(CQuorvaneDoc& doc, const std::string& file, bool accepted, cons
                 *error = "cannot create " + options.outFolder + ": " + ec.message();
             return false;
         }
+        ProvideRuntimeFolder();
         if (doc.m_slotCount > 0 && !EnsureGuiApplication()) {
             if (error)
                 *error = "no graphics environment for the images";

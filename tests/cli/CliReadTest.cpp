@@ -1,39 +1,9 @@
 // quorvane-cli as a script sees it: stdout, stderr and the exit code.
-#include "support/TempFolder.h"
+#include "CliRun.h"
+
 #include "support/WavBuilder.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-namespace {
-
-struct CliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-CliRun RunCli(const TempFolder& folder, const std::string& arguments)
-{
-    const std::string out = (folder / "stdout.txt").string();
-    const std::string err = (folder / "stderr.txt").string();
-    const std::string command = std::string(QUORVANE_CLI) + " " + arguments + " >" + out + " 2>" + err;
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile(out), ReadWholeFile(err)};
-}
-
-std::vector<int16_t> Frames(int count)
-{
-    // Frame pairs of opposite sign: zero mean, so the DC removal of the analysis leaves
-    // the samples as they are.
-    std::vector<int16_t> samples;
-    for (int i = 0; i < count; ++i)
-        for (int c = 0; c < 2; ++c)
-            samples.push_back(static_cast<int16_t>((i % 2 ? -1 : 1) * ((i / 2 * 13 + c * 100) % 3000)));
-    return samples;
-}
-
-} // namespace
 
 TEST(CliRead, AcceptedRecordingPrintsTheAccountAndSavesACopy)
 {

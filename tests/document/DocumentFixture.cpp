@@ -1,5 +1,7 @@
 #include "DocumentFixture.h"
 
+#include "support/WavBuilder.h"
+
 OpenResult DocumentTest::Read(const std::vector<uint8_t>& bytes, const std::string& name)
 {
     return ReadFile(m_folder.Write(name, bytes));
@@ -32,4 +34,14 @@ std::vector<int16_t> RampFrames(int frames, int channels)
         for (int c = 0; c < channels; ++c)
             samples.push_back(static_cast<int16_t>((i % 2 ? -1 : 1) * ((i / 2 * 7 + c * 1000) % 16000 - 8000)));
     return samples;
+}
+
+std::vector<uint8_t> WavBuilderBytes(int seed)
+{
+    std::vector<int16_t> samples;
+    for (int i = 0; i < 8192 * 2; ++i)
+        samples.push_back(static_cast<int16_t>((i * 7919 * seed + i / 2 * 31) % 4001 - 2000));
+    WavBuilder wav;
+    wav.sampleRate = 48000;
+    return wav.Samples16(samples).Bytes();
 }

@@ -33,3 +33,6 @@ protected:
 // whose mean is exactly 0 for an even number of frames (so DC removal leaves them as
 // they are).
 std::vector<int16_t> RampFrames(int frames, int channels);
+
+// A stereo 16-bit recording of 8192 frames at 48 kHz, `seed` changing its content.
+std::vector<uint8_t> WavBuilderBytes(int seed);
