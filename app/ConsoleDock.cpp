@@ -1,8 +1,11 @@
 #include "app/ConsoleDock.h"
 
 #include <QFontDatabase>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+
+#include <memory>
 
 ConsoleDock::ConsoleDock(QWidget* parent) : QDockWidget(QStringLiteral("Console"), parent), m_text(new QPlainTextEdit(this))
 {
@@ -12,6 +15,8 @@ ConsoleDock::ConsoleDock(QWidget* parent) : QDockWidget(QStringLiteral("Console"
     m_text->setMaximumBlockCount(MAX_LINES);
     m_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_text->setObjectName(QStringLiteral("ConsoleText"));
+    m_text->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_text, &QPlainTextEdit::customContextMenuRequested, this, &ConsoleDock::ShowMenu);
     setWidget(m_text);
     m_previousSink = SetTraceSink([this](std::string_view text) { Append(text); }, true);
 }
@@ -34,13 +39,47 @@ void ConsoleDock::Append(std::string_view text)
         QMetaObject::invokeMethod(this, &ConsoleDock::Flush, Qt::QueuedConnection);
 }
 
+bool ConsoleDock::IsPaintingLine(std::string_view line)
+{
+    return line.starts_with("idealPixStep = ") ||
+           (line.starts_with("Window [") && line.find("too small for graph") != std::string_view::npos);
+}
+
+void ConsoleDock::ShowMenu(const QPoint& at)
+{
+    std::unique_ptr<QMenu> menu(m_text->createStandardContextMenu());
+    menu->addSeparator();
+    QAction* painting = menu->addAction(QStringLiteral("Show Painting Lines"));
+    painting->setCheckable(true);
+    painting->setChecked(m_showPaintingLines);
+    connect(painting, &QAction::toggled, this, &ConsoleDock::SetShowPaintingLines);
+    menu->exec(m_text->mapToGlobal(at));
+}
+
 void ConsoleDock::Flush()
 {
-    std::string text;
+    std::string pending;
     {
         const std::lock_guard lock(m_mutex);
-        text.swap(m_pending);
+        pending.swap(m_pending);
     }
+    if (pending.empty())
+        return;
+    // Whole lines only, so that a line traced in pieces is judged once it is complete.
+    m_partialLine += pending;
+    const size_t end = m_partialLine.rfind('\n');
+    if (end == std::string::npos)
+        return;
+    std::string text;
+    std::string_view complete(m_partialLine.data(), end + 1);
+    while (!complete.empty()) {
+        const size_t next = complete.find('\n') + 1;
+        const std::string_view line = complete.substr(0, next);
+        if (m_showPaintingLines || !IsPaintingLine(line))
+            text.append(line);
+        complete.remove_prefix(next);
+    }
+    m_partialLine.erase(0, end + 1);
     if (text.empty())
         return;
     QScrollBar* bar = m_text->verticalScrollBar();

@@ -1,6 +1,8 @@
 // The "Console" pane: the diagnostic account that stdout gets (reader decisions, statistics,
 // the measured xDSL share), for a desktop user without a terminal. It installs itself as the
 // trace sink; lines may come from any thread and reach the text on the user-interface thread.
+// The painter's line for every paint of every pane would bury the account, so the pane leaves
+// those out unless "Show Painting Lines" is ticked in its context menu; stdout has them all.
 #pragma once
 
 #include "platform/Trace.h"
@@ -25,11 +27,20 @@ public:
     // Everything shown so far, including text still on its way from another thread.
     QString Text();
 
+    bool ShowsPaintingLines() const { return m_showPaintingLines; }
+    void SetShowPaintingLines(bool show) { m_showPaintingLines = show; }
+    // True for the lines the graph painter writes at every paint.
+    static bool IsPaintingLine(std::string_view line);
+
 private:
     void Append(std::string_view text);
     void Flush();
 
+    void ShowMenu(const QPoint& at);
+
     QPlainTextEdit* m_text;
+    bool m_showPaintingLines = false;
+    std::string m_partialLine; // the start of a line whose end has not come yet
     TraceSink m_previousSink;
     std::mutex m_mutex;
     std::string m_pending; // guarded by m_mutex

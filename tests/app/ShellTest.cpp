@@ -5,6 +5,7 @@
 #include "app/AboutDlg.h"
 #include "app/AppLook.h"
 #include "app/Commands.h"
+#include "app/ConsoleDock.h"
 #include "app/DocumentHolder.h"
 #include "app/DocumentManager.h"
 #include "app/FrameActions.h"
@@ -12,6 +13,7 @@
 #include "app/MainFrame.h"
 #include "app/QuorvaneApp.h"
 #include "app/RecentFileList.h"
+#include "platform/Trace.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -92,6 +94,7 @@ private slots:
     void StartWithARecordingOpensIt();
     void StartWithAFileThatCannotBeOpenedFails();
     void RecentFilesKeepTheLastFourAcrossARestart();
+    void ConsoleShowsTheAccountWithoutPaintingLines();
 
 private:
     TestSettings m_settings;
@@ -333,6 +336,24 @@ void ShellTest::RecentFilesKeepTheLastFourAcrossARestart()
     QVERIFY2(menu.contains(QStringLiteral("57616 &1 ") + opened[0]), qPrintable(menu.join('|')));
     QVERIFY(menu.contains(QStringLiteral("57619 &4 ") + opened[3]));
     QVERIFY(!menu.contains(QStringLiteral("57616 Recent File")));
+}
+
+void ShellTest::ConsoleShowsTheAccountWithoutPaintingLines()
+{
+    CQuorvaneApp app;
+    QVERIFY(app.InitInstance({QStringLiteral("quorvane")}));
+    ConsoleDock& console = app.MainFrame()->Console();
+    QCOMPARE(console.windowTitle(), QStringLiteral("Console"));
+    Trace("ChunkID = 0x%x = %s\n", 0x46464952u, "RIFF");
+    Trace("idealPixStep = %d\n", 50);
+    Trace("Window [%d, %d] [%d, %d] too small for graph\n", 40, 30, 5, 4);
+    Trace("%2.2x ", 0xab);
+    Trace("%2.2x ", 0xcd);
+    QCOMPARE(console.Text(), QStringLiteral("ChunkID = 0x46464952 = RIFF\n"));
+    Trace("\n");
+    console.SetShowPaintingLines(true);
+    Trace("idealPixStep = %d\n", 45);
+    QCOMPARE(console.Text(), QStringLiteral("ChunkID = 0x46464952 = RIFF\nab cd \nidealPixStep = 45\n"));
 }
 
 QTEST_MAIN(ShellTest)
