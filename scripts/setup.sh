@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   libfftw3-dev
   imagemagick
+  python3 time
 )
 
 missing=()

@@ -120,17 +120,15 @@ void ChannelSpectra::SuppressNarrowband(std::span<std::unique_ptr<SampleChannel>
     const size_t hop = static_cast<size_t>(m_hop);
     const size_t overlap = n - hop;
     const size_t outLength = frames * hop + overlap;
-    std::unique_ptr<float[]> inPhase = TryAllocateUncleared<float>(outLength, "the rebuilt channels");
-    std::unique_ptr<float[]> quadrature = TryAllocateUncleared<float>(outLength, "the rebuilt channels");
-    if (!inPhase || !quadrature)
-        return;
-    std::fill_n(inPhase.get(), overlap, 0.0f);
-    std::fill_n(quadrature.get(), overlap, 0.0f);
 
+    // The rebuilt I/Q samples are laid, interleaved, over the frame store itself: frame k
+    // is copied out before anything is written, and what frame k writes ends at sample
+    // k x hop + n, within the 2n(k + 1) floats that frames 0 .. k occupied. A long
+    // recording so needs no second buffer of its size.
+    float* rebuilt = m_storedFrames.get();
     float* buffer = m_fftBuffer.get();
     const float inverse = 1.0f / static_cast<float>(n);
     float largest = 0.0f;
-    size_t position = overlap;
     for (size_t frame = 0; frame < frames; ++frame) {
         std::copy_n(m_storedFrames.get() + frame * 2 * n, 2 * n, buffer);
         if (m_notchMask) {
@@ -145,26 +143,25 @@ void ChannelSpectra::SuppressNarrowband(std::span<std::unique_ptr<SampleChannel>
         for (size_t k = 0; k < n; ++k)
             buffer[2 * k + 1] = -buffer[2 * k + 1];
         Fft(buffer, n, nullptr);
-        position -= overlap;
+        const size_t position = frame * hop;
         for (size_t k = 0; k < n; ++k) {
             const float re = buffer[2 * k] * inverse;
             const float im = buffer[2 * k + 1] * -inverse;
-            const size_t at = position + k;
-            if (k < overlap) {
-                inPhase[at] += re;
-                quadrature[at] += im;
+            float* sample = rebuilt + 2 * (position + k);
+            // The first frame's overlap adds to silence.
+            if (k < overlap && frame > 0) {
+                sample[0] += re;
+                sample[1] += im;
             } else {
-                inPhase[at] = re;
-                quadrature[at] = im;
+                sample[0] = re;
+                sample[1] = im;
             }
-            largest = std::max({largest, std::fabs(inPhase[at]), std::fabs(quadrature[at])});
+            largest = std::max({largest, std::fabs(sample[0]), std::fabs(sample[1])});
         }
-        position += n;
     }
 
     // A silent rebuild has no largest sample to scale to.
     const float scale = peak != 0 && largest > 0.0f ? static_cast<float>(peak) / largest : 1.0f;
-    const float* rebuilt[2] = {inPhase.get(), quadrature.get()};
     for (int c = 0; c < std::min<int>(count, 2) && c < static_cast<int>(out.size()); ++c) {
         out[c] = SampleChannel::Create(static_cast<int32_t>(outLength), m_sampleRate, SampleFill::Uninitialised);
         if (!out[c]) {
@@ -175,7 +172,7 @@ void ChannelSpectra::SuppressNarrowband(std::span<std::unique_ptr<SampleChannel>
         }
         int16_t* samples = out[c]->m_samples.get();
         for (size_t i = 0; i < outLength; ++i) {
-            const float v = std::floor(rebuilt[c][i] * scale + 0.5f);
+            const float v = std::floor(rebuilt[2 * i + c] * scale + 0.5f);
             samples[i] = static_cast<int16_t>(static_cast<int32_t>(std::clamp(v, -2147483648.0f, 2147483520.0f)));
         }
     }
