@@ -50,6 +50,8 @@ CMainFrame::CMainFrame(CQuorvaneApp& app)
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setWindowIcon(ApplicationIcon());
+    // Panes are mostly wider than tall; the print dialog can still turn the page.
+    m_printer->setPageOrientation(QPageLayout::Landscape);
     setObjectName(QStringLiteral("MainFrame"));
     m_area->setViewMode(QMdiArea::TabbedView);
     m_area->setTabsClosable(true);
