@@ -69,6 +69,15 @@ public:
     // File > New: a comparison of the open recordings or a synthetic recording. False
     // when the new document is to be discarded.
     bool OnNewDocument(DialogHost& host);
+    // A click on graph `slot` at graph coordinates (x, y), the press having been on the same
+    // graph: sets the rate error, the LO rotation or the window shift, or pans the spectrum
+    // and (Shift, Ctrl, Ctrl+Shift) edits the calibration curve. The modifiers are the key
+    // states when the release is handled.
+    void OnGraphClick(double x, double y, int slot, bool ctrl, bool shift);
+    // A wheel turn of delta (multiples of 120, positive away from the user) at graph x of
+    // `slot`: zooms the spectrum in the 1-1.5-2-3-5-7 sequence about the frequency there.
+    void OnGraphWheel(int delta, int slot, double x);
+
     // Fills the document with a synthetic recording made to `gen` (no analysis yet); false
     // when it could not be made.
     bool GenerateRecording(const CgenParams& gen);
@@ -127,6 +136,8 @@ private:
     int32_t TakeSlot();
     void GiveUpSlot(int32_t& role);
     bool MakeComparison();
+    bool IsSpectrumSlot(int slot) const;
+    void FinishGraphClick();
     bool MakeSyntheticRecording(DialogHost& host);
     void UpdateAllViews();
 };

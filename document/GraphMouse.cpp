@@ -1,0 +1,166 @@
+// What a click or a wheel turn on one of the document's graphs changes.
+#include "document/QuorvaneDoc.h"
+
+#include "calibration/CalibrationTable.h"
+#include "spectral/ChannelSpectra.h"
+#include "symbol/SymbolAnalysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// Removes the point nearest f when it lies within tol: Ctrl-click on the curve.
+void RemoveNearestPoint(CalibrationTable& table, double f, double tol)
+{
+    auto& points = table.m_points;
+    const auto next = points.upper_bound(f);
+    if (next == points.begin()) {
+        if (next->first - f <= tol)
+            points.erase(next);
+        return;
+    }
+    const auto prev = std::prev(next);
+    if (next == points.end()) {
+        if (f - prev->first <= tol)
+            points.erase(prev);
+        return;
+    }
+    if (f - prev->first <= tol || next->first - f <= tol)
+        points.erase((prev->first + next->first) * 0.5 > f ? prev : next);
+}
+
+} // namespace
+
+bool CQuorvaneDoc::IsSpectrumSlot(int slot) const
+{
+    return slot >= 0 && (slot == m_spectrumSlot || slot == m_suppressedSpectrumSlot);
+}
+
+void CQuorvaneDoc::OnGraphClick(double x, double y, int slot, bool ctrl, bool shift)
+{
+    if (slot != m_pressedSlot)
+        return;
+    if (!m_isComparison && m_symbolAnalysis && m_symbolSlot >= 0) {
+        const int spectrumInUse = m_narrowSuppression ? m_suppressedSpectrumSlot : m_spectrumSlot;
+        if (slot != m_symbolSlot + 1 && (m_viewParams.m_allowMultiLine || slot == spectrumInUse))
+            m_symbolAnalysis->ClearHistory();
+        if (slot == m_symbolSlot || slot == m_symbolSlot + 1 || slot == m_iqRotateSlot) {
+            bool changed = false;
+            if (slot == m_symbolSlot) {
+                m_symbolAnalysis->m_ppm = x;
+                changed = true;
+            } else if (slot == m_iqRotateSlot) {
+                m_loRotation = x / 180 * std::numbers::pi;
+                changed = true;
+            }
+            if (slot == m_symbolSlot + 1) {
+                m_windowShift = x;
+                RebuildSymbolGraphs(changed);
+            } else if (!m_viewParams.m_allowMultiLine) {
+                RebuildSymbolGraphs(changed);
+            }
+            FinishGraphClick();
+            return;
+        }
+    }
+    if (!IsSpectrumSlot(slot) || !m_spectra) {
+        m_pressedSlot = -1;
+        return;
+    }
+
+    CviewParams& view = m_viewParams;
+    const double fs = m_header.SampleRate;
+    const double c0 = m_centreFrequency;
+    const double half = view.m_spectrumWidth * 500;
+    const double unit = m_spectra->m_displayUnit;
+    const double centre = view.m_spectrumCentre * 1e6 - (x - m_pressX) * unit;
+    view.m_spectrumCentre = std::min(c0 + fs / 2 - half, std::max(c0 - fs / 2 + half, centre)) / 1e6;
+
+    if (view.m_showCalibration) {
+        CalibrationTable& table =
+            view.m_useThere && m_thereCalibration ? *m_thereCalibration : *m_hereCalibration;
+        const double tol = view.m_spectrumWidth * 1000 * 0.03125;
+        const double f = x * unit;
+        if (tol <= 0)
+            table.RemoveAllPoints();
+        table.m_tolerance = tol;
+        if (ctrl) {
+            table.DiscardCache();
+            if (shift) {
+                table.RemoveAllPoints();
+                table.m_tolerance = 0;
+            } else if (tol <= 0 || table.m_points.size() < 2) {
+                table.RemoveAllPoints();
+            } else {
+                RemoveNearestPoint(table, f, tol);
+            }
+        } else if (shift) {
+            table.SetPoint(f, table.Interpolate(f) + (y - m_pressY));
+        }
+    }
+    FinishGraphClick();
+}
+
+void CQuorvaneDoc::FinishGraphClick()
+{
+    RebuildSpectrumGraphs(false);
+    UpdateAllViews();
+    m_pressedSlot = -1;
+}
+
+void CQuorvaneDoc::OnGraphWheel(int delta, int slot, double x)
+{
+    if (!IsSpectrumSlot(slot) || !m_spectra)
+        return;
+    CviewParams& view = m_viewParams;
+    const double span = view.m_spectrumWidth * 1000;
+    const double fx = m_spectra->m_displayUnit * x;
+    const double fs = m_header.SampleRate;
+    // A width that is not a positive number has no place in the step sequence.
+    if (!(span > 0) || !std::isfinite(span))
+        return;
+
+    static constexpr double STEPS[] = {1, 1.5, 2, 3, 5, 7, 10};
+    double g = 1;
+    double m = span;
+    while (m > 7) {
+        m /= 10;
+        g *= 10;
+    }
+    while (m < 1) {
+        m *= 10;
+        g /= 10;
+    }
+    int i = 0;
+    double best = HUGE_VAL;
+    for (int k = 0; k < 7; ++k) {
+        const double ratio = std::max(m / STEPS[k], STEPS[k] / m);
+        if (ratio < best) {
+            best = ratio;
+            i = k;
+        }
+    }
+    i += delta / -120;
+    while (i >= 6) {
+        i -= 6;
+        g *= 10;
+    }
+    while (i < 0) {
+        i += 6;
+        g /= 10;
+    }
+    double newSpan = std::max(2000.0, STEPS[i] * g);
+    double centre;
+    if (newSpan > fs) {
+        newSpan = fs;
+        centre = m_centreFrequency;
+    } else {
+        centre = fx - (fx - view.m_spectrumCentre * 1e6) * newSpan / span;
+    }
+    view.m_spectrumCentre = centre / 1e6;
+    view.m_spectrumWidth = newSpan / 1000;
+    RebuildSpectrumGraphs(false);
+    UpdateAllViews();
+}
