@@ -336,9 +336,10 @@ bool FirFilter::Filter(std::unique_ptr<SampleChannel>* filtered, std::unique_ptr
     }
 
     const int32_t outCount = OutputCount(input, decimation, start, maxLength);
+    // Every output sample is written below, block by block.
     const double rate = input.m_sampleRate / decimation;
-    std::unique_ptr<SampleChannel> filteredOut = filtered ? SampleChannel::Create(outCount, rate) : nullptr;
-    std::unique_ptr<SampleChannel> residualOut = residual ? SampleChannel::Create(outCount, rate) : nullptr;
+    std::unique_ptr<SampleChannel> filteredOut = filtered ? SampleChannel::Create(outCount, rate, SampleFill::Uninitialised) : nullptr;
+    std::unique_ptr<SampleChannel> residualOut = residual ? SampleChannel::Create(outCount, rate, SampleFill::Uninitialised) : nullptr;
     if ((filtered && !filteredOut) || (residual && !residualOut) ||
         !FilterBlocks(*this, divisor, input, decimation, start, outCount, filteredOut.get(), residualOut.get())) {
         Trace("Filter: no memory for %d output samples\n", outCount);
