@@ -25,19 +25,8 @@ int AnalyzeCommand(const Arguments& arguments)
     options.Apply(application.m_analysisDefaults);
     options.Apply(application.m_viewDefaults);
     CQuorvaneDoc doc;
-    const OpenResult opened = OpenRecording(doc, args[0]);
-    switch (opened.status) {
-    case OpenStatus::CannotOpen:
-        return Fail(opened.message);
-    case OpenStatus::ReadFailed:
-        Fail(opened.message);
-        return EXIT_REFUSED;
-    case OpenStatus::Refused:
-        Fail("the recording was refused (the account above says why)");
-        return EXIT_REFUSED;
-    case OpenStatus::Accepted:
-        break;
-    }
+    if (const int code = OpenForCommand(doc, args[0]); code != EXIT_DONE)
+        return code;
     // The reader sets the view's centre and width from the file: view options then apply as
     // "View Params" would after opening.
     if (options.HasViewOptions())

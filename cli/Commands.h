@@ -19,3 +19,8 @@ int CompareCommand(const Arguments& args);
 
 // Writes "quorvane-cli: <reason>" to stderr and returns EXIT_ERROR.
 int Fail(const std::string& reason);
+
+class CQuorvaneDoc;
+// Opens a recording as File > Open does; EXIT_DONE when it was accepted, otherwise the
+// exit code after a one-line reason on stderr (a refusal's reasons are on the console).
+int OpenForCommand(CQuorvaneDoc& doc, const std::string& file);

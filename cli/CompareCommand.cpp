@@ -28,13 +28,8 @@ int CompareCommand(const Arguments& arguments)
     std::vector<std::unique_ptr<CQuorvaneDoc>> recordings;
     for (const std::string& file : args) {
         recordings.push_back(std::make_unique<CQuorvaneDoc>());
-        const OpenResult opened = OpenRecording(*recordings.back(), file);
-        if (opened.status == OpenStatus::CannotOpen)
-            return Fail(opened.message);
-        if (opened.status != OpenStatus::Accepted) {
-            Fail(opened.status == OpenStatus::ReadFailed ? opened.message : file + " was refused");
-            return EXIT_REFUSED;
-        }
+        if (const int code = OpenForCommand(*recordings.back(), file); code != EXIT_DONE)
+            return code;
     }
     CQuorvaneDoc comparison;
     options.m_compareAnswer = DialogResult::Ok;

@@ -1,5 +1,7 @@
 #include "cli/Commands.h"
 
+#include "document/DocumentFile.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -37,6 +39,24 @@ int Fail(const std::string& reason)
     std::fflush(stdout);
     std::fprintf(stderr, "quorvane-cli: %s\n", reason.c_str());
     return EXIT_ERROR;
+}
+
+int OpenForCommand(CQuorvaneDoc& doc, const std::string& file)
+{
+    const OpenResult opened = OpenRecording(doc, file);
+    switch (opened.status) {
+    case OpenStatus::CannotOpen:
+        return Fail(opened.message);
+    case OpenStatus::ReadFailed:
+        Fail(file + ": " + opened.message);
+        return EXIT_REFUSED;
+    case OpenStatus::Refused:
+        Fail(file + " was refused (the account above says why)");
+        return EXIT_REFUSED;
+    case OpenStatus::Accepted:
+        break;
+    }
+    return EXIT_DONE;
 }
 
 int main(int argc, char** argv)

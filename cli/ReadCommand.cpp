@@ -36,19 +36,8 @@ int ReadCommand(const Arguments& args)
             return Fail("--max-length: " + *refusal);
     }
     CQuorvaneDoc doc;
-    const OpenResult opened = OpenRecording(doc, input);
-    switch (opened.status) {
-    case OpenStatus::CannotOpen:
-        return Fail(opened.message);
-    case OpenStatus::ReadFailed:
-        Fail(opened.message);
-        return EXIT_REFUSED;
-    case OpenStatus::Refused:
-        Fail("the recording was refused (the account above says why)");
-        return EXIT_REFUSED;
-    case OpenStatus::Accepted:
-        break;
-    }
+    if (const int code = OpenForCommand(doc, input); code != EXIT_DONE)
+        return code;
     if (!saveTo.empty()) {
         const SaveResult saved = SaveRecording(doc, saveTo);
         if (!saved.written)
