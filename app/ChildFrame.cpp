@@ -139,6 +139,14 @@ void CChildFrame::UpdateTitle(int windowNumber)
     setWindowTitle(windowNumber > 0 ? QStringLiteral("%1:%2").arg(title).arg(windowNumber) : title);
 }
 
+bool CChildFrame::RunDocumentWork(const QString& what, const std::function<void()>& work)
+{
+    if (m_workRunner)
+        return m_workRunner(what, work);
+    work();
+    return true;
+}
+
 void CChildFrame::closeEvent(QCloseEvent* event)
 {
     if (m_closeGuard && !m_closeGuard(*this)) {

@@ -42,6 +42,14 @@ public:
     // Asked before the window closes; false keeps it open.
     void SetCloseGuard(std::function<bool(CChildFrame&)> guard) { m_closeGuard = std::move(guard); }
 
+    // Runs `work` on the window's document; `what` is the text a wait shows. False, with
+    // nothing run, when other work is still running.
+    using WorkRunner = std::function<bool(const QString& what, const std::function<void()>& work)>;
+    // How work is run: the frame's commands run it one at a time in the background. Without
+    // a runner the work runs at once.
+    void SetWorkRunner(WorkRunner runner) { m_workRunner = std::move(runner); }
+    bool RunDocumentWork(const QString& what, const std::function<void()>& work);
+
 signals:
     void CommandRequested(DocumentHolder* document, int command);
     void PaneActivated(CQuorvaneView* view);
@@ -63,4 +71,5 @@ private:
     bool m_layoutQueued = false;
     int m_windowNumber = 0;
     std::function<bool(CChildFrame&)> m_closeGuard;
+    WorkRunner m_workRunner;
 };

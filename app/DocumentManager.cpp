@@ -228,6 +228,9 @@ CChildFrame* DocumentManager::AddWindow(DocumentHolder& document)
     auto* window = new CChildFrame(document);
     it->windows.push_back(window);
     window->SetCloseGuard([this](CChildFrame& frame) { return MayCloseWindow(frame); });
+    window->SetWorkRunner([this, held = &document](const QString& what, const std::function<void()>& work) {
+        return m_runner.Run(what, {held}, [&work](DialogHost&) { work(); });
+    });
     connect(window, &CChildFrame::CommandRequested, this,
             [this](DocumentHolder* held, int command) { RunDocumentCommand(*held, command); });
     connect(window, &QObject::destroyed, this, [this, held = &document](QObject* gone) { ForgetWindow(held, gone); });

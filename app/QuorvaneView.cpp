@@ -10,7 +10,10 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -111,4 +114,77 @@ void CQuorvaneView::focusInEvent(QFocusEvent* event)
 {
     m_frame.SetActiveView(this);
     QWidget::focusInEvent(event);
+}
+
+namespace {
+
+constexpr int WHEEL_NOTCH = 120;
+
+QPoint PanePixel(const QPointF& position)
+{
+    return {qFloor(position.x()), qFloor(position.y())};
+}
+
+} // namespace
+
+// The press only notes where it was, so it is handled here; what the release and the wheel
+// change may rebuild the symbol graphs, which takes a while on a long recording, so that
+// runs as the document's commands do: one at a time, in the background, with a busy
+// indicator, the document touched by nothing else meanwhile.
+void CQuorvaneView::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() != Qt::LeftButton || m_document.IsBusy())
+        return;
+    m_frame.SetActiveView(this);
+    const QPoint at = PanePixel(event->position());
+    m_mouse.Press(m_document.Doc(), m_graphIndex, at.x(), at.y());
+}
+
+void CQuorvaneView::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() != Qt::LeftButton || !m_mouse.m_buttonDown)
+        return;
+    const QPoint at = PanePixel(event->position());
+    // The keys as they are now, when the release is handled; Qt does not tell left from
+    // right, so either key counts.
+    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    const int graphIndex = m_graphIndex;
+    CQuorvaneDoc& doc = m_document.Doc();
+    const bool ran = m_frame.RunDocumentWork(QStringLiteral("Redrawing %1...").arg(m_document.Title()), [&] {
+        m_mouse.Release(doc, graphIndex, at.x(), at.y(), ctrl, shift);
+    });
+    if (!ran)
+        m_mouse.m_buttonDown = false;
+}
+
+void CQuorvaneView::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    const int turned = event->angleDelta().y();
+    if (turned == 0 || m_document.IsBusy())
+        return;
+    // A turn back the other way starts afresh rather than first undoing the remainder.
+    if ((turned > 0) != (m_wheelRemainder > 0))
+        m_wheelRemainder = 0;
+    m_wheelRemainder += turned;
+    const int delta = m_wheelRemainder / WHEEL_NOTCH * WHEEL_NOTCH;
+    if (delta == 0)
+        return;
+    m_wheelRemainder -= delta;
+    const QPoint at = PanePixel(event->position());
+    const int graphIndex = m_graphIndex;
+    CQuorvaneDoc& doc = m_document.Doc();
+    m_frame.RunDocumentWork(QStringLiteral("Redrawing %1...").arg(m_document.Title()), [&] {
+        m_mouse.Wheel(doc, graphIndex, at.x(), at.y(), delta);
+    });
+}
+
+void CQuorvaneView::leaveEvent(QEvent* event)
+{
+    // Part of a notch turned over another pane, or long ago, is not added to the next turn.
+    m_wheelRemainder = 0;
+    QWidget::leaveEvent(event);
 }

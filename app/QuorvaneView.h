@@ -1,7 +1,9 @@
 // One pane of a document window: it paints the graph slot that matches its place in the
-// grid through the one graph painter, and offers the document's parameter commands in its
-// context menu.
+// grid through the one graph painter, steers the analysis from that graph with the mouse,
+// and offers the document's parameter commands in its context menu.
 #pragma once
+
+#include "document/PaneMouse.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -39,6 +41,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    // A left press and release on the same graph make a click; the wheel zooms the spectrum.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     // Works out m_graphIndex for `slotCount` graphs; the graph to paint, or null.
@@ -47,4 +54,8 @@ private:
     CChildFrame& m_frame;
     DocumentHolder& m_document;
     QPixmap m_lastPicture; // shown while the document is busy
+    PaneMouse m_mouse;
+    // Wheel turn not yet a whole notch (1/8 degree units): fine-stepping wheels and touchpads
+    // send fractions of the 120 a notch is worth.
+    int m_wheelRemainder = 0;
 };

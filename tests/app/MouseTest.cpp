@@ -1,0 +1,304 @@
+// The mouse on a generated recording's panes through real widget events: the wheel zooms
+// the spectrum about the frequency under the mouse, a click on the sweep sets the rate
+// error, a press and a release on different graphs do nothing, and Shift-drag on the
+// spectrum moves the calibration curve.
+#include "AppTestSupport.h"
+
+#include "app/ChildFrame.h"
+#include "app/Commands.h"
+#include "app/ConsoleDock.h"
+#include "app/DocumentHolder.h"
+#include "app/DocumentManager.h"
+#include "app/MainFrame.h"
+#include "app/QuorvaneApp.h"
+#include "app/QuorvaneView.h"
+#include "calibration/CalibrationTable.h"
+#include "document/GenParams.h"
+#include "document/ViewParams.h"
+#include "graphs/Graph.h"
+#include "graphs/GraphHitTest.h"
+#include "spectral/ChannelSpectra.h"
+#include "symbol/SymbolAnalysis.h"
+
+#include <QWheelEvent>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+// Graph coordinates of a pane pixel, as the painted layout gives them.
+struct GraphPoint {
+    int slot = -1;
+    double x = 0.0;
+    double y = 0.0;
+};
+
+} // namespace
+
+class MouseTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void TheWheelZoomsAboutTheFrequencyUnderTheMouse_data();
+    void TheWheelZoomsAboutTheFrequencyUnderTheMouse();
+    void AClickOnTheSweepSetsTheRateError();
+    void PressAndReleaseOnDifferentGraphsDoNothing_data();
+    void PressAndReleaseOnDifferentGraphsDoNothing();
+    void ShiftDragMovesTheCalibrationCurve();
+    void CtrlShiftClickEmptiesTheCalibrationCurve();
+
+private:
+    CQuorvaneDoc& Doc() const { return m_document->Doc(); }
+    CQuorvaneView& PaneShowing(int slot) const;
+    // The middle of the slot's plot, in its pane's pixels.
+    QPoint PlotMiddle(int slot) const;
+    GraphPoint At(int slot, QPoint pixel) const;
+    // The view dialog, edited as a user would, then the panes painted again.
+    void SetView(const std::function<void(CviewParams&)>& edit);
+    void Settle();
+    void Wheel(CQuorvaneView& pane, QPoint at, int angleDelta);
+
+    TestSettings m_settings;
+    std::unique_ptr<CQuorvaneApp> m_app;
+    ScriptedDialogHost m_host;
+    DocumentHolder* m_document = nullptr;
+    CChildFrame* m_window = nullptr;
+};
+
+void MouseTest::initTestCase()
+{
+    // One generated recording serves every case; each case sets the view it needs.
+    m_app = std::make_unique<CQuorvaneApp>();
+    QVERIFY(m_app->InitInstance({QStringLiteral("quorvane")}));
+    CMainFrame& frame = *m_app->MainFrame();
+    frame.resize(1200, 900);
+    frame.SetDialogHost(&m_host);
+    m_host.answer = DialogResult::Ok;
+    m_host.edit = [](void* params) {
+        auto* simulation = static_cast<CgenParams*>(params);
+        simulation->m_sampleRateKHz = 1000;
+        simulation->m_recordingTime = 0.5;
+    };
+    frame.OnCommand(CMD_FILE_NEW);
+    m_document = frame.Documents().ActiveDocument();
+    QVERIFY(m_document);
+    m_window = frame.Documents().ActiveChild();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QVERIFY(Doc().m_spectrumSlot >= 0 && Doc().m_symbolSlot >= 0 && Doc().m_symbolAnalysis);
+}
+
+void MouseTest::cleanupTestCase()
+{
+    m_app.reset();
+}
+
+void MouseTest::init()
+{
+    SetView([&](CviewParams& view) {
+        view.m_spectrumWidth = 384;
+        view.m_spectrumCentre = Doc().m_centreFrequency / 1e6;
+        view.m_showCalibration = false;
+    });
+    Doc().m_hereCalibration->RemoveAllPoints();
+}
+
+void MouseTest::Settle()
+{
+    // A paint asks for the layout, the layout brings another paint.
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(10);
+    }
+}
+
+void MouseTest::SetView(const std::function<void(CviewParams&)>& edit)
+{
+    m_host.edit = [edit](void* params) { edit(*static_cast<CviewParams*>(params)); };
+    m_app->MainFrame()->OnCommand(CMD_SET_VIEW_PARAMS);
+    Settle();
+}
+
+CQuorvaneView& MouseTest::PaneShowing(int slot) const
+{
+    for (int row = 0; row < PANE_ROWS; ++row)
+        for (int col = 0; col < PANE_COLS; ++col)
+            if (CQuorvaneView* pane = m_window->Pane(row, col); pane->m_graphIndex == slot)
+                return *pane;
+    qFatal("no pane shows slot %d", slot);
+}
+
+QPoint MouseTest::PlotMiddle(int slot) const
+{
+    const PlotRect& plot = Doc().m_graphs[static_cast<size_t>(slot)]->m_plotRect;
+    return {(plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2};
+}
+
+GraphPoint MouseTest::At(int slot, QPoint pixel) const
+{
+    GraphPoint point;
+    point.slot = FindGraphAt(Doc().m_graphs, Doc().m_slotCount, slot, pixel.x(), pixel.y(), &point.x, &point.y);
+    return point;
+}
+
+void MouseTest::Wheel(CQuorvaneView& pane, QPoint at, int angleDelta)
+{
+    QWheelEvent event(at, pane.mapToGlobal(at), QPoint(), QPoint(0, angleDelta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&pane, &event);
+}
+
+void MouseTest::TheWheelZoomsAboutTheFrequencyUnderTheMouse_data()
+{
+    QTest::addColumn<QList<int>>("turns");
+    QTest::addColumn<double>("width");
+    QTest::newRow("one notch away from the user") << QList<int>{120} << 200.0;
+    QTest::newRow("one notch towards the user") << QList<int>{-120} << 500.0;
+    QTest::newRow("two notches at once") << QList<int>{240} << 150.0;
+    QTest::newRow("a notch in eighths") << QList<int>(8, 15) << 200.0;
+    QTest::newRow("less than a notch") << QList<int>{90} << 384.0;
+    QTest::newRow("a part turned back is forgotten") << QList<int>{60, -60, -60} << 500.0;
+}
+
+void MouseTest::TheWheelZoomsAboutTheFrequencyUnderTheMouse()
+{
+    QFETCH(QList<int>, turns);
+    QFETCH(double, width);
+    const int slot = Doc().m_spectrumSlot;
+    CQuorvaneView& pane = PaneShowing(slot);
+    const Graph& graph = *Doc().m_graphs[static_cast<size_t>(slot)];
+    // A quarter of the way across, so that keeping the frequency in place moves the centre.
+    const QPoint at((3 * graph.m_plotRect.left + graph.m_plotRect.right) / 4, PlotMiddle(slot).y());
+    const GraphPoint before = At(slot, at);
+    QCOMPARE(before.slot, slot);
+    const double centre = Doc().m_viewParams.m_spectrumCentre;
+    // The mouse comes in from elsewhere: no part of a notch is left over.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&pane, &leave);
+    for (int turn : turns)
+        Wheel(pane, at, turn);
+    Settle();
+    QCOMPARE(Doc().m_viewParams.m_spectrumWidth, width);
+    // The frequency under the mouse keeps its place across the width shown.
+    const double unit = Doc().m_spectra->m_displayUnit;
+    const double frequency = before.x * unit;
+    const double placeBefore = (frequency - centre * 1e6) / (384 * 1e3);
+    const double placeAfter = (frequency - Doc().m_viewParams.m_spectrumCentre * 1e6) / (width * 1e3);
+    QVERIFY2(std::abs(placeAfter - placeBefore) < 1e-9, qPrintable(QStringLiteral("%1 became %2").arg(placeBefore).arg(placeAfter)));
+    QVERIFY(placeBefore < -0.1);
+}
+
+void MouseTest::AClickOnTheSweepSetsTheRateError()
+{
+    const int slot = Doc().m_symbolSlot;
+    CQuorvaneView& pane = PaneShowing(slot);
+    const Graph& graph = *Doc().m_graphs[static_cast<size_t>(slot)];
+    const QPoint at(graph.m_plotRect.left + (graph.m_plotRect.right - graph.m_plotRect.left) / 3, PlotMiddle(slot).y());
+    const GraphPoint expected = At(slot, at);
+    const Graph* ceGraph = Doc().m_graphs[static_cast<size_t>(slot + 1)].get();
+    // The rebuild runs in the background as the document's commands do, the document busy.
+    bool askedFromWorker = false;
+    bool busyMeanwhile = true;
+    const auto watch = connect(
+        m_document, &DocumentHolder::RepaintRequested, m_document,
+        [&] {
+            if (QThread::currentThread() == qApp->thread())
+                return;
+            askedFromWorker = true;
+            busyMeanwhile = busyMeanwhile && m_document->IsBusy();
+        },
+        Qt::DirectConnection);
+    QTest::mousePress(&pane, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(&pane, Qt::LeftButton, Qt::NoModifier, at);
+    disconnect(watch);
+    QVERIFY(askedFromWorker);
+    QVERIFY(busyMeanwhile);
+    QCOMPARE(Doc().m_symbolAnalysis->m_ppm, expected.x);
+    QVERIFY2(Doc().m_graphs[static_cast<size_t>(slot + 1)].get() != ceGraph, "the cyclic-extension graph is renewed");
+    QCOMPARE(Doc().m_pressedSlot, -1);
+    const QString console = m_app->MainFrame()->Console().Text();
+    for (const char* format : {"Click down point found, graph %d, x=%f, y=%f\n", "Click up point found, graph %d, x=%f, y=%f\n"})
+        QVERIFY(console.contains(QString::asprintf(format, slot, expected.x, expected.y)));
+    QVERIFY(!m_document->IsBusy());
+}
+
+void MouseTest::PressAndReleaseOnDifferentGraphsDoNothing_data()
+{
+    // Qt gives the release to the pane that took the press, wherever the mouse is; a release
+    // that reaches the other pane must not count either.
+    QTest::addColumn<bool>("releaseToPressedPane");
+    QTest::newRow("release to the pane of the press") << true;
+    QTest::newRow("release to the pane under the mouse") << false;
+}
+
+void MouseTest::PressAndReleaseOnDifferentGraphsDoNothing()
+{
+    QFETCH(bool, releaseToPressedPane);
+    const int spectrumSlot = Doc().m_spectrumSlot;
+    const int sweepSlot = Doc().m_symbolSlot;
+    CQuorvaneView& spectrum = PaneShowing(spectrumSlot);
+    CQuorvaneView& sweep = PaneShowing(sweepSlot);
+    const double ppm = Doc().m_symbolAnalysis->m_ppm;
+    const double centre = Doc().m_viewParams.m_spectrumCentre;
+    const Graph* spectrumGraph = Doc().m_graphs[static_cast<size_t>(spectrumSlot)].get();
+    const Graph* sweepGraph = Doc().m_graphs[static_cast<size_t>(sweepSlot)].get();
+
+    const QPoint pressAt = PlotMiddle(spectrumSlot);
+    const QPoint releaseAt = PlotMiddle(sweepSlot) + QPoint(17, 0);
+    QTest::mousePress(&spectrum, Qt::LeftButton, Qt::NoModifier, pressAt);
+    if (releaseToPressedPane)
+        QTest::mouseRelease(&spectrum, Qt::LeftButton, Qt::NoModifier, spectrum.mapFromGlobal(sweep.mapToGlobal(releaseAt)));
+    else
+        QTest::mouseRelease(&sweep, Qt::LeftButton, Qt::NoModifier, releaseAt);
+    Settle();
+    QCOMPARE(Doc().m_symbolAnalysis->m_ppm, ppm);
+    QCOMPARE(Doc().m_viewParams.m_spectrumCentre, centre);
+    QCOMPARE(Doc().m_graphs[static_cast<size_t>(spectrumSlot)].get(), spectrumGraph);
+    QCOMPARE(Doc().m_graphs[static_cast<size_t>(sweepSlot)].get(), sweepGraph);
+}
+
+void MouseTest::ShiftDragMovesTheCalibrationCurve()
+{
+    SetView([](CviewParams& view) { view.m_showCalibration = true; });
+    const int slot = Doc().m_spectrumSlot;
+    CQuorvaneView& pane = PaneShowing(slot);
+    const QPoint pressAt = PlotMiddle(slot);
+    const QPoint releaseAt = pressAt + QPoint(0, -30);
+    const GraphPoint press = At(slot, pressAt);
+    const GraphPoint release = At(slot, releaseAt);
+    QVERIFY(release.y > press.y);
+    const double centre = Doc().m_viewParams.m_spectrumCentre;
+    CalibrationTable& table = *Doc().m_hereCalibration;
+    const Graph* before = Doc().m_graphs[static_cast<size_t>(slot)].get();
+
+    QTest::mousePress(&pane, Qt::LeftButton, Qt::ShiftModifier, pressAt);
+    QTest::mouseRelease(&pane, Qt::LeftButton, Qt::ShiftModifier, releaseAt);
+    // A straight vertical drag does not pan; the curve at the release frequency rises by it.
+    QCOMPARE(Doc().m_viewParams.m_spectrumCentre, centre);
+    QCOMPARE(table.m_points.size(), size_t{1});
+    QCOMPARE(table.m_points.begin()->first, release.x * Doc().m_spectra->m_displayUnit);
+    QCOMPARE(table.m_points.begin()->second, release.y - press.y);
+    QVERIFY(Doc().m_graphs[static_cast<size_t>(slot)].get() != before);
+}
+
+void MouseTest::CtrlShiftClickEmptiesTheCalibrationCurve()
+{
+    SetView([](CviewParams& view) { view.m_showCalibration = true; });
+    const int slot = Doc().m_spectrumSlot;
+    CQuorvaneView& pane = PaneShowing(slot);
+    CalibrationTable& table = *Doc().m_hereCalibration;
+    const QPoint at = PlotMiddle(slot);
+    QTest::mousePress(&pane, Qt::LeftButton, Qt::ShiftModifier, at);
+    QTest::mouseRelease(&pane, Qt::LeftButton, Qt::ShiftModifier, at + QPoint(0, 20));
+    QVERIFY(!table.m_points.empty());
+    Settle();
+    QTest::mousePress(&pane, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, at);
+    QTest::mouseRelease(&pane, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, at);
+    QVERIFY(table.m_points.empty());
+}
+
+QTEST_MAIN(MouseTest)
+#include "MouseTest.moc"
