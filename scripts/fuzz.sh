@@ -9,7 +9,7 @@ build=${FUZZ_BUILD:-$here/build-fuzz}
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_wav fuzz_csv)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_wav fuzz_csv fuzz_pipeline)
 
 "$here/scripts/setup.sh"
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -27,9 +27,12 @@ for target in "${targets[@]}"; do
   if [ "$target" = fuzz_wav ] && [ -d "$here/../shared/testdata/wav" ]; then
     extra+=("$here/../shared/testdata/wav")
   fi
+  # The pipeline target reads a 244-byte case and at most 4096 frames of 4 bytes.
+  maxlen=65536
+  [ "$target" = fuzz_pipeline ] && maxlen=16628
   echo "== $target for ${seconds}s"
   if ! (cd "$findings" && "$build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-        -max_len=65536 -print_final_stats=1 "$corpus" "${extra[@]}" 2>&1 | tail -n 25); then
+        -max_len=$maxlen -print_final_stats=1 "$corpus" "${extra[@]}" 2>&1 | tail -n 25); then
     echo "FAILED: $target (see $findings)"
     status=1
   fi

@@ -11,6 +11,11 @@
 
 namespace {
 
+// The power sums of 16-bit samples stay below 1e26 for any transform length and recording
+// length the reader allows; a gain of 100 dB (1e10 in power) keeps them below the float
+// maximum of 3.4e38.
+constexpr double RESPONSE_LIMIT_DB = 100.0;
+
 const int16_t* SamplesOf(const SampleChannel* channel)
 {
     return channel ? channel->m_samples.get() : nullptr;
@@ -112,9 +117,11 @@ std::unique_ptr<float[]> ChannelSpectra::ResponseGains(CalibrationTable& respons
     for (int i = 0; i < n; ++i) {
         const int k = i < n / 2 ? i : i - n;
         const double frequency = m_centreFrequency + k * m_sampleRate / n;
-        const float gain = static_cast<float>(std::pow(10.0, responseCalibration.Interpolate(frequency) / 20.0));
-        // A curve far beyond any real receiver (hundreds of dB) would make the spectrum infinite.
-        gains[static_cast<size_t>(i)] = std::isfinite(gain) ? gain : 1.0f;
+        // A curve far beyond any real receiver would overflow the single-precision
+        // transforms and power sums of a long recording (and turn into NaN in the rebuilt
+        // samples of narrowband suppression): its gains stop at +-RESPONSE_LIMIT_DB.
+        const double dB = std::clamp(responseCalibration.Interpolate(frequency), -RESPONSE_LIMIT_DB, RESPONSE_LIMIT_DB);
+        gains[static_cast<size_t>(i)] = static_cast<float>(std::pow(10.0, dB / 20.0));
     }
     return gains;
 }

@@ -24,7 +24,8 @@ public:
     // fftLength is the wanted power of two; a recording too short for it gets a shorter one
     // (never below 2), and then notchMask is ignored. notchMask: null, or fftLength floats
     // in transform order (1 keep, 0 notched), borrowed for the call. The calibration tables
-    // are borrowed and may be null; responseCalibration is applied to every bin as a gain.
+    // are borrowed and may be null; responseCalibration is applied to every bin as a gain,
+    // its dB held within +-100.
     ChannelSpectra(ChannelSpan channels, int channelCount, int fftLength, double centreFrequency, bool storeFrames,
                    CalibrationTable* hereCalibration, const float* notchMask, CalibrationTable* responseCalibration);
 

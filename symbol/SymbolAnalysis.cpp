@@ -103,6 +103,9 @@ double SymbolAnalysis::LoRotation() const
         !std::isfinite(rate * factor))
         return 0.0;
     const double loCycles = m_centreFrequency * m_symWidth / (factor * rate);
+    // A symbol of ~1e300 samples (a subcarrier spacing of almost 0 Hz) overflows the product.
+    if (!std::isfinite(loCycles))
+        return 0.0;
     const double loOffset = loCycles - std::floor(loCycles + 0.5);
     const double rotate = loOffset * (-2 * std::numbers::pi);
     const double deg = rotate / std::numbers::pi * 180;

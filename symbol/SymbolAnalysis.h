@@ -38,7 +38,8 @@ public:
     bool SetCyclicExtension(int ce);
     // LO phase rotation per symbol (radians) that tones on the subcarrier grid show at the
     // recording's centre frequency and the current m_ppm; prints its line. 0, without a
-    // line, when there is no sample rate or rate factor to work with.
+    // line, when there is no sample rate or rate factor to work with, or when the LO cycles
+    // per symbol are too many for a double.
     double LoRotation() const;
     // Makes the delayed copies (once) and the copies rotated by -m_rotate (again whenever
     // m_rotate changed). A single analysed channel has no I/Q pair to rotate: its delayed
@@ -78,8 +79,8 @@ public:
     // complete set nothing is measured: no line spectrum is stored (keep false still
     // empties the history) and the graph shows zero sets.
     void FftCorrelate(int start, int length, Graph* graph, bool keep, double ppm, double windowAlign);
-    // After a click: m_rotate = rotate, then FftCorrelate at m_ppm with the window moved
-    // by shiftDegrees (of the extended symbol).
+    // After a click: m_rotate = rotate (0 when it cannot be shown in degrees), then
+    // FftCorrelate at m_ppm with the window moved by shiftDegrees (of the extended symbol).
     void RedoFftCorrelation(Graph* graph, bool keep, double shiftDegrees, double rotate);
     void ClearHistory();
     // The whole analysis of a recording: geometry (ce 0 means 5), rotation, copies, the

@@ -87,10 +87,15 @@ void SymbolAnalysis::FftCorrelate(int start, int length, Graph* graph, bool keep
 
 void SymbolAnalysis::RedoFftCorrelation(Graph* graph, bool keep, double shiftDegrees, double rotate)
 {
-    m_rotate = std::isfinite(rotate) ? rotate : 0.0;
+    // A click far outside a graph can give any finite value: the rotation must still print
+    // in degrees, and a shift too large to scale loses only whole extended symbols.
+    m_rotate = std::isfinite(rotate * 180 / std::numbers::pi) ? rotate : 0.0;
     m_results.m_loRotation = m_rotate;
     if (!HasSource() || !m_correlator)
         return;
-    const double windowAlign = std::fmod(2 * m_symRepeat - m_realign + shiftDegrees / 360 * m_symRepeat, m_symRepeat);
+    double turns = shiftDegrees / 360;
+    if (!std::isfinite(turns * m_symRepeat))
+        turns = std::isfinite(turns) ? std::fmod(turns, 1.0) : 0.0;
+    const double windowAlign = std::fmod(2 * m_symRepeat - m_realign + turns * m_symRepeat, m_symRepeat);
     FftCorrelate(CorrelationStart(), UsableLength(), graph, keep, m_ppm, windowAlign);
 }

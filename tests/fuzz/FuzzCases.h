@@ -1,0 +1,22 @@
+// What each fuzz target does with one input, callable from the fuzzer and from the
+// regression test that replays the committed corpus: each returns an empty text when the
+// input was handled soundly, else what went wrong. Crashes and sanitizer reports are the
+// sanitizers' business; these checks add what the program must never show (a value that is
+// not finite in a graph, a result or a console line, a document in a state it cannot be in).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The .wav reader on any bytes: a whole File > Open (reader, calibration look-up with no
+// folder, analysis) into a document.
+std::string RunWavCase(const uint8_t* data, size_t size);
+
+// A calibration curve file (.csv or .vew, which share their reader) of any text: load,
+// interpolate and edit.
+std::string RunCsvCase(const uint8_t* data, size_t size);
+
+// The whole analysis on a small recording with analysis and view values from the input
+// (see PipelineCase), then the rebuilds that clicks and the view dialog cause, and painting.
+std::string RunPipelineCase(const uint8_t* data, size_t size);

@@ -1,0 +1,110 @@
+#include "PipelineCase.h"
+
+#include "FuzzInput.h"
+
+#include "calibration/CalibrationTable.h"
+#include "document/QuorvaneDoc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// A 16-bit field over a dialog's range, both ends included.
+double Ranged(uint16_t raw, double min, double max)
+{
+    return min + (max - min) * (raw / 65535.0);
+}
+
+// The dialogs take any finite number for an unranged field, and nothing else.
+double Finite(double raw, double otherwise)
+{
+    return std::isfinite(raw) ? raw : otherwise;
+}
+
+void FillTable(CalibrationTable& table, const double* pairs, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (std::isfinite(pairs[2 * i]) && std::isfinite(pairs[2 * i + 1]))
+            table.m_points[pairs[2 * i]] = pairs[2 * i + 1];
+    table.DiscardCache();
+}
+
+} // namespace
+
+PipelineCase PipelineCase::Read(FuzzInput& input)
+{
+    PipelineCase c;
+    Fields(input, c);
+    return c;
+}
+
+double PipelineCase::Peak() const
+{
+    return Ranged(m_peakSignal, 32, 32767);
+}
+
+void PipelineCase::ApplyView(CviewParams& view, int which) const
+{
+    const View& v = m_views[static_cast<size_t>(which)];
+    view.m_spectrumWidth = Ranged(v.width, 0.03, 30000);
+    view.m_averagingBandwidth = Ranged(v.averaging, 0, 30000);
+    view.m_spectrumCentre = Finite(v.centre, 0.0);
+    view.m_maxHzPerTone = Finite(v.maxHzPerTone, 9000.0);
+    view.m_maxTonesPerMHz = Finite(v.maxTonesPerMHz, 1000.0);
+    view.m_fftOfFftReciprocal = v.switches & RECIPROCAL;
+    view.m_showFftOfFft = v.switches & SHOW_FFT_OF_FFT;
+    view.m_showIqRotate = v.switches & SHOW_IQ_ROTATE;
+    view.m_allowMultiLine = v.switches & ALLOW_MULTI_LINE;
+    view.m_revealMasked = v.switches & REVEAL_MASKED;
+    view.m_showCalibration = v.switches & SHOW_CALIBRATION;
+    view.m_useThere = v.switches & USE_THERE;
+}
+
+bool PipelineCase::Fill(CQuorvaneDoc& doc, FuzzInput& input) const
+{
+    const int frames = static_cast<int>(std::min<size_t>(input.Remaining() / 4, MAX_FRAMES));
+    if (frames == 0)
+        return false;
+    const double rate = std::max<uint32_t>(m_sampleRate, 1);
+    for (int c = 0; c < 2; ++c) {
+        doc.m_channels[static_cast<size_t>(c)] = SampleChannel::Create(frames, rate);
+        if (!doc.m_channels[static_cast<size_t>(c)])
+            return false;
+    }
+    doc.m_channelCount = 2;
+    int16_t* i = doc.m_channels[0]->m_samples.get();
+    int16_t* q = doc.m_channels[1]->m_samples.get();
+    const uint8_t* bytes = input.Rest();
+    for (int f = 0; f < frames; ++f, bytes += 4) {
+        std::memcpy(&i[f], bytes, 2);
+        std::memcpy(&q[f], (m_flags & MONO) ? bytes : bytes + 2, 2);
+    }
+
+    doc.m_header.SampleRate = static_cast<uint32_t>(rate);
+    doc.m_centreFrequency = m_centreFrequency;
+    doc.m_rateCorrection = (m_flags & RCVR_CORRECTION) ? 1000 : 0;
+
+    CanalysisParams& a = doc.m_analysisParams;
+    a.m_rawFftBandwidth = Ranged(m_fftBandwidth, 1, 100000);
+    a.m_carrierNotchLevel = Ranged(m_notchLevel, 0, 99);
+    a.m_cyclicExtension = 2 + m_cyclicExtension % 15;
+    a.m_subcarrierSpacing = Finite(m_spacing, 4312.5);
+    a.m_ppmSweepRange = Ranged(m_ppmRange, 0, 10000);
+    a.m_ppmCentre = Ranged(m_ppmCentre, -10000, 10000);
+
+    const int viewPoints = std::min(m_calibrationCounts & 0x0F, MAX_CALIBRATION_POINTS);
+    const int responsePoints = std::min(m_calibrationCounts >> 4, MAX_CALIBRATION_POINTS);
+    FillTable(*doc.m_hereCalibration, m_calibration.data(), viewPoints);
+    FillTable(*doc.m_responseCalibration, m_calibration.data() + 2 * MAX_CALIBRATION_POINTS, responsePoints);
+    // As the reader does: the response curve says 0 dB at the centre frequency.
+    if (!doc.m_responseCalibration->m_points.empty())
+        doc.m_responseCalibration->OffsetValues(-doc.m_responseCalibration->Interpolate(doc.m_centreFrequency));
+
+    CviewParams& view = doc.m_viewParams;
+    ApplyView(view, 0);
+    view.m_hereTable = doc.m_hereCalibration.get();
+    view.m_thereTable = doc.m_thereCalibration.get();
+    return true;
+}

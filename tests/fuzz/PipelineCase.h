@@ -1,0 +1,106 @@
+// One case of the pipeline fuzz target: the raw fields at the front of the input, what
+// they mean for a document, and, after them, the samples. The seed maker writes the same
+// fields through Fields(), so seeds and target never disagree on the layout.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+class CQuorvaneDoc;
+class CviewParams;
+class FuzzInput;
+
+struct PipelineCase {
+    // Frames a case may hold: a few thousand keep one run of the whole analysis fast.
+    static constexpr int MAX_FRAMES = 4096;
+    static constexpr int MAX_CALIBRATION_POINTS = 4;
+
+    enum Flag : uint16_t {
+        MONO = 1,            // the second channel repeats the first, as the reader makes mono files
+        RCVR_CORRECTION = 2, // the reader added 1000 Hz to the stated rate
+        CLICK_PPM = 4,       // a click on the sweep graph sets the rate error to m_ppmClick
+    };
+    enum ViewSwitch : uint8_t {
+        RECIPROCAL = 1,
+        SHOW_FFT_OF_FFT = 2,
+        SHOW_IQ_ROTATE = 4,
+        ALLOW_MULTI_LINE = 8,
+        REVEAL_MASKED = 16,
+        SHOW_CALIBRATION = 32,
+        USE_THERE = 64,
+    };
+
+    struct View {
+        uint16_t width = 0;     // Spectrum Width KHz over its range
+        uint16_t averaging = 0; // Averaging Bandwidth Hz over its range
+        double centre = 0.0;    // Spectrum Centre MHz: unranged
+        double maxHzPerTone = 0.0;   // unranged
+        double maxTonesPerMHz = 0.0; // unranged
+        uint8_t switches = 0;
+    };
+
+    uint32_t m_sampleRate = 0;      // Hz as a file states it; 0 reads as 1 (the reader refuses 0)
+    uint32_t m_centreFrequency = 0; // Hz as an auxi or rcvr chunk states it
+    uint16_t m_flags = 0;
+    uint16_t m_fftBandwidth = 0;    // over the ranges of the analysis dialog ...
+    uint16_t m_notchLevel = 0;
+    uint8_t m_cyclicExtension = 0;
+    double m_spacing = 0.0;         // DSL Subcarrier spacing Hz: unranged
+    uint16_t m_ppmRange = 0;
+    uint16_t m_ppmCentre = 0;
+    uint16_t m_peakSignal = 0;      // ... and of the generator's peak signal
+    std::array<View, 2> m_views;    // at reading, then from "View Params"
+    // Clicks: x on the cyclic-extension graph (degrees), on the I/Q-rotate graph (degrees)
+    // and on the sweep graph (ppm); the mouse takes any finite x.
+    double m_windowShift = 0.0;
+    double m_rotationClick = 0.0;
+    double m_ppmClick = 0.0;
+    uint16_t m_paintWidth = 0;
+    uint16_t m_paintHeight = 0;
+    uint8_t m_calibrationCounts = 0; // view curve points in the low nibble, response in the high
+    std::array<double, 4 * MAX_CALIBRATION_POINTS> m_calibration{}; // (Hz, dB) pairs, view then response
+
+    template <class Io, class Case>
+    static void Fields(Io& io, Case& c)
+    {
+        io.U32(c.m_sampleRate);
+        io.U32(c.m_centreFrequency);
+        io.U16(c.m_flags);
+        io.U16(c.m_fftBandwidth);
+        io.U16(c.m_notchLevel);
+        io.U8(c.m_cyclicExtension);
+        io.F64(c.m_spacing);
+        io.U16(c.m_ppmRange);
+        io.U16(c.m_ppmCentre);
+        io.U16(c.m_peakSignal);
+        for (auto& view : c.m_views) {
+            io.U16(view.width);
+            io.U16(view.averaging);
+            io.F64(view.centre);
+            io.F64(view.maxHzPerTone);
+            io.F64(view.maxTonesPerMHz);
+            io.U8(view.switches);
+        }
+        io.F64(c.m_windowShift);
+        io.F64(c.m_rotationClick);
+        io.F64(c.m_ppmClick);
+        io.U16(c.m_paintWidth);
+        io.U16(c.m_paintHeight);
+        io.U8(c.m_calibrationCounts);
+        for (double& value : c.m_calibration)
+            io.F64(value);
+    }
+
+    static PipelineCase Read(FuzzInput& input);
+
+    // Puts the recording (interleaved 16-bit I/Q frames from the rest of the input) and
+    // every value into a fresh document, as the reader would leave it before its analysis.
+    // False when the input holds no frame.
+    bool Fill(CQuorvaneDoc& doc, FuzzInput& input) const;
+    // View block `which` into a view set, as the dialog would store it.
+    void ApplyView(CviewParams& view, int which) const;
+
+    double Peak() const;
+    int PaintWidth() const { return m_paintWidth % 2048; }
+    int PaintHeight() const { return m_paintHeight % 2048; }
+};
