@@ -1,4 +1,4 @@
-// The few file-system services the design asks of the platform: listing the files of a
+// The few file-system services the calibration curves need: listing the files of a
 // folder by extension and creating a folder.
 #pragma once
 

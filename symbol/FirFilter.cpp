@@ -55,7 +55,7 @@ double KaiserWindow(double x, double beta)
     return BesselI0(beta * std::sqrt(std::max(0.0, 1.0 - x * x))) / BesselI0(beta);
 }
 
-// The integer divisor of the designed arithmetic, held as a double: every sum is an
+// The integer divisor of the fixed-point arithmetic, held as a double: every sum is an
 // integer below 2^34, so a correctly rounded double quotient truncates to exactly the
 // quotient of a 64-bit integer division, and the division vectorises. 0 when unusable:
 // a gain of 0 (no design) or above 512 leaves nothing to divide by.
@@ -70,7 +70,7 @@ double Divisor(double gain)
 // The hot loop, three taps per pass over the block so the sums are loaded and stored a third
 // as often: g++ -O3 vectorises it for SSE2 as pmullw/pmulhw, unpacks, packed arithmetic
 // shifts and adds, eight outputs at a time. The shift stays per product as the fixed-point
-// design prescribes. Kept out of line so that the vectoriser sees 16-bit taps.
+// arithmetic prescribes. Kept out of line so that the vectoriser sees 16-bit taps.
 [[gnu::noinline]] void AccumulateTaps(int32_t* __restrict sums, const int16_t* __restrict first,
                                       const int16_t* __restrict second, const int16_t* __restrict third, int count,
                                       int16_t firstTap, int16_t secondTap, int16_t thirdTap)
@@ -315,7 +315,7 @@ int32_t FirFilter::OutputCount(const SampleChannel& input, int decimation, int s
     const int64_t span = used - m_taps;
     if (span < 0)
         return 0;
-    // The designed count, (used - taps) / decimation, assumes start 0; a later start must
+    // The plain count, (used - taps) / decimation, assumes start 0; a later start must
     // not read beyond the samples used.
     const int64_t designed = span / decimation;
     const int64_t fits = span >= start ? (span - start) / decimation + 1 : 0;

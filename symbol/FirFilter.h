@@ -36,7 +36,7 @@ public:
     // An input shorter than the filter gives empty channels. Returns false, with both
     // outputs null and a console line, when the filter is not designed (or its gain leaves
     // no divisor: 0, not finite, or above 512), decimation < 1, start < 0 or memory cannot
-    // be had. Outputs are exactly the designed integer arithmetic.
+    // be had. Outputs are exactly those of the plain integer arithmetic.
     bool Filter(std::unique_ptr<SampleChannel>* filtered, std::unique_ptr<SampleChannel>* residual,
                 const SampleChannel& input, int decimation, int start, int maxLength) const;
 

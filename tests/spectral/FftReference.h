@@ -1,4 +1,4 @@
-// The transform written exactly as designed, one butterfly at a time with the twiddle
+// The transform written out plainly, one butterfly at a time with the twiddle
 // recurrence run inline: the yardstick that the fast Fft must match to the bit.
 #pragma once
 

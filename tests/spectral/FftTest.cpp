@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, FftBitExact,
 
 // Short transforms, where each output depends on few inputs, fed mostly with zeros of both
 // signs, some extreme finite values and a few infinities and NaNs: every kernel set must give
-// the designed signed zeros, overflows and infinities.
+// the reference's signed zeros, overflows and infinities.
 TEST(Fft, SignedZerosInfinitiesAndExtremesComeOutAsInTheDesignedArithmetic)
 {
     const float inf = std::numeric_limits<float>::infinity();

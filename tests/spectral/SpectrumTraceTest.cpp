@@ -155,7 +155,7 @@ TEST(NotchCompensation, RaisesPointsWhoseNeighbourhoodLostBinsAndNoOthers)
         EXPECT_EQ(gains[j], 1.0f) << j;
 }
 
-// Left open by the design: a neighbourhood without (almost) any bin left keeps gain 1.
+// A neighbourhood without (almost) any bin left keeps gain 1: nothing measured is left to raise.
 TEST(NotchCompensation, AnAllNotchedNeighbourhoodKeepsGainOne)
 {
     auto spectra = PlacedSpectra(64);
