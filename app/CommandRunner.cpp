@@ -97,6 +97,7 @@ bool CommandRunner::Run(const QString& what, const std::vector<DocumentHolder*>&
         return false;
     m_busy = true;
     m_dialogShown = false;
+    m_indicatorDue = false;
     m_what = what;
     for (DocumentHolder* document : documents)
         document->SetBusy(true);
@@ -106,7 +107,9 @@ bool CommandRunner::Run(const QString& what, const std::vector<DocumentHolder*>&
     // While a dialog is up the worker waits, so the documents may paint from their graphs.
     GuiThreadHost host(*this, m_host(), [this, &documents](bool shown) {
         m_dialogShown = shown;
-        SetBusyCursor(!shown && m_progress->isVisible());
+        // The user answering a dialog is not waiting: no busy signs behind it.
+        if (m_indicatorDue)
+            ShowBusySigns(!shown);
         for (DocumentHolder* document : documents)
             document->SetBusy(!shown);
     });
@@ -125,9 +128,7 @@ bool CommandRunner::Run(const QString& what, const std::vector<DocumentHolder*>&
     worker->wait();
 
     m_indicatorTimer->stop();
-    m_progress->hide();
-    m_frame.statusBar()->clearMessage();
-    SetBusyCursor(false);
+    ShowBusySigns(false);
     qApp->removeEventFilter(this);
     for (DocumentHolder* document : documents)
         document->SetBusy(false);
@@ -141,9 +142,20 @@ void CommandRunner::ShowIndicator()
 {
     if (!m_busy)
         return;
-    m_frame.statusBar()->showMessage(m_what);
-    m_progress->show();
-    SetBusyCursor(!m_dialogShown);
+    m_indicatorDue = true;
+    ShowBusySigns(!m_dialogShown);
+}
+
+void CommandRunner::ShowBusySigns(bool show)
+{
+    if (show) {
+        m_frame.statusBar()->showMessage(m_what);
+        m_progress->show();
+    } else {
+        m_progress->hide();
+        m_frame.statusBar()->clearMessage();
+    }
+    SetBusyCursor(show);
 }
 
 void CommandRunner::SetBusyCursor(bool busy)

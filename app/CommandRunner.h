@@ -41,6 +41,8 @@ protected:
 private:
     bool IsBlocked(QObject* target) const;
     void ShowIndicator();
+    // The status-bar text, the busy bar and the busy cursor together.
+    void ShowBusySigns(bool show);
     void SetBusyCursor(bool busy);
 
     QMainWindow& m_frame;
@@ -51,4 +53,5 @@ private:
     bool m_busy = false;
     bool m_busyCursor = false;
     bool m_dialogShown = false; // a dialog of the work is up: the user is not waiting
+    bool m_indicatorDue = false; // the work has run long enough to show that it is busy
 };

@@ -201,6 +201,7 @@ void CMainFrame::OnPrint(bool preview)
     CQuorvaneView* view = child ? child->ActiveView() : nullptr;
     if (!view)
         return;
+    NamePrintJob(*m_printer, PrintJobName(child->GetDocument().Title(), view->m_graphIndex));
     if (preview) {
         QPrintPreviewDialog dialog(m_printer.get(), this);
         connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [view](QPrinter* printer) { PrintPane(*view, *printer); });

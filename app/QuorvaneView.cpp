@@ -6,6 +6,7 @@
 #include "app/PaneLayout.h"
 #include "document/QuorvaneDoc.h"
 #include "graphs/Graph.h"
+#include "graphs/GraphHitTest.h"
 #include "graphs/qt/QtSurface.h"
 
 #include <QContextMenuEvent>
@@ -23,6 +24,8 @@ CQuorvaneView::CQuorvaneView(CChildFrame& frame, DocumentHolder& document, QWidg
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(0, 0);
+    // Clicks pick values off the graphs, so the pointer shows the exact pixel.
+    setCursor(Qt::CrossCursor);
     connect(&document, &DocumentHolder::RepaintRequested, this, qOverload<>(&QWidget::update));
 }
 
@@ -138,7 +141,13 @@ void CQuorvaneView::mousePressEvent(QMouseEvent* event)
         return;
     m_frame.SetActiveView(this);
     const QPoint at = PanePixel(event->position());
-    m_mouse.Press(m_document.Doc(), m_graphIndex, at.x(), at.y());
+    CQuorvaneDoc& doc = m_document.Doc();
+    m_mouse.Press(doc, m_graphIndex, at.x(), at.y());
+    // The spectrum moves only at the release; meanwhile the pointer shows it is held.
+    double x = 0.0, y = 0.0;
+    const int slot = FindGraphAt(doc.m_graphs, doc.m_slotCount, m_graphIndex, at.x(), at.y(), &x, &y);
+    if (slot >= 0 && (slot == doc.m_spectrumSlot || slot == doc.m_suppressedSpectrumSlot))
+        setCursor(Qt::ClosedHandCursor);
 }
 
 void CQuorvaneView::mouseReleaseEvent(QMouseEvent* event)
@@ -146,6 +155,7 @@ void CQuorvaneView::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
     if (event->button() != Qt::LeftButton || !m_mouse.m_buttonDown)
         return;
+    setCursor(Qt::CrossCursor);
     const QPoint at = PanePixel(event->position());
     // The keys as they are now, when the release is handled; Qt does not tell left from
     // right, so either key counts.

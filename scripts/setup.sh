@@ -12,6 +12,7 @@ packages=(
   libfftw3-dev
   imagemagick
   python3 time
+  xdotool poppler-utils
 )
 
 missing=()

@@ -49,6 +49,7 @@ private slots:
     void PressAndReleaseOnDifferentGraphsDoNothing_data();
     void PressAndReleaseOnDifferentGraphsDoNothing();
     void ShiftDragMovesTheCalibrationCurve();
+    void APressOnTheSpectrumShowsAClosedHand();
     void CtrlShiftClickEmptiesTheCalibrationCurve();
 
 private:
@@ -282,6 +283,20 @@ void MouseTest::ShiftDragMovesTheCalibrationCurve()
     QCOMPARE(table.m_points.begin()->first, release.x * Doc().m_spectra->m_displayUnit);
     QCOMPARE(table.m_points.begin()->second, release.y - press.y);
     QVERIFY(Doc().m_graphs[static_cast<size_t>(slot)].get() != before);
+}
+
+void MouseTest::APressOnTheSpectrumShowsAClosedHand()
+{
+    for (int slot : {Doc().m_spectrumSlot, Doc().m_symbolSlot}) {
+        CQuorvaneView& pane = PaneShowing(slot);
+        const QPoint at = PlotMiddle(slot);
+        QCOMPARE(pane.cursor().shape(), Qt::CrossCursor);
+        QTest::mousePress(&pane, Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(pane.cursor().shape(), slot == Doc().m_spectrumSlot ? Qt::ClosedHandCursor : Qt::CrossCursor);
+        QTest::mouseRelease(&pane, Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(pane.cursor().shape(), Qt::CrossCursor);
+        Settle();
+    }
 }
 
 void MouseTest::CtrlShiftClickEmptiesTheCalibrationCurve()

@@ -32,6 +32,7 @@ private slots:
     void HiddenRowsGiveTheirSpaceBackAtTheNextPaint();
     void PaneKeysMoveBetweenShownPanes();
     void APanePrintsToPdf();
+    void PrintJobsAreNamedAfterTheirPane();
     void ASecondWindowShowsTheSameDocument();
     void TheWindowListActivatesAndClosesWindows();
 
@@ -176,6 +177,26 @@ void PanesTest::APanePrintsToPdf()
 
     // A pane outside the grid has nothing to print.
     QVERIFY(!PrintPane(*window.Pane(2, 1), printer));
+}
+
+void PanesTest::PrintJobsAreNamedAfterTheirPane()
+{
+    QCOMPARE(PrintJobName(QStringLiteral("iq.wav"), 0), QStringLiteral("iq graph 1"));
+    QCOMPARE(PrintJobName(QStringLiteral("site.2024.wav"), 4), QStringLiteral("site_2024 graph 5"));
+    QCOMPARE(PrintJobName(QStringLiteral("Quorvane1"), -1), QStringLiteral("Quorvane1"));
+
+    QPrinter printer;
+    NamePrintJob(printer, QStringLiteral("iq graph 1"));
+    QCOMPARE(printer.docName(), QStringLiteral("iq graph 1"));
+    QVERIFY(printer.outputFileName().isEmpty());
+    // The dialog offered the job's name and the user took it: the next job gets its own.
+    printer.setOutputFileName(QStringLiteral("/prints/iq graph 1.pdf"));
+    NamePrintJob(printer, QStringLiteral("gen graph 2"));
+    QCOMPARE(printer.outputFileName(), QStringLiteral("/prints/gen graph 2.pdf"));
+    // A file the user named stays.
+    printer.setOutputFileName(QStringLiteral("/prints/report.pdf"));
+    NamePrintJob(printer, QStringLiteral("iq graph 3"));
+    QCOMPARE(printer.outputFileName(), QStringLiteral("/prints/report.pdf"));
 }
 
 void PanesTest::ASecondWindowShowsTheSameDocument()

@@ -23,6 +23,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QtTest>
 
 #include <atomic>
@@ -43,6 +44,7 @@ private slots:
     void ClosingUnsavedWorkAsksFirst();
     void NewMakesASimulationOrAComparison();
     void WorkRunsOneAtATimeAndItsLinesReachTheConsole();
+    void BusySignsGiveWayToTheWorksDialogs();
 
 private:
     DocumentHolder& Show(std::unique_ptr<CQuorvaneDoc> doc, const QString& title);
@@ -294,6 +296,37 @@ void RoutingTest::WorkRunsOneAtATimeAndItsLinesReachTheConsole()
     QVERIFY(QTest::qWaitForWindowActive(&frame));
     QTest::keyClick(&frame, Qt::Key_N, Qt::ControlModifier);
     QCOMPARE(newCommands, 1);
+}
+
+void RoutingTest::BusySignsGiveWayToTheWorksDialogs()
+{
+    CMainFrame& frame = *m_app->MainFrame();
+    auto* indicator = frame.findChild<QProgressBar*>(QStringLiteral("BusyIndicator"));
+    QVERIFY(indicator);
+    auto busySigns = [&] { return indicator->isVisible() && QApplication::overrideCursor() != nullptr; };
+
+    // The work waits until its busy signs are up, then asks a dialog.
+    std::atomic<bool> signsUp{false};
+    bool busyBeforeDialog = false;
+    QTimer::singleShot(2 * CommandRunner::INDICATOR_DELAY_MS, [&] {
+        busyBeforeDialog = busySigns();
+        signsUp = true;
+    });
+    bool busyDuringDialog = true;
+    m_host.edit = [&](void*) { busyDuringDialog = indicator->isVisible() || QApplication::overrideCursor(); };
+    bool busyAfterDialog = false;
+    CgenParams params;
+    QVERIFY(frame.Runner().Run(QStringLiteral("asking"), {}, [&](DialogHost& host) {
+        while (!signsUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        host.ShowModal(params);
+        QMetaObject::invokeMethod(&frame, [&] { busyAfterDialog = busySigns(); }, Qt::BlockingQueuedConnection);
+    }));
+    QVERIFY(busyBeforeDialog);
+    QVERIFY(!busyDuringDialog);
+    QVERIFY(busyAfterDialog);
+    QVERIFY(!indicator->isVisible());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
 QTEST_MAIN(RoutingTest)
