@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# Tries the desktop program as a new user would, under a virtual X display (1280 x 800, no
+# window manager), and saves a screenshot of every step into OUT (default: desktop-tryout in
+# the build folder):
+# a 16-bit I/Q recording made by quorvane-cli opened from the command line, a simulated
+# recording from File > New beside it, a wheel zoom, a drag and a click on the graphs, the
+# view dialog from a pane's context menu, a pane printed to PDF (and that page as PNG), a
+# new window look, and the same look after a restart.
+# Usage: scripts/try-desktop.sh [OUT]
+# Environment: QUORVANE_BUILD (build folder, default build), QUORVANE_WAIT (seconds to let a
+# recording be read and painted, default 6).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${QUORVANE_BUILD:-$here/build}
+export QUORVANE_WAIT=${QUORVANE_WAIT:-6}
+
+if [ "${1:-}" != "--inside" ]; then
+  out=$(realpath -m "${1:-$build/desktop-tryout}")
+  "$here/scripts/setup.sh"
+  if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  fi
+  cmake --build "$build" --target quorvane quorvane-cli >/dev/null
+  mkdir -p "$out"
+  rm -f "$out"/*.png "$out"/*.pdf
+  # A private home, settings and runtime folder: a first start, and nothing left behind.
+  scratch=$(mktemp -d)
+  trap 'rm -rf "$scratch"' EXIT
+  mkdir -p "$scratch/home" && mkdir -m 700 "$scratch/runtime"
+  "$build/cli/quorvane-cli" generate "$scratch/home/iq.wav" --ppm 12 --vdsl-db 6 --cw-db 10 --cw1-khz 300 \
+    --cw2-khz -450 >"$out/generate.txt"
+  xvfb-run -a -s "-screen 0 1280x800x24" \
+    env HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" \
+    QT_QPA_PLATFORM=xcb QUORVANE_APP="$build/app/quorvane" QUORVANE_OUT="$out" \
+    "$0" --inside
+  echo "$out"
+  exit 0
+fi
+
+# From here on: inside the virtual display, in the private home.
+cd "$HOME"
+app=$QUORVANE_APP
+out=$QUORVANE_OUT
+pid=
+
+shot() { sleep "${2:-1}"; import -window root "$out/$1.png"; }
+
+start() {
+  "$app" "$@" >>"$out/console.txt" 2>&1 &
+  pid=$!
+  for _ in $(seq 50); do
+    win=$(xdotool search --onlyvisible --name 'Quorvane' 2>/dev/null | head -1) && [ -n "$win" ] && break
+    sleep 0.2
+  done
+  [ -n "${win:-}" ] || { echo "the main window did not show" >&2; exit 1; }
+  sleep "$QUORVANE_WAIT"
+  focus_main
+}
+
+# Without a window manager nobody gives the main window the keyboard, neither at the start
+# nor when a dialog closes; dialogs take it themselves.
+focus_main() { xdotool windowfocus --sync "$win"; }
+
+keys() { for k in "$@"; do xdotool key "$k"; sleep 0.4; done; }
+
+# Waits for a window of that title to show.
+await() {
+  for _ in $(seq 50); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  echo "no window \"$1\" showed" >&2
+}
+
+stop() {
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.2; done
+  echo "quorvane did not end" >&2
+  kill "$pid"
+}
+
+# Places on the 1280 x 800 screen of a first start: the recording's window has five graphs,
+# the spectrum top left and the PPM sweep below it.
+spectrum_x=250 spectrum_y=190
+sweep_x=510 sweep_y=380
+
+start iq.wav
+shot 01-recording
+# File > New with a recording open asks about comparing first; Cancel goes on to the
+# simulation, whose rate error is set to -7 ppm.
+keys ctrl+n
+shot 02-compare-question
+keys Escape
+await "Simulation Parameters"
+shot 03-simulation-dialog
+keys Tab Tab Tab ctrl+a
+xdotool type -- -7
+keys Return
+shot 04-simulated-recording "$QUORVANE_WAIT"
+focus_main
+
+# Back to the recording's tab: zoom in one notch, drag the spectrum to the right, pick a rate error.
+xdotool mousemove 35 73 click 1
+shot 05-recording-tab
+xdotool mousemove $spectrum_x $spectrum_y click 4
+shot 06-after-wheel 2
+xdotool mousemove $spectrum_x $spectrum_y mousedown 1 mousemove $((spectrum_x + 60)) $spectrum_y \
+  mousemove $((spectrum_x + 120)) $spectrum_y mouseup 1
+shot 07-after-drag 2
+xdotool mousemove $sweep_x $sweep_y click 1
+shot 08-after-sweep-click 3
+
+# The pane's context menu: View Params.
+xdotool mousemove 900 380 click 3
+shot 09-context-menu
+keys Down Return
+await "View Parameters"
+shot 10-view-dialog
+keys Escape
+focus_main
+
+# Print the sweep pane (the one last clicked) to the PDF file the dialog offers.
+keys ctrl+p
+await Print
+shot 11-print-dialog
+keys Return
+sleep 2
+focus_main
+pdf=$(find . -maxdepth 1 -name '*.pdf' | head -1)
+if [ -n "$pdf" ]; then
+  cp "$pdf" "$out/printed.pdf"
+  pdftoppm -png -r 60 -singlefile "$pdf" "$out/12-printed-page"
+else
+  echo "no PDF was printed" >&2
+fi
+
+# View > Application Look > Office 2007 > Blue Style, then File > Exit without saving the
+# simulated recording, and a second start that must come back in the same look.
+keys alt+v a 7 b
+shot 13-blue-look
+keys alt+f x
+shot 14-save-question
+keys alt+n
+stop
+start
+keys alt+v a 7
+shot 15-look-after-restart
+keys Escape Escape Escape alt+f x
+stop
