@@ -18,6 +18,17 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr int WHEEL_NOTCH = 120; // a wheel's notch in eighths of a degree
+
+QPoint PanePixel(const QPointF& position)
+{
+    return {qFloor(position.x()), qFloor(position.y())};
+}
+
+} // namespace
+
 CQuorvaneView::CQuorvaneView(CChildFrame& frame, DocumentHolder& document, QWidget* parent)
     : QWidget(parent), m_frame(frame), m_document(document)
 {
@@ -119,17 +130,6 @@ void CQuorvaneView::focusInEvent(QFocusEvent* event)
     QWidget::focusInEvent(event);
 }
 
-namespace {
-
-constexpr int WHEEL_NOTCH = 120;
-
-QPoint PanePixel(const QPointF& position)
-{
-    return {qFloor(position.x()), qFloor(position.y())};
-}
-
-} // namespace
-
 // The press only notes where it was, so it is handled here; what the release and the wheel
 // change may rebuild the symbol graphs, which takes a while on a long recording, so that
 // runs as the document's commands do: one at a time, in the background, with a busy
@@ -194,7 +194,7 @@ void CQuorvaneView::wheelEvent(QWheelEvent* event)
 
 void CQuorvaneView::leaveEvent(QEvent* event)
 {
-    // Part of a notch turned over another pane, or long ago, is not added to the next turn.
+    // Part of a notch turned before the mouse left is not added to a turn after it comes back.
     m_wheelRemainder = 0;
     QWidget::leaveEvent(event);
 }

@@ -27,6 +27,8 @@
 
 namespace {
 
+constexpr double START_WIDTH_KHZ = 384; // the spectrum width each case starts from
+
 // Graph coordinates of a pane pixel, as the painted layout gives them.
 struct GraphPoint {
     int slot = -1;
@@ -100,7 +102,7 @@ void MouseTest::cleanupTestCase()
 void MouseTest::init()
 {
     SetView([&](CviewParams& view) {
-        view.m_spectrumWidth = 384;
+        view.m_spectrumWidth = START_WIDTH_KHZ;
         view.m_spectrumCentre = Doc().m_centreFrequency / 1e6;
         view.m_showCalibration = false;
     });
@@ -160,7 +162,7 @@ void MouseTest::TheWheelZoomsAboutTheFrequencyUnderTheMouse_data()
     QTest::newRow("one notch towards the user") << QList<int>{-120} << 500.0;
     QTest::newRow("two notches at once") << QList<int>{240} << 150.0;
     QTest::newRow("a notch in eighths") << QList<int>(8, 15) << 200.0;
-    QTest::newRow("less than a notch") << QList<int>{90} << 384.0;
+    QTest::newRow("less than a notch") << QList<int>{90} << START_WIDTH_KHZ;
     QTest::newRow("a part turned back is forgotten") << QList<int>{60, -60, -60} << 500.0;
 }
 
@@ -186,7 +188,7 @@ void MouseTest::TheWheelZoomsAboutTheFrequencyUnderTheMouse()
     // The frequency under the mouse keeps its place across the width shown.
     const double unit = Doc().m_spectra->m_displayUnit;
     const double frequency = before.x * unit;
-    const double placeBefore = (frequency - centre * 1e6) / (384 * 1e3);
+    const double placeBefore = (frequency - centre * 1e6) / (START_WIDTH_KHZ * 1e3);
     const double placeAfter = (frequency - Doc().m_viewParams.m_spectrumCentre * 1e6) / (width * 1e3);
     QVERIFY2(std::abs(placeAfter - placeBefore) < 1e-9, qPrintable(QStringLiteral("%1 became %2").arg(placeBefore).arg(placeAfter)));
     QVERIFY(placeBefore < -0.1);
