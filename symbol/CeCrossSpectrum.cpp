@@ -65,9 +65,10 @@ bool CeCrossSpectrum(ChannelSpan channels, int length, double position, int wind
 
     int sets = 0;
     const auto limit = static_cast<int64_t>(static_cast<double>(end) - n - symRepeat - 1);
-    // symRepeat > 0 keeps the loop finite; a window that would start before the recording
-    // (a shift far to the left) is left out.
-    for (; symRepeat > 0 && position < limit; position += symRepeat) {
+    // A step of at least one sample keeps the loop within the recording's length (a step
+    // too small to move the position would never end it); a window that would start before
+    // the recording (a shift far to the left) is left out.
+    for (; symRepeat >= 1 && position < limit; position += symRepeat) {
         const auto p = static_cast<int64_t>(std::floor(position + 0.5));
         if (p < 0 || p + intOffset < 0)
             continue;

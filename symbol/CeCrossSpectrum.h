@@ -19,7 +19,8 @@ struct CrossSpectrum {
 // channels: the analysed channels (channel 0 is I, channel 1, when there, Q; a single
 // channel is taken with Q = 0). Reads at most `length` samples; the first window is centred
 // on the cyclic extension one symRepeat after `position` (samples). window: cyclic-extension
-// window in samples (rounded up to even, at least 2). rotate: radians per symbol.
+// window in samples (rounded up to even, at least 2). rotate: radians per symbol. An
+// extended symbol (symRepeat) shorter than one sample sums no set.
 // False, after a console line, when memory cannot be had.
 bool CeCrossSpectrum(ChannelSpan channels, int length, double position, int window, double symRepeat,
                      double symWidth, double rotate, CrossSpectrum& out);

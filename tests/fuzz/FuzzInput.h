@@ -13,6 +13,7 @@ public:
     FuzzInput(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
 
     void U8(uint8_t& value) { value = static_cast<uint8_t>(Take(1)); }
+    void I8(int8_t& value) { value = static_cast<int8_t>(Take(1)); }
     void U16(uint16_t& value) { value = static_cast<uint16_t>(Take(2)); }
     void U32(uint32_t& value) { value = static_cast<uint32_t>(Take(4)); }
     void F64(double& value)
@@ -41,6 +42,7 @@ private:
 class FuzzOutput {
 public:
     void U8(const uint8_t& value) { Put(value, 1); }
+    void I8(const int8_t& value) { Put(static_cast<uint8_t>(value), 1); }
     void U16(const uint16_t& value) { Put(value, 2); }
     void U32(const uint32_t& value) { Put(value, 4); }
     void F64(const double& value)

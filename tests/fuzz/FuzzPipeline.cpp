@@ -18,7 +18,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -169,16 +168,11 @@ std::string RunPipelineCase(const uint8_t* data, size_t size)
     doc.RunAnalysis(c.Peak());
     CheckAndPaintGraphs(doc, c, verdict);
 
-    // What clicks on the symbol graphs change, then the rebuilds that follow them.
-    if (std::isfinite(c.m_windowShift))
-        doc.m_windowShift = c.m_windowShift;
-    if (std::isfinite(c.m_rotationClick))
-        doc.m_loRotation = c.m_rotationClick / 180 * std::numbers::pi;
-    if ((c.m_flags & PipelineCase::CLICK_PPM) && doc.m_symbolAnalysis && std::isfinite(c.m_ppmClick))
-        doc.m_symbolAnalysis->m_ppm = c.m_ppmClick;
-    doc.RebuildSymbolGraphs(true);
-    doc.RebuildSpectrumGraphs(false);
-    CheckAndPaintGraphs(doc, c, verdict);
+    // Clicks, drags and wheel turns on the painted graphs, each followed by a repaint.
+    for (int e = 0; e < PipelineCase::MOUSE_EVENTS; ++e) {
+        c.SendMouse(doc, e);
+        CheckAndPaintGraphs(doc, c, verdict);
+    }
 
     ViewHost host(c);
     doc.OnViewParams(host);

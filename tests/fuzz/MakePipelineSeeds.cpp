@@ -48,6 +48,11 @@ PipelineCase Defaults(double rate, double centre)
     }
     c.m_paintWidth = 640;
     c.m_paintHeight = 400;
+    // Clicks in the middle of the sweep and cyclic-extension panes, a wheel turn on the
+    // spectrum (pixels are offset by 8 to reach beyond the pane's edges).
+    c.m_mouse[0] = {2, 0, 328, 208, 0, 0};
+    c.m_mouse[1] = {3, 0, 300, 180, 0, 0};
+    c.m_mouse[2] = {0, 2 | (7 << 4), 400, 208, 0, 0};
     return c;
 }
 
@@ -112,6 +117,9 @@ int main(int argc, char** argv)
                                      PipelineCase::ALLOW_MULTI_LINE | PipelineCase::SHOW_CALIBRATION;
              c.m_views[1].averaging = RawOf(10000, 0, 30000);
              c.m_calibrationCounts = 0x23;
+             // Shift-drag on the spectrum edits the view curve; a click on the I/Q graph.
+             c.m_mouse[1] = {0, 1 | 8, 328, 150, 5, -10};
+             c.m_mouse[2] = {4, 0, 260, 208, 0, 0};
              c.m_calibration = {6.9e6, 3, 7.0e6, -2, 7.1e6, 5, 0, 0, 6.9e6, 1, 7.2e6, -1};
          }},
         {"dmt-ce-16-notch-99", 138000, 0, -100, 2000,

@@ -3,6 +3,7 @@
 #include "FuzzInput.h"
 
 #include "calibration/CalibrationTable.h"
+#include "document/PaneMouse.h"
 #include "document/QuorvaneDoc.h"
 
 #include <algorithm>
@@ -38,6 +39,31 @@ PipelineCase PipelineCase::Read(FuzzInput& input)
     PipelineCase c;
     Fields(input, c);
     return c;
+}
+
+void PipelineCase::SendMouse(CQuorvaneDoc& doc, int which) const
+{
+    const MouseEvent& e = m_mouse[static_cast<size_t>(which)];
+    const int slot = e.slot % GRAPH_SLOTS;
+    // Pixels of the pane, a little beyond its edges included.
+    const int x = e.x % (PaintWidth() + 16) - 8;
+    const int y = e.y % (PaintHeight() + 16) - 8;
+    const bool ctrl = e.action & 4;
+    const bool shift = e.action & 8;
+    PaneMouse mouse;
+    switch (e.action & 3) {
+    case 0:
+        mouse.Press(doc, slot, x, y);
+        mouse.Release(doc, slot, x, y, ctrl, shift);
+        break;
+    case 1:
+        mouse.Press(doc, slot, x, y);
+        mouse.Release(doc, slot, x + 4 * e.dx, y + 4 * e.dy, ctrl, shift);
+        break;
+    default:
+        mouse.Wheel(doc, slot, x, y, ((e.action >> 4) - 8) * 120);
+        break;
+    }
 }
 
 double PipelineCase::Peak() const

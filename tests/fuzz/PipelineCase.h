@@ -18,7 +18,6 @@ struct PipelineCase {
     enum Flag : uint16_t {
         MONO = 1,            // the second channel repeats the first, as the reader makes mono files
         RCVR_CORRECTION = 2, // the reader added 1000 Hz to the stated rate
-        CLICK_PPM = 4,       // a click on the sweep graph sets the rate error to m_ppmClick
     };
     enum ViewSwitch : uint8_t {
         RECIPROCAL = 1,
@@ -29,6 +28,18 @@ struct PipelineCase {
         SHOW_CALIBRATION = 32,
         USE_THERE = 64,
     };
+
+    // One mouse action on the pane of graph `slot`, in the pane's pixels: a click (press and
+    // release at the same pixel), a drag (released dx, dy further on) or a wheel turn.
+    struct MouseEvent {
+        uint8_t slot = 0;
+        uint8_t action = 0; // bits 0-1: click, drag, wheel; bit 2 Ctrl; bit 3 Shift; bits 4-7: wheel notches + 8
+        uint16_t x = 0;
+        uint16_t y = 0;
+        int8_t dx = 0;      // 4 pixels
+        int8_t dy = 0;
+    };
+    static constexpr int MOUSE_EVENTS = 3;
 
     struct View {
         uint16_t width = 0;     // Spectrum Width KHz over its range
@@ -50,11 +61,7 @@ struct PipelineCase {
     uint16_t m_ppmCentre = 0;
     uint16_t m_peakSignal = 0;      // ... and of the generator's peak signal
     std::array<View, 2> m_views;    // at reading, then from "View Params"
-    // Clicks: x on the cyclic-extension graph (degrees), on the I/Q-rotate graph (degrees)
-    // and on the sweep graph (ppm); the mouse takes any finite x.
-    double m_windowShift = 0.0;
-    double m_rotationClick = 0.0;
-    double m_ppmClick = 0.0;
+    std::array<MouseEvent, MOUSE_EVENTS> m_mouse; // after the analysis, before "View Params"
     uint16_t m_paintWidth = 0;
     uint16_t m_paintHeight = 0;
     uint8_t m_calibrationCounts = 0; // view curve points in the low nibble, response in the high
@@ -81,9 +88,14 @@ struct PipelineCase {
             io.F64(view.maxTonesPerMHz);
             io.U8(view.switches);
         }
-        io.F64(c.m_windowShift);
-        io.F64(c.m_rotationClick);
-        io.F64(c.m_ppmClick);
+        for (auto& event : c.m_mouse) {
+            io.U8(event.slot);
+            io.U8(event.action);
+            io.U16(event.x);
+            io.U16(event.y);
+            io.I8(event.dx);
+            io.I8(event.dy);
+        }
         io.U16(c.m_paintWidth);
         io.U16(c.m_paintHeight);
         io.U8(c.m_calibrationCounts);
@@ -99,6 +111,9 @@ struct PipelineCase {
     bool Fill(CQuorvaneDoc& doc, FuzzInput& input) const;
     // View block `which` into a view set, as the dialog would store it.
     void ApplyView(CviewParams& view, int which) const;
+
+    // Sends mouse event `which` to the document as the desktop program's view would.
+    void SendMouse(CQuorvaneDoc& doc, int which) const;
 
     double Peak() const;
     int PaintWidth() const { return m_paintWidth % 2048; }

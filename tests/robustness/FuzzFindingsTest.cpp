@@ -5,6 +5,7 @@
 #include "generator/VdslGenerator.h"
 #include "platform/Trace.h"
 #include "spectral/ChannelSpectra.h"
+#include "symbol/CeCrossSpectrum.h"
 #include "symbol/SymbolAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -109,4 +110,22 @@ TEST(FuzzFindings, AbsurdResponseCurvesAreHeldAtOneHundredDecibels)
                 largest = std::max(largest, std::abs(static_cast<int>(s)));
         EXPECT_EQ(largest, 16383);
     }
+}
+
+// A rate error of 1e154 ppm (the analysis' m_ppm takes any double) shrank the extended
+// symbol to 1e-146 samples; adding that to the window position changed nothing, and the
+// loop over the windows never ended. Steps under one sample now sum no set.
+TEST(FuzzFindings, CrossSpectrumStepsOfLessThanOneSampleSumNothing)
+{
+    Pair channels = DmtPair(8000);
+    const ChannelSpan span(channels.data(), channels.size());
+    TraceCapture console;
+    for (double symRepeat : {1e-146, 0.5, 0.999}) {
+        CrossSpectrum out;
+        ASSERT_TRUE(CeCrossSpectrum(span, 4096, 19.0, 5, symRepeat, 64.0, 0.0, out));
+        EXPECT_EQ(out.m_sets, 0) << symRepeat;
+    }
+    CrossSpectrum out;
+    ASSERT_TRUE(CeCrossSpectrum(span, 4096, 19.0, 5, 67.0, 64.0, 0.0, out));
+    EXPECT_GT(out.m_sets, 0);
 }
