@@ -121,7 +121,10 @@ int CalibrationTable::LoadCsv(const std::string& path)
     RemoveAllPoints();
     int loaded = 0;
     int skipped = 0;
-    const FilePointer file(std::fopen(path.c_str(), "rb"));
+    // Only a regular file is read: opening a pipe waits for a writer that may never come,
+    // and a device such as /dev/zero never ends its first line.
+    std::error_code ec;
+    const FilePointer file(std::filesystem::is_regular_file(path, ec) ? std::fopen(path.c_str(), "rb") : nullptr);
     std::string line;
     bool truncated = false;
     while (file && CurveText::ReadLine(file.get(), line, truncated)) {

@@ -42,7 +42,8 @@ public:
 
     // Number of points loaded from the recording's calibration .csv; 0 when none was chosen.
     int FindAndLoad();
-    // Replaces the points with those of a curve file; returns the data lines accepted.
+    // Replaces the points with those of a curve file; returns the data lines accepted. A
+    // path that is not a regular file (a folder, a pipe, a device) reads as an empty file.
     int LoadCsv(const std::string& path);
     // The recording's view curve, <m_folder>calibration/<m_targetName>.vew.
     void SaveViewFile();

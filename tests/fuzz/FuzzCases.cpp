@@ -1,11 +1,12 @@
 #include "FuzzCases.h"
 
+#include "DocumentChecks.h"
+
 #include "calibration/CalibrationTable.h"
 #include "document/DocumentFile.h"
 #include "document/QuorvaneDoc.h"
 #include "document/SharedState.h"
 #include "platform/Archive.h"
-#include "platform/Trace.h"
 
 #include <cmath>
 #include <cstdio>
@@ -17,28 +18,24 @@
 
 namespace {
 
-// A folder of this process for the files the cases write; emptied on every use.
+// A folder of this process for the files the cases write, removed when the process ends.
 const std::filesystem::path& ScratchFolder()
 {
-    static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() / ("quorvane-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    return folder;
+    struct Folder {
+        Folder() : path(std::filesystem::temp_directory_path() / ("quorvane-fuzz-" + std::to_string(::getpid())))
+        {
+            std::filesystem::create_directories(path);
+        }
+        ~Folder()
+        {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+        std::filesystem::path path;
+    };
+    static const Folder folder;
+    return folder.path;
 }
-
-// Silences the console for the lifetime of a case.
-class QuietConsole {
-public:
-    QuietConsole() : m_previous(SetTraceSink([](std::string_view) {}, false)) {}
-    ~QuietConsole() { SetTraceSink(m_previous, true); }
-    QuietConsole(const QuietConsole&) = delete;
-    QuietConsole& operator=(const QuietConsole&) = delete;
-
-private:
-    TraceSink m_previous;
-};
 
 std::string CheckTable(CalibrationTable& table, const char* when)
 {
@@ -55,7 +52,8 @@ std::string CheckTable(CalibrationTable& table, const char* when)
 
 std::string RunWavCase(const uint8_t* data, size_t size)
 {
-    QuietConsole quiet;
+    // Lines that quote the file's own chunk ids.
+    ConsoleWatch console({"ChunkID = ", "Subchunk1ID = ", "Subchunk2ID = ", "Dump of unknown "});
     ApplicationState application;
     // Keep the recordings small so a run stays fast whatever the header claims.
     application.m_analysisDefaults.m_maxFileLength = 0.1;
@@ -65,9 +63,15 @@ std::string RunWavCase(const uint8_t* data, size_t size)
         doc.ClearRecording();
     if (doc.m_channelCount == 0)
         return {};
-    // Every accepted document holds two equal channels.
+    // Every accepted document holds two equal channels, and shows only finite values.
     if (doc.m_channelCount != 2 || doc.m_channels[0]->m_count != doc.m_channels[1]->m_count)
         return "an accepted recording does not hold two equal channels";
+    PaintGraphs(doc, 640, 400);
+    std::string fault = NotFiniteInDocument(doc);
+    if (!fault.empty())
+        return fault;
+    if (!console.Offending().empty())
+        return "a console line shows a value that is not finite: " + console.Offending();
 
     // What was read can be saved, and the copy reads back whole.
     const std::filesystem::path copy = ScratchFolder() / "copy.wav";
@@ -87,7 +91,7 @@ std::string RunWavCase(const uint8_t* data, size_t size)
 
 std::string RunCsvCase(const uint8_t* data, size_t size)
 {
-    QuietConsole quiet;
+    ConsoleWatch console({});
     const std::filesystem::path path = ScratchFolder() / "curve.csv";
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
@@ -108,5 +112,8 @@ std::string RunCsvCase(const uint8_t* data, size_t size)
         return failure;
     // As the reader does with a response curve: 0 dB at the centre.
     table.OffsetValues(-table.Interpolate(7e6));
-    return CheckTable(table, "after the offset");
+    failure = CheckTable(table, "after the offset");
+    if (failure.empty() && !console.Offending().empty())
+        failure = "a console line shows a value that is not finite: " + console.Offending();
+    return failure;
 }
