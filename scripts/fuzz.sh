@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer + UndefinedBehaviorSanitizer)
-# and runs each for a bounded time. Fails on any crash, leak, hang or sanitizer report;
-# what a run finds is left in build-fuzz/findings/<target>/.
+# and runs each for a bounded time from the committed seeds (tests/fuzz/corpus/<target>)
+# and what earlier runs here found. Fails on any crash, leak, hang, sanitizer report or
+# failed check; what a run finds is left in build-fuzz/findings/<target>/, to be turned
+# into a seed and a test.
 # Usage: scripts/fuzz.sh [seconds per target, default 60] [target ...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,9 +33,13 @@ for target in "${targets[@]}"; do
   maxlen=65536
   [ "$target" = fuzz_pipeline ] && maxlen=16628
   echo "== $target for ${seconds}s"
-  if ! (cd "$findings" && "$build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-        -max_len=$maxlen -print_final_stats=1 "$corpus" "${extra[@]}" 2>&1 | tail -n 25); then
-    echo "FAILED: $target (see $findings)"
+  log=$findings/last-run.log
+  if (cd "$findings" && "$build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+        -max_len=$maxlen -print_final_stats=1 "$corpus" "${extra[@]}" >"$log" 2>&1); then
+    grep -E "INITED|DONE|^stat::" "$log"
+  else
+    tail -n 60 "$log"
+    echo "FAILED: $target (the input is in $findings)"
     status=1
   fi
 done

@@ -15,7 +15,8 @@
 
 namespace {
 
-// Answers "View Params" with the second view block of the case.
+// Answers "View Params" with the second view block of the case, and "Compare Spectra"
+// with Compare.
 class ViewHost : public DialogHost {
 public:
     explicit ViewHost(const PipelineCase& c) : m_case(c) {}
@@ -26,7 +27,7 @@ public:
         return DialogResult::Ok;
     }
     DialogResult ShowModal(CgenParams&) override { return DialogResult::Cancel; }
-    DialogResult ShowModal(CompareParams&) override { return DialogResult::Cancel; }
+    DialogResult ShowModal(CompareParams&) override { return DialogResult::Ok; }
 
 private:
     const PipelineCase& m_case;
@@ -60,6 +61,22 @@ std::string RunPipelineCase(const uint8_t* data, size_t size)
     ViewHost host(c);
     doc.OnViewParams(host);
     check("View Params");
+
+    if (c.m_flags & PipelineCase::COMPARE) {
+        // The recording, listed as the reader lists it, compared with itself.
+        application.m_shared.m_documents.push_back(&doc);
+        application.m_shared.m_documents.push_back(&doc);
+        CQuorvaneDoc comparison;
+        comparison.OnNewDocument(host);
+        PaintGraphs(comparison, c.PaintWidth(), c.PaintHeight());
+        for (int e = 0; e < PipelineCase::MOUSE_EVENTS; ++e)
+            c.SendMouse(comparison, e);
+        comparison.OnViewParams(host);
+        PaintGraphs(comparison, c.PaintWidth(), c.PaintHeight());
+        if (fault.empty() && !NotFiniteInDocument(comparison).empty())
+            fault = NotFiniteInDocument(comparison) + " in the comparison";
+        application.m_shared.m_documents.clear();
+    }
 
     if (fault.empty() && !console.Offending().empty())
         fault = "a console line shows a value that is not finite: " + console.Offending();

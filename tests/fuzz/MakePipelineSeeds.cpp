@@ -109,7 +109,8 @@ int main(int argc, char** argv)
 
     const Synthetic synthetics[] = {
         {"dmt-64-samples-per-symbol", 276000, 0, 0, 0, nullptr},
-        {"dmt-carriers-14mhz", 552000, 14000000, 0, 3000, nullptr},
+        {"dmt-carriers-14mhz-compared", 552000, 14000000, 0, 3000,
+         [](PipelineCase& c) { c.m_flags = PipelineCase::COMPARE; }},
         {"dmt-rate-error-calibrated", 276000, 7000000, 40, 0,
          [](PipelineCase& c) {
              c.m_notchLevel = 0;

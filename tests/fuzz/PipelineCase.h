@@ -18,6 +18,7 @@ struct PipelineCase {
     enum Flag : uint16_t {
         MONO = 1,            // the second channel repeats the first, as the reader makes mono files
         RCVR_CORRECTION = 2, // the reader added 1000 Hz to the stated rate
+        COMPARE = 4,         // File > New then compares the recording with itself
     };
     enum ViewSwitch : uint8_t {
         RECIPROCAL = 1,
