@@ -7,6 +7,7 @@
 #include "platform/Trace.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -21,6 +22,15 @@ constexpr int64_t FRAMES_PER_BLOCK = 1 << 16;
 
 // Extra chunks larger than this end the walk: they are not dumped and no data follows.
 constexpr uint32_t MAX_EXTRA_CHUNK_BYTES = 2048;
+
+// One SYSTEMTIME stamp of the auxi record as the console shows it (no day of the week).
+void TraceTimeStamp(const char* suffix, const std::array<uint16_t, 7>& values)
+{
+    static const char* const NAMES[7] = {"year", "month", "day", "hr", "min", "sec", "msec"};
+    for (size_t i = 0; i < values.size(); ++i)
+        Trace("%s%s = %d\n", NAMES[i], suffix, values[i]);
+    Trace("\n");
+}
 
 static_assert(std::endian::native == std::endian::little, "16-bit samples are read straight into the channels");
 
@@ -204,22 +214,8 @@ void WavReader::ReadAuxi()
     a.Fs = m_archive.ReadU16();
     a.Freq2 = m_archive.ReadU32();
 
-    Trace("year = %d\n", a.year);
-    Trace("month = %d\n", a.month);
-    Trace("day = %d\n", a.day);
-    Trace("hr = %d\n", a.hr);
-    Trace("min = %d\n", a.min);
-    Trace("sec = %d\n", a.sec);
-    Trace("msec = %d\n", a.msec);
-    Trace("\n");
-    Trace("year2 = %d\n", a.year2);
-    Trace("month2 = %d\n", a.month2);
-    Trace("day2 = %d\n", a.day2);
-    Trace("hr2 = %d\n", a.hr2);
-    Trace("min2 = %d\n", a.min2);
-    Trace("sec2 = %d\n", a.sec2);
-    Trace("msec2 = %d\n", a.msec2);
-    Trace("\n");
+    TraceTimeStamp("", {a.year, a.month, a.day, a.hr, a.min, a.sec, a.msec});
+    TraceTimeStamp("2", {a.year2, a.month2, a.day2, a.hr2, a.min2, a.sec2, a.msec2});
     Trace("Freq = %d\n", static_cast<int>(a.Freq));
     for (int i = 0; i < 4; ++i)
         Trace("Fq[%d] = %d\n", i, static_cast<int>(a.Fq[i]));
