@@ -39,12 +39,12 @@ PipelineCase Defaults(double rate, double centre)
     c.m_ppmCentre = RawOf(0, -10000, 10000);
     c.m_peakSignal = RawOf(16383, 32, 32767);
     for (auto& view : c.m_views) {
-        view.width = RawOf(2.0 * std::floor(rate / 2000), 0.03, 30000);
-        view.averaging = 0;
-        view.centre = centre / 1e6;
-        view.maxHzPerTone = 9000;
-        view.maxTonesPerMHz = 1000;
-        view.switches = centre == 0 ? PipelineCase::SHOW_IQ_ROTATE : 0;
+        view.m_width = RawOf(2.0 * std::floor(rate / 2000), 0.03, 30000);
+        view.m_averaging = 0;
+        view.m_centre = centre / 1e6;
+        view.m_maxHzPerTone = 9000;
+        view.m_maxTonesPerMHz = 1000;
+        view.m_switches = centre == 0 ? PipelineCase::SHOW_IQ_ROTATE : 0;
     }
     c.m_paintWidth = 640;
     c.m_paintHeight = 400;
@@ -114,9 +114,9 @@ int main(int argc, char** argv)
         {"dmt-rate-error-calibrated", 276000, 7000000, 40, 0,
          [](PipelineCase& c) {
              c.m_notchLevel = 0;
-             c.m_views[1].switches = PipelineCase::SHOW_FFT_OF_FFT | PipelineCase::RECIPROCAL |
+             c.m_views[1].m_switches = PipelineCase::SHOW_FFT_OF_FFT | PipelineCase::RECIPROCAL |
                                      PipelineCase::ALLOW_MULTI_LINE | PipelineCase::SHOW_CALIBRATION;
-             c.m_views[1].averaging = RawOf(10000, 0, 30000);
+             c.m_views[1].m_averaging = RawOf(10000, 0, 30000);
              c.m_calibrationCounts = 0x23;
              // Shift-drag on the spectrum edits the view curve; a click on the I/Q graph.
              c.m_mouse[1] = {0, 1 | 8, 328, 150, 5, -10};
@@ -127,7 +127,7 @@ int main(int argc, char** argv)
          [](PipelineCase& c) {
              c.m_cyclicExtension = 16 - 2;
              c.m_notchLevel = RawOf(99, 0, 99);
-             c.m_views[1].switches = PipelineCase::SHOW_FFT_OF_FFT | PipelineCase::REVEAL_MASKED;
+             c.m_views[1].m_switches = PipelineCase::SHOW_FFT_OF_FFT | PipelineCase::REVEAL_MASKED;
          }},
     };
     for (const Synthetic& s : synthetics)

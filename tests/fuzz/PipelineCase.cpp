@@ -44,24 +44,24 @@ PipelineCase PipelineCase::Read(FuzzInput& input)
 void PipelineCase::SendMouse(CQuorvaneDoc& doc, int which) const
 {
     const MouseEvent& e = m_mouse[static_cast<size_t>(which)];
-    const int slot = e.slot % GRAPH_SLOTS;
+    const int slot = e.m_slot % GRAPH_SLOTS;
     // Pixels of the pane, a little beyond its edges included.
-    const int x = e.x % (PaintWidth() + 16) - 8;
-    const int y = e.y % (PaintHeight() + 16) - 8;
-    const bool ctrl = e.action & 4;
-    const bool shift = e.action & 8;
+    const int x = e.m_x % (PaintWidth() + 16) - 8;
+    const int y = e.m_y % (PaintHeight() + 16) - 8;
+    const bool ctrl = e.m_action & 4;
+    const bool shift = e.m_action & 8;
     PaneMouse mouse;
-    switch (e.action & 3) {
+    switch (e.m_action & 3) {
     case 0:
         mouse.Press(doc, slot, x, y);
         mouse.Release(doc, slot, x, y, ctrl, shift);
         break;
     case 1:
         mouse.Press(doc, slot, x, y);
-        mouse.Release(doc, slot, x + 4 * e.dx, y + 4 * e.dy, ctrl, shift);
+        mouse.Release(doc, slot, x + 4 * e.m_dx, y + 4 * e.m_dy, ctrl, shift);
         break;
     default:
-        mouse.Wheel(doc, slot, x, y, ((e.action >> 4) - 8) * 120);
+        mouse.Wheel(doc, slot, x, y, ((e.m_action >> 4) - 8) * 120);
         break;
     }
 }
@@ -74,18 +74,18 @@ double PipelineCase::Peak() const
 void PipelineCase::ApplyView(CviewParams& view, int which) const
 {
     const View& v = m_views[static_cast<size_t>(which)];
-    view.m_spectrumWidth = Ranged(v.width, 0.03, 30000);
-    view.m_averagingBandwidth = Ranged(v.averaging, 0, 30000);
-    view.m_spectrumCentre = Finite(v.centre, 0.0);
-    view.m_maxHzPerTone = Finite(v.maxHzPerTone, 9000.0);
-    view.m_maxTonesPerMHz = Finite(v.maxTonesPerMHz, 1000.0);
-    view.m_fftOfFftReciprocal = v.switches & RECIPROCAL;
-    view.m_showFftOfFft = v.switches & SHOW_FFT_OF_FFT;
-    view.m_showIqRotate = v.switches & SHOW_IQ_ROTATE;
-    view.m_allowMultiLine = v.switches & ALLOW_MULTI_LINE;
-    view.m_revealMasked = v.switches & REVEAL_MASKED;
-    view.m_showCalibration = v.switches & SHOW_CALIBRATION;
-    view.m_useThere = v.switches & USE_THERE;
+    view.m_spectrumWidth = Ranged(v.m_width, 0.03, 30000);
+    view.m_averagingBandwidth = Ranged(v.m_averaging, 0, 30000);
+    view.m_spectrumCentre = Finite(v.m_centre, 0.0);
+    view.m_maxHzPerTone = Finite(v.m_maxHzPerTone, 9000.0);
+    view.m_maxTonesPerMHz = Finite(v.m_maxTonesPerMHz, 1000.0);
+    view.m_fftOfFftReciprocal = v.m_switches & RECIPROCAL;
+    view.m_showFftOfFft = v.m_switches & SHOW_FFT_OF_FFT;
+    view.m_showIqRotate = v.m_switches & SHOW_IQ_ROTATE;
+    view.m_allowMultiLine = v.m_switches & ALLOW_MULTI_LINE;
+    view.m_revealMasked = v.m_switches & REVEAL_MASKED;
+    view.m_showCalibration = v.m_switches & SHOW_CALIBRATION;
+    view.m_useThere = v.m_switches & USE_THERE;
 }
 
 bool PipelineCase::Fill(CQuorvaneDoc& doc, FuzzInput& input) const

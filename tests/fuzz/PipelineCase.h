@@ -30,25 +30,25 @@ struct PipelineCase {
         USE_THERE = 64,
     };
 
-    // One mouse action on the pane of graph `slot`, in the pane's pixels: a click (press and
-    // release at the same pixel), a drag (released dx, dy further on) or a wheel turn.
+    // One mouse action on the pane of graph m_slot, in the pane's pixels: a click (press and
+    // release at the same pixel), a drag (released m_dx, m_dy further on) or a wheel turn.
     struct MouseEvent {
-        uint8_t slot = 0;
-        uint8_t action = 0; // bits 0-1: click, drag, wheel; bit 2 Ctrl; bit 3 Shift; bits 4-7: wheel notches + 8
-        uint16_t x = 0;
-        uint16_t y = 0;
-        int8_t dx = 0;      // 4 pixels
-        int8_t dy = 0;
+        uint8_t m_slot = 0;
+        uint8_t m_action = 0; // bits 0-1: click, drag, wheel; bit 2 Ctrl; bit 3 Shift; bits 4-7: wheel notches + 8
+        uint16_t m_x = 0;
+        uint16_t m_y = 0;
+        int8_t m_dx = 0;      // steps of 4 pixels
+        int8_t m_dy = 0;
     };
     static constexpr int MOUSE_EVENTS = 3;
 
     struct View {
-        uint16_t width = 0;     // Spectrum Width KHz over its range
-        uint16_t averaging = 0; // Averaging Bandwidth Hz over its range
-        double centre = 0.0;    // Spectrum Centre MHz: unranged
-        double maxHzPerTone = 0.0;   // unranged
-        double maxTonesPerMHz = 0.0; // unranged
-        uint8_t switches = 0;
+        uint16_t m_width = 0;          // Spectrum Width KHz over its range
+        uint16_t m_averaging = 0;      // Averaging Bandwidth Hz over its range
+        double m_centre = 0.0;         // Spectrum Centre MHz: unranged
+        double m_maxHzPerTone = 0.0;   // unranged
+        double m_maxTonesPerMHz = 0.0; // unranged
+        uint8_t m_switches = 0;
     };
 
     uint32_t m_sampleRate = 0;      // Hz as a file states it; 0 reads as 1 (the reader refuses 0)
@@ -82,20 +82,20 @@ struct PipelineCase {
         io.U16(c.m_ppmCentre);
         io.U16(c.m_peakSignal);
         for (auto& view : c.m_views) {
-            io.U16(view.width);
-            io.U16(view.averaging);
-            io.F64(view.centre);
-            io.F64(view.maxHzPerTone);
-            io.F64(view.maxTonesPerMHz);
-            io.U8(view.switches);
+            io.U16(view.m_width);
+            io.U16(view.m_averaging);
+            io.F64(view.m_centre);
+            io.F64(view.m_maxHzPerTone);
+            io.F64(view.m_maxTonesPerMHz);
+            io.U8(view.m_switches);
         }
         for (auto& event : c.m_mouse) {
-            io.U8(event.slot);
-            io.U8(event.action);
-            io.U16(event.x);
-            io.U16(event.y);
-            io.I8(event.dx);
-            io.I8(event.dy);
+            io.U8(event.m_slot);
+            io.U8(event.m_action);
+            io.U16(event.m_x);
+            io.U16(event.m_y);
+            io.I8(event.m_dx);
+            io.I8(event.m_dy);
         }
         io.U16(c.m_paintWidth);
         io.U16(c.m_paintHeight);
