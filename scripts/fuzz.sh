@@ -16,7 +16,10 @@ targets=("$@")
 "$here/scripts/setup.sh"
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUORVANE_FUZZ=ON -DQUORVANE_GUI=OFF -DQUORVANE_TESTS=OFF -DQUORVANE_BENCH=OFF -DQUORVANE_WERROR=ON >/dev/null
-cmake --build "$build" --target "${targets[@]}"
+shared=$here/../shared/testdata/wav
+build_targets=("${targets[@]}")
+[[ " ${targets[*]} " == *" fuzz_pipeline "* ]] && build_targets+=(make_pipeline_seeds)
+cmake --build "$build" --target "${build_targets[@]}"
 
 status=0
 for target in "${targets[@]}"; do
@@ -26,8 +29,15 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$findings"
   extra=()
   [ -d "$seeds" ] && extra+=("$seeds")
-  if [ "$target" = fuzz_wav ] && [ -d "$here/../shared/testdata/wav" ]; then
-    extra+=("$here/../shared/testdata/wav")
+  # The real recordings beside the checkout: as files for the reader, and their first
+  # frames as pipeline cases (made here, as they are not ours to copy into the project).
+  if [ -d "$shared" ]; then
+    if [ "$target" = fuzz_wav ]; then
+      extra+=("$shared")
+    elif [ "$target" = fuzz_pipeline ]; then
+      "$build/tests/fuzz/make_pipeline_seeds" "$build/seeds/pipeline" "$shared"/*/*.wav >/dev/null
+      extra+=("$build/seeds/pipeline")
+    fi
   fi
   # The pipeline target reads a 244-byte case and at most 4096 frames of 4 bytes.
   maxlen=65536

@@ -1,6 +1,8 @@
-// Writes the seed inputs of fuzz_pipeline (tests/fuzz/corpus/pipeline): synthetic xDSL
-// recordings from the generator, with and without carriers, rate error and calibration,
-// a silent and a mono recording, and the first frames of any .wav files named.
+// Writes the seed inputs of fuzz_pipeline: synthetic xDSL recordings from the generator,
+// with and without carriers, rate error, calibration and comparison, a mono one and a
+// silent one (the committed seeds in tests/fuzz/corpus/pipeline), then the first frames
+// of any .wav files named (scripts/fuzz.sh makes those from the shared test recordings at
+// each run).
 // Usage: make_pipeline_seeds OUTPUT_FOLDER [FILE.wav ...]
 #include "FuzzInput.h"
 #include "PipelineCase.h"
@@ -123,6 +125,7 @@ int main(int argc, char** argv)
              c.m_mouse[2] = {4, 0, 260, 208, 0, 0};
              c.m_calibration = {6.9e6, 3, 7.0e6, -2, 7.1e6, 5, 0, 0, 6.9e6, 1, 7.2e6, -1};
          }},
+        {"dmt-mono", 276000, 3000000, 0, 0, [](PipelineCase& c) { c.m_flags = PipelineCase::MONO; }},
         {"dmt-ce-16-notch-99", 138000, 0, -100, 2000,
          [](PipelineCase& c) {
              c.m_cyclicExtension = 16 - 2;

@@ -44,6 +44,6 @@ TEST(CorpusReplay, EveryCommittedInputOfEveryTargetIsHandledSoundly)
         int atLeast; // seeds committed with the target
     };
     for (const Target& t : {Target{"wav", RunWavCase, 6}, Target{"csv", RunCsvCase, 5},
-                            Target{"pipeline", RunPipelineCase, 10}})
+                            Target{"pipeline", RunPipelineCase, 8}})
         EXPECT_GE(Replay(t.folder, t.run), t.atLeast) << t.folder;
 }
