@@ -120,7 +120,7 @@ bool DocumentManager::NewDocument()
     document->SetTitle(QStringLiteral("Quorvane%1").arg(++m_untitledCount));
     // A simulated recording exists nowhere else until it is saved.
     const CQuorvaneDoc& doc = document->Doc();
-    document->SetModified(!doc.m_isComparison && doc.m_channelCount > 0);
+    document->SetModified(!doc.m_recording.m_isComparison && doc.m_recording.m_channelCount > 0);
     Adopt(std::move(document));
     return true;
 }

@@ -6,7 +6,6 @@
 #include "app/PaneLayout.h"
 #include "document/QuorvaneDoc.h"
 #include "graphs/Graph.h"
-#include "graphs/GraphHitTest.h"
 #include "graphs/qt/QtSurface.h"
 
 #include <QContextMenuEvent>
@@ -48,13 +47,13 @@ Graph* CQuorvaneView::GraphToPaint(int slotCount)
     m_graphIndex = m_frame.FindPane(this, &row, &col) ? SlotOfPane(row, col, grid) : -1;
     if (m_graphIndex < 0 || m_graphIndex >= slotCount)
         return nullptr;
-    return m_document.Doc().m_graphs[static_cast<size_t>(m_graphIndex)].get();
+    return m_document.Doc().GraphIn(m_graphIndex);
 }
 
 void CQuorvaneView::OnDraw(QPainter& painter, const QRect& client)
 {
     CQuorvaneDoc& doc = m_document.Doc();
-    const int slotCount = std::min(doc.m_slotCount, GRAPH_SLOTS);
+    const int slotCount = std::min(doc.SlotCount(), GRAPH_SLOTS);
     if (slotCount < 1)
         return;
     if (Graph* graph = GraphToPaint(slotCount)) {
@@ -71,7 +70,7 @@ bool CQuorvaneView::OnPrint(QPainter& painter, const QRect& page)
     if (m_document.IsBusy() || width() < 1 || height() < 1)
         return false;
     CQuorvaneDoc& doc = m_document.Doc();
-    Graph* graph = GraphToPaint(std::min(doc.m_slotCount, GRAPH_SLOTS));
+    Graph* graph = GraphToPaint(std::min(doc.SlotCount(), GRAPH_SLOTS));
     if (!graph)
         return false;
     // The graph keeps the layout of the pane on screen, so the page shows what the pane shows.
@@ -145,8 +144,7 @@ void CQuorvaneView::mousePressEvent(QMouseEvent* event)
     m_mouse.Press(doc, m_graphIndex, at.x(), at.y());
     // The spectrum moves only at the release; meanwhile the pointer shows it is held.
     double x = 0.0, y = 0.0;
-    const int slot = FindGraphAt(doc.m_graphs, doc.m_slotCount, m_graphIndex, at.x(), at.y(), &x, &y);
-    if (slot >= 0 && (slot == doc.m_spectrumSlot || slot == doc.m_suppressedSpectrumSlot))
+    if (doc.IsSpectrumSlot(doc.SlotAt(m_graphIndex, at.x(), at.y(), &x, &y)))
         setCursor(Qt::ClosedHandCursor);
 }
 

@@ -4,8 +4,6 @@
 #include "document/QuorvaneDoc.h"
 #include "graphs/Graph.h"
 #include "graphs/qt/GraphImage.h"
-#include "spectral/ChannelSpectra.h"
-#include "symbol/SymbolAnalysis.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -16,10 +14,8 @@
 
 namespace {
 
-void WriteSymbolFigures(JsonWriter& json, const SymbolAnalysis* symbols)
+void WriteSymbolFigures(JsonWriter& json, const SymbolResults& r)
 {
-    const SymbolResults none;
-    const SymbolResults& r = symbols ? symbols->m_results : none;
     const std::pair<const char*, std::optional<double>> figures[] = {
         {"ppm", r.m_ppm},
         {"realign", r.m_realign},
@@ -44,36 +40,36 @@ void WriteSymbolFigures(JsonWriter& json, const SymbolAnalysis* symbols)
     json.Integer(r.m_fftSets);
 }
 
-void WriteRecording(JsonWriter& json, const CQuorvaneDoc& doc)
+void WriteRecording(JsonWriter& json, const AnalysisResults& r)
 {
     json.Key("recording");
     json.BeginObject();
     json.Key("sample_rate");
-    doc.m_channelCount > 0 ? json.Number(doc.m_channels[0]->m_sampleRate) : json.Number(doc.m_header.SampleRate);
+    json.Number(r.m_sampleRate);
     json.Key("channels_in_file");
-    json.Integer(doc.m_header.NumChannels);
+    json.Integer(r.m_channelsInFile);
     json.Key("frames");
-    json.Integer(doc.m_channelCount > 0 ? doc.m_channels[0]->m_count : 0);
+    json.Integer(r.m_frames);
     json.Key("untruncated_frames");
-    doc.m_untruncatedLength ? json.Integer(doc.m_untruncatedLength) : json.Null();
+    r.m_untruncatedFrames ? json.Integer(*r.m_untruncatedFrames) : json.Null();
     json.Key("centre_frequency");
-    json.Number(doc.m_centreFrequency);
+    json.Number(r.m_centreFrequency);
     json.Key("extra_chunk");
-    doc.m_extraChunk ? json.String(FourCcText(doc.m_extraChunk)) : json.Null();
+    r.m_extraChunk ? json.String(*r.m_extraChunk) : json.Null();
     json.Key("rate_correction");
-    json.Integer(doc.m_rateCorrection);
+    json.Integer(r.m_rateCorrection);
     json.EndObject();
 }
 
-void WriteAnalysis(JsonWriter& json, const CQuorvaneDoc& doc)
+void WriteAnalysis(JsonWriter& json, const AnalysisResults& r)
 {
     json.Key("analysis");
     json.BeginObject();
     json.Key("fft_length");
-    doc.m_spectra ? json.Integer(doc.m_spectra->m_fftLength) : json.Null();
+    r.m_fftLength ? json.Integer(*r.m_fftLength) : json.Null();
     json.Key("clippings");
-    doc.m_clippings >= 0 ? json.Integer(doc.m_clippings) : json.Null();
-    WriteSymbolFigures(json, doc.m_symbolAnalysis.get());
+    r.m_clippings ? json.Integer(*r.m_clippings) : json.Null();
+    WriteSymbolFigures(json, r.m_symbols);
     json.EndObject();
 }
 
@@ -88,12 +84,12 @@ void WriteColour(JsonWriter& json, Rgb colour)
 
 void WriteGraph(JsonWriter& json, const CQuorvaneDoc& doc, int slot)
 {
-    const Graph& graph = *doc.m_graphs[slot];
+    const Graph& graph = *doc.GraphIn(slot);
     json.BeginObject();
     json.Key("slot");
     json.Integer(slot);
     json.Key("role");
-    json.String(SlotRole(doc, slot));
+    json.String(SlotRoleName(doc.RoleOf(slot)));
     json.Key("title");
     json.String(graph.m_title);
     json.Key("x_format");
@@ -187,27 +183,6 @@ bool WriteTextFile(const std::string& path, const std::string& text, std::string
 
 } // namespace
 
-std::string SlotRole(const CQuorvaneDoc& doc, int slot)
-{
-    if (slot < 0)
-        return "";
-    if (slot == doc.m_spectrumSlot)
-        return "spectrum";
-    if (slot == doc.m_fftOfFftSlot)
-        return "fft_of_fft";
-    if (slot == doc.m_suppressedSpectrumSlot)
-        return "suppressed_spectrum";
-    if (slot == doc.m_suppressedFftOfFftSlot)
-        return "suppressed_fft_of_fft";
-    if (slot == doc.m_iqRotateSlot)
-        return "iq_rotate";
-    if (slot == doc.m_symbolSlot)
-        return "ppm_sweep";
-    if (doc.m_symbolSlot >= 0 && slot == doc.m_symbolSlot + 1)
-        return "cyclic_extension";
-    return "";
-}
-
 std::string SummaryJson(const CQuorvaneDoc& doc, const std::string& file, bool accepted)
 {
     JsonWriter json;
@@ -217,13 +192,14 @@ std::string SummaryJson(const CQuorvaneDoc& doc, const std::string& file, bool a
     json.Key("accepted");
     json.Bool(accepted);
     json.Key("comparison");
-    json.Bool(doc.m_isComparison);
-    WriteRecording(json, doc);
-    WriteAnalysis(json, doc);
+    const AnalysisResults results = doc.Results();
+    json.Bool(results.m_isComparison);
+    WriteRecording(json, results);
+    WriteAnalysis(json, results);
     json.Key("graphs");
     json.BeginArray();
-    for (int slot = 0; slot < doc.m_slotCount; ++slot)
-        if (doc.m_graphs[slot])
+    for (int slot = 0; slot < doc.SlotCount(); ++slot)
+        if (doc.GraphIn(slot))
             WriteGraph(json, doc, slot);
     json.EndArray();
     json.EndObject();
@@ -242,17 +218,18 @@ bool WriteReport(CQuorvaneDoc& doc, const std::string& file, bool accepted, cons
             return false;
         }
         ProvideRuntimeFolder();
-        if (doc.m_slotCount > 0 && !EnsureGuiApplication()) {
+        if (doc.SlotCount() > 0 && !EnsureGuiApplication()) {
             if (error)
                 *error = "no graphics environment for the images";
             return false;
         }
-        for (int slot = 0; slot < doc.m_slotCount; ++slot) {
-            if (!doc.m_graphs[slot])
+        for (int slot = 0; slot < doc.SlotCount(); ++slot) {
+            Graph* graph = doc.GraphIn(slot);
+            if (!graph)
                 continue;
             const std::string base = (std::filesystem::path(options.outFolder) / ("slot-" + std::to_string(slot))).string();
-            if (!RenderGraphToPng(*doc.m_graphs[slot], base + ".png", options.width, options.height, error) ||
-                !RenderGraphToSvg(*doc.m_graphs[slot], base + ".svg", options.width, options.height, error))
+            if (!RenderGraphToPng(*graph, base + ".png", options.width, options.height, error) ||
+                !RenderGraphToSvg(*graph, base + ".svg", options.width, options.height, error))
                 return false;
         }
     }

@@ -13,9 +13,6 @@ struct ReportOptions {
     int height = 600;
 };
 
-// The role of a slot's graph ("spectrum", "ppm_sweep", ...), or "" for a blank slot.
-std::string SlotRole(const CQuorvaneDoc& doc, int slot);
-
 // The JSON summary of a document read (or made) from `file`.
 std::string SummaryJson(const CQuorvaneDoc& doc, const std::string& file, bool accepted);
 

@@ -17,7 +17,7 @@ OpenResult OpenRecording(CQuorvaneDoc& doc, const std::filesystem::path& path)
             g_sharedState->m_documents.remove(&doc);
         return {OpenStatus::ReadFailed, "Unexpected file format."};
     }
-    if (doc.m_channelCount == 0)
+    if (doc.m_recording.m_channelCount == 0)
         return {OpenStatus::Refused, std::string()};
     return {OpenStatus::Accepted, std::string()};
 }

@@ -1,19 +1,12 @@
 #include "document/QuorvaneDoc.h"
 
-#include "calibration/CalibrationTable.h"
 #include "document/SharedState.h"
-#include "document/WavReader.h"
-#include "graphs/Graph.h"
+#include "document/WavFile.h"
 #include "platform/Archive.h"
 #include "spectral/ChannelSpectra.h"
 #include "symbol/SymbolAnalysis.h"
 
-CQuorvaneDoc::CQuorvaneDoc()
-    : m_hereCalibration(std::make_unique<CalibrationTable>()),
-      m_responseCalibration(std::make_unique<CalibrationTable>())
-{
-    ClearGraphSlots();
-}
+CQuorvaneDoc::CQuorvaneDoc() = default;
 
 CQuorvaneDoc::~CQuorvaneDoc()
 {
@@ -24,42 +17,60 @@ CQuorvaneDoc::~CQuorvaneDoc()
 
 void CQuorvaneDoc::ClearGraphSlots()
 {
-    for (auto& graph : m_graphs)
-        graph.reset();
-    m_slotCount = 0;
-    m_spectrumSlot = -1;
-    m_fftOfFftSlot = -1;
-    m_iqRotateSlot = -1;
-    m_symbolSlot = -1;
-    m_suppressedSpectrumSlot = -1;
-    m_suppressedFftOfFftSlot = -1;
-    m_pressedSlot = -1;
-    m_pressX = 0.0;
-    m_pressY = 0.0;
+    m_slots.Clear();
 }
 
 void CQuorvaneDoc::FreeAnalysis()
 {
-    m_symbolAnalysis.reset();
-    m_clippings = -1;
-    m_spectra.reset();
-    m_suppressedSpectra.reset();
-    for (auto& channel : m_suppressed)
-        channel.reset();
+    m_analysis.Free();
 }
 
 void CQuorvaneDoc::ClearRecording()
 {
     ClearGraphSlots();
     FreeAnalysis();
-    for (auto& channel : m_channels)
-        channel.reset();
-    m_channelCount = 0;
+    m_recording.ClearChannels();
 }
 
 bool CQuorvaneDoc::Serialize(Archive& archive)
 {
-    return archive.IsLoading() ? WavReader(*this, archive).Load() : Store(archive);
+    return archive.IsLoading() ? WavReader(*this, archive).Load() : WavWriter(m_recording, archive).Store();
+}
+
+bool CQuorvaneDoc::CanStore(const std::string& fileName, std::string* why) const
+{
+    return WavWriter::CanStore(m_recording, fileName, why);
+}
+
+AnalysisResults CQuorvaneDoc::Results() const
+{
+    const Recording& r = m_recording;
+    AnalysisResults results;
+    results.m_sampleRate = r.m_channelCount > 0 ? r.m_channels[0]->m_sampleRate : r.m_header.SampleRate;
+    results.m_channelsInFile = r.m_header.NumChannels;
+    results.m_bitsPerSample = r.m_header.BitsPerSample;
+    results.m_frames = r.m_channelCount > 0 ? r.m_channels[0]->m_count : 0;
+    if (r.m_untruncatedLength)
+        results.m_untruncatedFrames = r.m_untruncatedLength;
+    results.m_centreFrequency = r.m_centreFrequency;
+    if (r.m_extraChunk)
+        results.m_extraChunk = FourCcText(r.m_extraChunk);
+    results.m_rateCorrection = r.m_rateCorrection;
+    results.m_isComparison = r.m_isComparison;
+
+    if (const ChannelSpectra* spectra = m_analysis.m_spectra.get()) {
+        results.m_fftLength = spectra->m_fftLength;
+        results.m_spectrumSets = spectra->m_fftLength > 0 ? spectra->m_sampleCount / spectra->m_fftLength : 0;
+    }
+    if (m_analysis.m_clippings >= 0) {
+        results.m_clippings = m_analysis.m_clippings;
+        results.m_notchedPercent = m_analysis.m_spectra->m_notchedPercent;
+    }
+    if (const SymbolAnalysis* symbols = m_analysis.m_symbolAnalysis.get()) {
+        results.m_symbolsAnalysed = true;
+        results.m_symbols = symbols->m_results;
+    }
+    return results;
 }
 
 void CQuorvaneDoc::UpdateAllViews()

@@ -1,29 +1,33 @@
-// One open recording, comparison of two recordings, or synthetic recording: its header
-// and channels, everything computed from them, ten graph slots for the views, three
-// calibration curves and its own parameter sets. The desktop program and the command-line
-// tool both drive the analysis through this class.
+// One open recording, comparison of two recordings, or synthetic recording: the facade
+// through which the desktop program and the command-line tool drive the analysis. Its
+// state is grouped in three records (the recording, what the analysis computed, the graph
+// slots) beside its own four parameter sets; front ends read results through Results()
+// and RoleOf() and never reach into the analysis itself.
+//
+// Its methods live in:
+//   QuorvaneDoc.cpp          construction, emptying, Serialize, Results, RoleOf
+//   QuorvaneDocAnalysis.cpp  RunAnalysis: DC removal, spectra, suppression, symbol analysis
+//   QuorvaneDocGraphs.cpp    rebuilding the spectrum and symbol graphs
+//   QuorvaneDocMouse.cpp     clicks and wheel turns on the graphs
+//   QuorvaneDocCommands.cpp  "View Params" and "Analysis Params"
+//   QuorvaneDocNew.cpp       File > New: comparison or synthetic recording
+// and the .wav reader and writer (WavFile.h) load and store it.
 #pragma once
 
 #include "document/AnalysisParams.h"
+#include "document/AnalysisResults.h"
+#include "document/AnalysisState.h"
 #include "document/CompareParams.h"
 #include "document/GenParams.h"
-#include "document/SampleChannel.h"
+#include "document/GraphSlots.h"
+#include "document/Recording.h"
 #include "document/ViewParams.h"
-#include "document/WavFormat.h"
 
-#include <array>
-#include <cstdint>
 #include <functional>
-#include <memory>
+#include <string>
 
 class Archive;
 class DialogHost;
-class CalibrationTable;
-class ChannelSpectra;
-class Graph;
-class SymbolAnalysis;
-
-constexpr int GRAPH_SLOTS = 10;
 
 // The FFT length of the spectra: the smallest power of two (at least 4) not below
 // sampleRate / (rawFftBandwidth x 1.414), that figure first cut to half the samples.
@@ -86,57 +90,40 @@ public:
     // says what stops it.
     bool CanStore(const std::string& fileName, std::string* why) const;
 
+    // --- What front ends read ---------------------------------------------------------------
+
+    // The recording's facts and the last analysis's figures, as plain values.
+    AnalysisResults Results() const;
+    // What the graph in `slot` shows; SlotRole::None for a blank slot or one out of range.
+    SlotRole RoleOf(int slot) const { return m_slots.RoleOf(slot); }
+    bool IsSpectrumSlot(int slot) const { return m_slots.IsSpectrum(slot); }
+    // Slots in use; the graph of each (null when blank). Painting records the layout the
+    // mouse reads back, hence the mutable graph.
+    int SlotCount() const { return m_slots.m_slotCount; }
+    const Graph* GraphIn(int slot) const { return m_slots.GraphIn(slot); }
+    Graph* GraphIn(int slot) { return m_slots.GraphIn(slot); }
+    // The slot whose painted graph holds pixel (px, py) of pane graphIndex, or -1; see
+    // FindGraphAt.
+    int SlotAt(int graphIndex, int px, int py, double* x, double* y) const
+    {
+        return m_slots.SlotAt(graphIndex, px, py, x, y);
+    }
+
     // The document asks its views to repaint through this, when set.
     std::function<void()> m_updateAllViews;
 
-    bool m_isComparison = false;
-    std::unique_ptr<CalibrationTable> m_thereCalibration;    // comparison documents only
-    std::unique_ptr<CalibrationTable> m_hereCalibration;     // the recording's view curve
-    std::unique_ptr<CalibrationTable> m_responseCalibration; // receiver response, 0 dB at the centre
-    int32_t m_untruncatedLength = 0; // frames in the file when it was truncated, else 0
-    WavHeader m_header;
-    uint32_t m_extraChunk = 0; // AUXI_ID, RCVR_ID or 0
-    AuxiRecord m_auxi;
-    uint32_t m_rcvrFrequency = 0; // Hz
-    std::array<std::unique_ptr<SampleChannel>, MAX_CHANNELS> m_channels;
-    std::array<std::unique_ptr<SampleChannel>, 2> m_suppressed;
-    int32_t m_channelCount = 0;
-    double m_centreFrequency = 0.0; // Hz; 0 when the file does not say
-    double m_loRotation = 0.0;      // radians per DMT symbol
-    double m_windowShift = 0.0;     // degrees of the extended symbol
-    uint32_t m_auxiVersion = 0;
-    int32_t m_rateCorrection = 0; // Hz the reader added to the file's sample rate
-    std::unique_ptr<SymbolAnalysis> m_symbolAnalysis;
-    std::unique_ptr<ChannelSpectra> m_spectra;
-    std::unique_ptr<ChannelSpectra> m_suppressedSpectra;
-    bool m_narrowSuppression = false;
-    int32_t m_clippings = -1; // bins notched by the last suppression; -1 when none ran
-    int32_t m_spectrumSlot = -1;
-    int32_t m_fftOfFftSlot = -1;
-    int32_t m_iqRotateSlot = -1;
-    int32_t m_symbolSlot = -1; // sweep graph here, cyclic-extension graph in the next slot
-    int32_t m_suppressedSpectrumSlot = -1;
-    int32_t m_suppressedFftOfFftSlot = -1;
-    int32_t m_pressedSlot = -1;
-    double m_pressX = 0.0;
-    double m_pressY = 0.0;
-    int32_t m_slotCount = 0;
-    std::array<std::unique_ptr<Graph>, GRAPH_SLOTS> m_graphs;
+    Recording m_recording;
+    AnalysisState m_analysis;
+    GraphSlots m_slots;
     CgenParams m_genParams;
     CompareParams m_compareDialog;
     CviewParams m_viewParams;
     CanalysisParams m_analysisParams;
 
 private:
-    bool Load(Archive& archive);
-    bool Store(Archive& archive);
     void RemoveDcOffsets();
     void CreateSymbolAnalysis(ChannelSpan source);
-    Graph* RenewSlot(int slot);
-    int32_t TakeSlot();
-    void GiveUpSlot(int32_t& role);
     bool MakeComparison();
-    bool IsSpectrumSlot(int slot) const;
     void FinishGraphClick();
     bool MakeSyntheticRecording(DialogHost& host);
     void UpdateAllViews();

@@ -1,4 +1,4 @@
-#include "document/WavReader.h"
+#include "document/WavFile.h"
 
 #include "calibration/CalibrationTable.h"
 #include "document/QuorvaneDoc.h"
@@ -53,8 +53,8 @@ bool WavReader::IsCandidate() const
 
 bool WavReader::Load()
 {
-    m_doc.m_rateCorrection = 0;
-    m_doc.m_extraChunk = 0;
+    m_doc.m_recording.m_rateCorrection = 0;
+    m_doc.m_recording.m_extraChunk = 0;
     if (!IsCandidate()) {
         Trace("Invalid file extension. Not .wav\n");
         return true;
@@ -69,7 +69,7 @@ bool WavReader::Load()
     if (step == Step::Continue)
         step = CheckSampleFormat();
     if (step == Step::Continue) {
-        const WavHeader& h = m_doc.m_header;
+        const WavHeader& h = m_doc.m_recording.m_header;
         int64_t frames = h.Subchunk2Size / h.BlockAlign;
         if (g_sharedState && g_sharedState->m_analysisDefaults)
             m_doc.m_analysisParams.CopyFrom(*g_sharedState->m_analysisDefaults);
@@ -78,7 +78,7 @@ bool WavReader::Load()
                                                   MAX_RECORDING_FRAMES);
         if (frames > limit) {
             Trace("Warning. Length truncated from %d to %d samples\n", static_cast<int>(frames), static_cast<int>(limit));
-            m_doc.m_untruncatedLength = static_cast<int32_t>(frames);
+            m_doc.m_recording.m_untruncatedLength = static_cast<int32_t>(frames);
             frames = limit;
         }
         step = ReadSamples(frames);
@@ -93,7 +93,7 @@ bool WavReader::Load()
 
 WavReader::Step WavReader::ReadHeader()
 {
-    WavHeader& h = m_doc.m_header;
+    WavHeader& h = m_doc.m_recording.m_header;
     h = WavHeader();
     h.ChunkID = m_archive.ReadU32();
     h.ChunkSize = m_archive.ReadU32();
@@ -162,7 +162,7 @@ WavReader::Step WavReader::ReadHeader()
 
 WavReader::Step WavReader::WalkExtraChunks()
 {
-    WavHeader& h = m_doc.m_header;
+    WavHeader& h = m_doc.m_recording.m_header;
     while (m_remaining > static_cast<int64_t>(h.Subchunk2Size) + 8 && h.Subchunk2Size >= 1 &&
            h.Subchunk2Size <= MAX_EXTRA_CHUNK_BYTES && h.Subchunk2ID != DATA_ID) {
         const uint32_t size = h.Subchunk2Size;
@@ -200,8 +200,8 @@ WavReader::Step WavReader::WalkExtraChunks()
 
 void WavReader::ReadAuxi()
 {
-    AuxiRecord& a = m_doc.m_auxi;
-    m_doc.m_extraChunk = AUXI_ID;
+    AuxiRecord& a = m_doc.m_recording.m_auxi;
+    m_doc.m_recording.m_extraChunk = AUXI_ID;
     uint16_t* stamps[16] = {&a.year,  &a.month,  &a.weekday,  &a.day,  &a.hr,  &a.min,  &a.sec,  &a.msec,
                             &a.year2, &a.month2, &a.weekday2, &a.day2, &a.hr2, &a.min2, &a.sec2, &a.msec2};
     for (uint16_t* field : stamps)
@@ -224,22 +224,22 @@ void WavReader::ReadAuxi()
     Trace("Fs = %d\n", a.Fs);
     Trace("Freq2 = %d\n", static_cast<int>(a.Freq2));
     Trace("\n");
-    m_doc.m_centreFrequency = static_cast<double>(a.Freq);
-    m_doc.m_auxiVersion = a.Version;
+    m_doc.m_recording.m_centreFrequency = static_cast<double>(a.Freq);
+    m_doc.m_recording.m_auxiVersion = a.Version;
 }
 
 void WavReader::ReadRcvr()
 {
-    m_doc.m_extraChunk = RCVR_ID;
-    m_doc.m_rcvrFrequency = m_archive.ReadU32();
-    Trace("Freq = %d\n", static_cast<int>(m_doc.m_rcvrFrequency));
+    m_doc.m_recording.m_extraChunk = RCVR_ID;
+    m_doc.m_recording.m_rcvrFrequency = m_archive.ReadU32();
+    Trace("Freq = %d\n", static_cast<int>(m_doc.m_recording.m_rcvrFrequency));
     Trace("\n");
-    m_doc.m_centreFrequency = static_cast<double>(m_doc.m_rcvrFrequency);
+    m_doc.m_recording.m_centreFrequency = static_cast<double>(m_doc.m_recording.m_rcvrFrequency);
     // One recorder writes 1999000 for its 2 MS/s recordings.
-    if (m_doc.m_header.SampleRate == 1999000) {
+    if (m_doc.m_recording.m_header.SampleRate == 1999000) {
         Trace("WARNING: Corrected the Samplerate. Added 1KHz\n");
-        m_doc.m_rateCorrection = 1000;
-        m_doc.m_header.SampleRate += 1000;
+        m_doc.m_recording.m_rateCorrection = 1000;
+        m_doc.m_recording.m_header.SampleRate += 1000;
     }
 }
 
@@ -258,7 +258,7 @@ void WavReader::DumpRest(uint32_t bytes)
 
 WavReader::Step WavReader::CheckDataChunk()
 {
-    const WavHeader& h = m_doc.m_header;
+    const WavHeader& h = m_doc.m_recording.m_header;
     Trace("Subchunk2ID = 0x%x = %s\n", h.Subchunk2ID, FourCcText(h.Subchunk2ID).c_str());
     Trace("Subchunk2Size = 0x%x\n", h.Subchunk2Size);
     if (h.Subchunk2ID != DATA_ID) {
@@ -284,7 +284,7 @@ WavReader::Step WavReader::CheckDataChunk()
 
 WavReader::Step WavReader::CheckSampleFormat()
 {
-    const WavHeader& h = m_doc.m_header;
+    const WavHeader& h = m_doc.m_recording.m_header;
     if (h.AudioFormat == 1) {
         if (h.BitsPerSample != 8 * m_storageSize) {
             Trace("Rejected as its a %d bit integer format but storage size is %d bytes\n", h.BitsPerSample,
@@ -325,24 +325,24 @@ WavReader::Step WavReader::CheckSampleFormat()
 
 WavReader::Step WavReader::ReadSamples(int64_t frames)
 {
-    const WavHeader& h = m_doc.m_header;
+    const WavHeader& h = m_doc.m_recording.m_header;
     for (int c = 0; c < h.NumChannels; ++c) {
-        m_doc.m_channels[c] = SampleChannel::Create(static_cast<int32_t>(frames), h.SampleRate, SampleFill::Uninitialised);
-        if (!m_doc.m_channels[c]) {
+        m_doc.m_recording.m_channels[c] = SampleChannel::Create(static_cast<int32_t>(frames), h.SampleRate, SampleFill::Uninitialised);
+        if (!m_doc.m_recording.m_channels[c]) {
             Trace("ERROR. Not enough memory for %d samples per channel\n", static_cast<int>(frames));
             return Step::Refused;
         }
-        m_doc.m_channelCount = c + 1;
+        m_doc.m_recording.m_channelCount = c + 1;
     }
     return h.BitsPerSample == 16 && !m_isFloat ? ReadPcm16(frames) : ReadScaled(frames);
 }
 
 WavReader::Step WavReader::ReadPcm16(int64_t frames)
 {
-    const int channels = m_doc.m_header.NumChannels;
-    const bool scrambled = m_doc.m_auxiVersion == SCRAMBLED_VERSION;
+    const int channels = m_doc.m_recording.m_header.NumChannels;
+    const bool scrambled = m_doc.m_recording.m_auxiVersion == SCRAMBLED_VERSION;
     const uint16_t masks[2] = {scrambled ? SCRAMBLE_MASK_FIRST : uint16_t(0), scrambled ? SCRAMBLE_MASK_OTHER : uint16_t(0)};
-    int16_t* out[2] = {m_doc.m_channels[0]->m_samples.get(), channels > 1 ? m_doc.m_channels[1]->m_samples.get() : nullptr};
+    int16_t* out[2] = {m_doc.m_recording.m_channels[0]->m_samples.get(), channels > 1 ? m_doc.m_recording.m_channels[1]->m_samples.get() : nullptr};
 
     if (channels == 1 && !scrambled) {
         // Mono 16-bit data is the channel array itself, byte for byte on this machine.
@@ -368,8 +368,8 @@ WavReader::Step WavReader::ReadPcm16(int64_t frames)
 
 WavReader::Step WavReader::ReadScaled(int64_t frames)
 {
-    const int channels = m_doc.m_header.NumChannels;
-    const int bits = m_doc.m_header.BitsPerSample;
+    const int channels = m_doc.m_recording.m_header.NumChannels;
+    const int bits = m_doc.m_recording.m_header.BitsPerSample;
     const int bytesPerSample = bits / 8;
     std::vector<std::unique_ptr<float[]>> values(channels);
     for (auto& buffer : values) {
@@ -433,7 +433,7 @@ WavReader::Step WavReader::ReadScaled(int64_t frames)
     const bool singlePrecision = std::isfinite(scale);
     const double wideScale = largest > 0.0f ? 16383.0 / largest : 0.0;
     for (int c = 0; c < channels; ++c) {
-        int16_t* out = m_doc.m_channels[c]->m_samples.get();
+        int16_t* out = m_doc.m_recording.m_channels[c]->m_samples.get();
         const float* in = values[c].get();
         if (singlePrecision) {
             for (int64_t i = 0; i < frames; ++i)
@@ -450,32 +450,32 @@ WavReader::Step WavReader::ReadScaled(int64_t frames)
 void WavReader::FinishLoad()
 {
     CQuorvaneDoc& doc = m_doc;
-    if (doc.m_channelCount == 1) {
-        doc.m_channels[1] = doc.m_channels[0]->Clone();
-        if (!doc.m_channels[1]) {
-            Trace("ERROR. Not enough memory for %d samples per channel\n", static_cast<int>(doc.m_channels[0]->m_count));
+    if (doc.m_recording.m_channelCount == 1) {
+        doc.m_recording.m_channels[1] = doc.m_recording.m_channels[0]->Clone();
+        if (!doc.m_recording.m_channels[1]) {
+            Trace("ERROR. Not enough memory for %d samples per channel\n", static_cast<int>(doc.m_recording.m_channels[0]->m_count));
             doc.ClearRecording();
             return;
         }
-        doc.m_channelCount = 2;
+        doc.m_recording.m_channelCount = 2;
     }
 
-    doc.m_hereCalibration->SetRecording(m_archive.FileName(), m_archive.FilePath());
-    doc.m_hereCalibration->LoadViewFile();
-    doc.m_responseCalibration->SetRecording(m_archive.FileName(), m_archive.FilePath());
-    if (doc.m_responseCalibration->FindAndLoad() > 0) {
-        const double atCentre = doc.m_responseCalibration->Interpolate(doc.m_centreFrequency);
-        doc.m_responseCalibration->OffsetValues(-atCentre);
+    doc.m_recording.m_hereCalibration->SetRecording(m_archive.FileName(), m_archive.FilePath());
+    doc.m_recording.m_hereCalibration->LoadViewFile();
+    doc.m_recording.m_responseCalibration->SetRecording(m_archive.FileName(), m_archive.FilePath());
+    if (doc.m_recording.m_responseCalibration->FindAndLoad() > 0) {
+        const double atCentre = doc.m_recording.m_responseCalibration->Interpolate(doc.m_recording.m_centreFrequency);
+        doc.m_recording.m_responseCalibration->OffsetValues(-atCentre);
     }
 
     CviewParams& view = doc.m_viewParams;
     if (g_sharedState && g_sharedState->m_viewDefaults)
         view.CopyViewValuesFrom(*g_sharedState->m_viewDefaults);
-    view.m_spectrumCentre = doc.m_centreFrequency / 1000000.0;
-    view.m_hereTable = doc.m_hereCalibration.get();
-    view.m_thereTable = doc.m_thereCalibration.get();
-    view.m_spectrumWidth = 2.0 * (doc.m_header.SampleRate / 2000);
-    if (doc.m_centreFrequency == 0.0)
+    view.m_spectrumCentre = doc.m_recording.m_centreFrequency / 1000000.0;
+    view.m_hereTable = doc.m_recording.m_hereCalibration.get();
+    view.m_thereTable = doc.m_recording.m_thereCalibration.get();
+    view.m_spectrumWidth = 2.0 * (doc.m_recording.m_header.SampleRate / 2000);
+    if (doc.m_recording.m_centreFrequency == 0.0)
         view.m_showIqRotate = true;
 
     doc.RunAnalysis(16383.0);

@@ -1,5 +1,7 @@
 // Storing a document: its channels as a 16-bit PCM .wav file, with the "auxi" record kept.
-#include "document/QuorvaneDoc.h"
+#include "document/WavFile.h"
+
+#include "document/Recording.h"
 
 #include "platform/Archive.h"
 
@@ -17,102 +19,115 @@ bool HasWavExtension(const std::string& fileName)
     return (dot == std::string::npos ? fileName : fileName.substr(dot)) == ".wav";
 }
 
-int64_t DataBytes(const CQuorvaneDoc& doc)
+int64_t DataBytes(const Recording& recording)
 {
-    return static_cast<int64_t>(doc.m_channelCount) * doc.m_channels[0]->m_count * 2;
+    return static_cast<int64_t>(recording.m_channelCount) * recording.m_channels[0]->m_count * 2;
 }
 
 } // namespace
 
-bool CQuorvaneDoc::CanStore(const std::string& fileName, std::string* why) const
+bool WavWriter::CanStore(const Recording& recording, const std::string& fileName, std::string* why)
 {
     auto refuse = [why](const char* reason) {
         if (why)
             *why = reason;
         return false;
     };
-    if (m_channelCount < 1 || !m_channels[0] || m_channels[0]->m_count <= 0)
+    if (recording.m_channelCount < 1 || !recording.m_channels[0] || recording.m_channels[0]->m_count <= 0)
         return refuse("the document holds no recording");
     if (!HasWavExtension(fileName))
         return refuse("the file name must end in .wav");
     // The RIFF sizes are 32-bit: a larger recording cannot be written as one .wav file.
-    if (DataBytes(*this) + AUXI_CHUNK_BYTES + 8 + 36 > std::numeric_limits<uint32_t>::max())
+    if (DataBytes(recording) + AUXI_CHUNK_BYTES + 8 + 36 > std::numeric_limits<uint32_t>::max())
         return refuse("the recording is too large for a .wav file");
     return true;
 }
 
-bool CQuorvaneDoc::Store(Archive& archive)
+bool WavWriter::Store()
 {
-    if (!CanStore(archive.FileName(), nullptr))
+    if (!CanStore(m_recording, m_archive.FileName(), nullptr))
         return false;
+    const bool withAuxi = m_recording.m_extraChunk == AUXI_ID;
+    WriteHeader(withAuxi);
+    if (withAuxi)
+        WriteAuxi();
+    WriteSamples();
+    return !m_archive.Failed();
+}
 
-    const bool withAuxi = m_extraChunk == AUXI_ID;
-    const int channels = m_channelCount;
-    const int64_t frames = m_channels[0]->m_count;
-    WavHeader& h = m_header;
+void WavWriter::WriteHeader(bool withAuxi)
+{
+    const int channels = m_recording.m_channelCount;
+    WavHeader& h = m_recording.m_header;
     h.ChunkID = RIFF_ID;
     h.Format = WAVE_ID;
     h.Subchunk1ID = FMT_ID;
     h.Subchunk1Size = 16;
     h.AudioFormat = 1;
     h.NumChannels = static_cast<uint16_t>(channels);
-    h.SampleRate = static_cast<uint32_t>(m_channels[0]->m_sampleRate);
+    h.SampleRate = static_cast<uint32_t>(m_recording.m_channels[0]->m_sampleRate);
     h.ByteRate = h.SampleRate * channels * 2;
     h.BlockAlign = static_cast<uint16_t>(channels * 2);
     h.BitsPerSample = 16;
     h.Subchunk2ID = DATA_ID;
-    h.Subchunk2Size = static_cast<uint32_t>(DataBytes(*this));
+    h.Subchunk2Size = static_cast<uint32_t>(DataBytes(m_recording));
     h.ChunkSize = h.Subchunk2Size + (withAuxi ? 8 + AUXI_CHUNK_BYTES + 36 : 36);
 
-    archive.WriteU32(h.ChunkID);
-    archive.WriteU32(h.ChunkSize);
-    archive.WriteU32(h.Format);
-    archive.WriteU32(h.Subchunk1ID);
-    archive.WriteU32(h.Subchunk1Size);
-    archive.WriteU16(h.AudioFormat);
-    archive.WriteU16(h.NumChannels);
-    archive.WriteU32(h.SampleRate);
-    archive.WriteU32(h.ByteRate);
-    archive.WriteU16(h.BlockAlign);
-    archive.WriteU16(h.BitsPerSample);
+    m_archive.WriteU32(h.ChunkID);
+    m_archive.WriteU32(h.ChunkSize);
+    m_archive.WriteU32(h.Format);
+    m_archive.WriteU32(h.Subchunk1ID);
+    m_archive.WriteU32(h.Subchunk1Size);
+    m_archive.WriteU16(h.AudioFormat);
+    m_archive.WriteU16(h.NumChannels);
+    m_archive.WriteU32(h.SampleRate);
+    m_archive.WriteU32(h.ByteRate);
+    m_archive.WriteU16(h.BlockAlign);
+    m_archive.WriteU16(h.BitsPerSample);
+}
 
-    if (withAuxi) {
-        // The samples written are the plain ones, so a scrambled recording's copy must
-        // not be descrambled again when it is read back.
-        if (m_auxiVersion == SCRAMBLED_VERSION)
-            m_auxi.Version = DESCRAMBLED_VERSION;
-        const AuxiRecord& a = m_auxi;
-        archive.WriteU32(AUXI_ID);
-        archive.WriteU32(AUXI_CHUNK_BYTES);
-        for (uint16_t v : {a.year, a.month, a.weekday, a.day, a.hr, a.min, a.sec, a.msec, a.year2, a.month2, a.weekday2,
-                           a.day2, a.hr2, a.min2, a.sec2, a.msec2})
-            archive.WriteU16(v);
-        archive.WriteU32(a.Freq);
-        for (uint32_t fq : a.Fq)
-            archive.WriteU32(fq);
-        archive.WriteU32(a.Version);
-        archive.WriteU16(a.Fr);
-        archive.WriteU16(a.Fs);
-        archive.WriteU32(a.Freq2);
-        const std::vector<uint8_t> zeros(AUXI_CHUNK_BYTES - AUXI_RECORD_BYTES, 0);
-        archive.Write(zeros.data(), zeros.size());
-    }
+void WavWriter::WriteAuxi()
+{
+    // The samples written are the plain ones, so a scrambled recording's copy must not be
+    // descrambled again when it is read back.
+    if (m_recording.m_auxiVersion == SCRAMBLED_VERSION)
+        m_recording.m_auxi.Version = DESCRAMBLED_VERSION;
+    const AuxiRecord& a = m_recording.m_auxi;
+    m_archive.WriteU32(AUXI_ID);
+    m_archive.WriteU32(AUXI_CHUNK_BYTES);
+    for (uint16_t v : {a.year, a.month, a.weekday, a.day, a.hr, a.min, a.sec, a.msec, a.year2, a.month2, a.weekday2,
+                       a.day2, a.hr2, a.min2, a.sec2, a.msec2})
+        m_archive.WriteU16(v);
+    m_archive.WriteU32(a.Freq);
+    for (uint32_t fq : a.Fq)
+        m_archive.WriteU32(fq);
+    m_archive.WriteU32(a.Version);
+    m_archive.WriteU16(a.Fr);
+    m_archive.WriteU16(a.Fs);
+    m_archive.WriteU32(a.Freq2);
+    const std::vector<uint8_t> zeros(AUXI_CHUNK_BYTES - AUXI_RECORD_BYTES, 0);
+    m_archive.Write(zeros.data(), zeros.size());
+}
 
-    archive.WriteU32(h.Subchunk2ID);
-    archive.WriteU32(h.Subchunk2Size);
+void WavWriter::WriteSamples()
+{
+    const int channels = m_recording.m_channelCount;
+    const int64_t frames = m_recording.m_channels[0]->m_count;
+    const WavHeader& h = m_recording.m_header;
+    m_archive.WriteU32(h.Subchunk2ID);
+    m_archive.WriteU32(h.Subchunk2Size);
     std::vector<uint8_t> block(static_cast<size_t>(std::min(frames, FRAMES_PER_BLOCK)) * channels * 2);
-    for (int64_t done = 0; done < frames && !archive.Failed();) {
+    for (int64_t done = 0; done < frames && !m_archive.Failed();) {
         const int64_t count = std::min(frames - done, FRAMES_PER_BLOCK);
         uint8_t* out = block.data();
         for (int64_t f = done; f < done + count; ++f) {
             for (int c = 0; c < channels; ++c) {
-                const uint16_t sample = static_cast<uint16_t>(m_channels[c]->m_samples[f]);
+                const uint16_t sample = static_cast<uint16_t>(m_recording.m_channels[c]->m_samples[f]);
                 *out++ = static_cast<uint8_t>(sample);
                 *out++ = static_cast<uint8_t>(sample >> 8);
             }
         }
-        archive.Write(block.data(), static_cast<size_t>(count) * channels * 2);
+        m_archive.Write(block.data(), static_cast<size_t>(count) * channels * 2);
         done += count;
     }
-    return !archive.Failed();
 }

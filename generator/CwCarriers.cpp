@@ -1,6 +1,6 @@
 #include "generator/CwCarriers.h"
 
-#include "document/SampleChannel.h"
+#include "samples/SampleChannel.h"
 #include "generator/WrappedSamples.h"
 #include "platform/Trace.h"
 

@@ -1,6 +1,6 @@
 #include "generator/VdslGenerator.h"
 
-#include "document/SampleChannel.h"
+#include "samples/SampleChannel.h"
 #include "generator/WrappedSamples.h"
 #include "platform/Trace.h"
 #include "symbol/FilterChain.h"

@@ -2,7 +2,7 @@
 
 #include "calibration/CalibrationTable.h"
 #include "spectral/Fft.h"
-#include "spectral/SpectralMemory.h"
+#include "samples/Allocation.h"
 
 #include <algorithm>
 #include <bit>

@@ -3,11 +3,10 @@
 // Two channels are one I/Q signal (the whole band around the centre frequency), one channel
 // is real (the positive half). It also carries what later stages attach: the stored segment
 // transforms and the notch figures of narrowband suppression, the calibration curves used
-// when it is drawn, the recording's symbol analysis and, in a comparison, the second
-// recording's spectrum.
+// when it is drawn and, in a comparison, the second recording's spectrum.
 #pragma once
 
-#include "document/SampleChannel.h"
+#include "samples/SampleChannel.h"
 
 #include <cstddef>
 #include <memory>
@@ -16,7 +15,6 @@
 
 class CalibrationTable;
 class Graph;
-class SymbolAnalysis;
 
 class ChannelSpectra {
 public:
@@ -103,7 +101,6 @@ public:
     // least m_fftLength values so that overlays of m_fftLength values stay inside it;
     // values the second recording does not have are 0.
     std::unique_ptr<float[]> m_thereSpectrum;
-    SymbolAnalysis* m_symbolAnalysis = nullptr; // borrowed, set by the pipeline
 
 private:
     void Build(const SampleChannel* first, const SampleChannel* second, int fftLength, const float* notchMask,

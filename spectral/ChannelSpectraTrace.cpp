@@ -3,7 +3,7 @@
 #include "calibration/CalibrationTable.h"
 #include "graphs/Graph.h"
 #include "spectral/ChannelSpectra.h"
-#include "spectral/SpectralMemory.h"
+#include "samples/Allocation.h"
 
 #include <algorithm>
 #include <cmath>

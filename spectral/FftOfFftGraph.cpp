@@ -3,7 +3,7 @@
 #include "graphs/Graph.h"
 #include "spectral/ChannelSpectra.h"
 #include "spectral/Fft.h"
-#include "spectral/SpectralMemory.h"
+#include "samples/Allocation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,9 @@
 #include "spectral/SpectrumGraph.h"
 
 #include "calibration/CalibrationTable.h"
-#include "document/ViewParams.h"
 #include "graphs/Graph.h"
 #include "spectral/ChannelSpectra.h"
-#include "spectral/SpectralMemory.h"
-#include "symbol/SymbolAnalysis.h"
+#include "samples/Allocation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,11 +79,10 @@ std::vector<double> CentredValues(const ChannelSpectra& spectra, const float* va
     return centred;
 }
 
-void AddLineSpectra(ChannelSpectra& spectra, Graph& graph, const SymbolAnalysis& symbols, int n,
-                    const OverlayFrame& frame)
+void AddLineSpectra(ChannelSpectra& spectra, Graph& graph, LineSpectra history, int n, const OverlayFrame& frame)
 {
-    const int lines = std::min(symbols.m_historyCount, SymbolAnalysis::MAX_HISTORY);
-    const int points = symbols.m_fftPoints;
+    const int lines = static_cast<int>(history.size());
+    const int points = lines > 0 ? static_cast<int>(history[0].size()) : 0;
     if (lines < 1 || points < 1)
         return;
     const std::unique_ptr<float[]> gains = spectra.NotchCompensation(points);
@@ -95,7 +92,7 @@ void AddLineSpectra(ChannelSpectra& spectra, Graph& graph, const SymbolAnalysis&
         for (int u = 0; u < points; ++u) {
             double power = 0.0;
             for (int k = 0; k < lines; ++k)
-                power += symbols.m_history[k][u] * symbols.m_history[k][u];
+                power += history[k][u] * history[k][u];
             values[u] = std::sqrt(power) * gain(u) * n;
         }
         spectra.AddSpectrumTrace(graph, points, values.data(), "Line sum", spectra.m_hereCalibration, false,
@@ -103,7 +100,7 @@ void AddLineSpectra(ChannelSpectra& spectra, Graph& graph, const SymbolAnalysis&
     }
     for (int k = 0; k < lines; ++k) {
         for (int u = 0; u < points; ++u)
-            values[u] = symbols.m_history[k][u] * gain(u) * n;
+            values[u] = history[k][u] * gain(u) * n;
         char name[32];
         std::snprintf(name, sizeof name, "Line %d", k);
         spectra.AddSpectrumTrace(graph, points, values.data(), name, spectra.m_hereCalibration, false, frame.scale,
@@ -132,7 +129,7 @@ void AddOverlays(ChannelSpectra& spectra, Graph& graph, const OverlayFrame& fram
     }
 }
 
-void AddCalibrationCurve(ChannelSpectra& spectra, Graph& graph, const CviewParams& view, float peak,
+void AddCalibrationCurve(ChannelSpectra& spectra, Graph& graph, const SpectrumView& view, float peak,
                          const OverlayFrame& frame)
 {
     CalibrationTable* table = spectra.m_hereCalibration;
@@ -150,7 +147,8 @@ void AddCalibrationCurve(ChannelSpectra& spectra, Graph& graph, const CviewParam
 
 } // namespace
 
-void BuildSpectrumGraph(ChannelSpectra& spectra, Graph& graph, const CviewParams& view, int trimmed)
+void BuildSpectrumGraph(ChannelSpectra& spectra, Graph& graph, const SpectrumView& view, LineSpectra lines,
+                        int trimmed)
 {
     const int binCount = spectra.m_binCount;
     const double binWidth = spectra.m_sampleRate / spectra.m_fftLength;
@@ -227,8 +225,7 @@ void BuildSpectrumGraph(ChannelSpectra& spectra, Graph& graph, const CviewParams
             graph.SetBandLabel(edge.frequency / unit, edge.longName, edge.shortName, BAND_COLOUR);
 
         const OverlayFrame frame{scale, low, high, smallest - 10.0};
-        if (spectra.m_symbolAnalysis)
-            AddLineSpectra(spectra, graph, *spectra.m_symbolAnalysis, n, frame);
+        AddLineSpectra(spectra, graph, lines, n, frame);
         if (n == 1)
             AddOverlays(spectra, graph, frame);
         if (view.m_showCalibration)

@@ -4,13 +4,30 @@
 // resolution.
 #pragma once
 
+#include <span>
+
 class ChannelSpectra;
-class CviewParams;
 class Graph;
+
+// What the view asks of the spectrum graph.
+struct SpectrumView {
+    double m_averagingBandwidth = 0.0; // Hz summed into each point; one bin at least
+    double m_spectrumWidth = 384.0;    // kHz
+    double m_spectrumCentre = 0.0;     // MHz
+    bool m_revealMasked = false;       // draw notched bins at their measured level
+    bool m_showCalibration = false;    // draw the calibration curve in use
+    bool m_useThere = false;           // that curve is the second recording's
+};
+
+// Line spectra to overlay, oldest first: amplitudes in sample units, all of one length,
+// laid evenly across the sample rate about the centre frequency (zero frequency at index
+// length / 2). Borrowed for the call.
+using LineSpectra = std::span<const std::span<const double>>;
 
 // Fills a fresh graph. trimmed is the recording's length before truncation, 0 when it was
 // not truncated. Sets spectra.m_displayUnit, which the traces and the mouse handling read.
-void BuildSpectrumGraph(ChannelSpectra& spectra, Graph& graph, const CviewParams& view, int trimmed);
+void BuildSpectrumGraph(ChannelSpectra& spectra, Graph& graph, const SpectrumView& view, LineSpectra lines,
+                        int trimmed);
 
 // Where the main trace puts a bin without power (and every bin of an all-zero spectrum),
 // in dB relative to the peak: far below what 16-bit samples can show.

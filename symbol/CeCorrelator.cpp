@@ -1,8 +1,8 @@
 #include "symbol/CeCorrelator.h"
 
-#include "document/SampleChannel.h"
+#include "samples/SampleChannel.h"
 #include "platform/Trace.h"
-#include "spectral/SpectralMemory.h"
+#include "samples/Allocation.h"
 
 #include <algorithm>
 #include <cmath>

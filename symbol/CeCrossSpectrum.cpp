@@ -2,7 +2,7 @@
 
 #include "platform/Trace.h"
 #include "spectral/Fft.h"
-#include "spectral/SpectralMemory.h"
+#include "samples/Allocation.h"
 
 #include <algorithm>
 #include <cmath>

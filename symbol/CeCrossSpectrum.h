@@ -3,7 +3,7 @@
 // coherently, the rest averages away.
 #pragma once
 
-#include "document/SampleChannel.h"
+#include "samples/SampleChannel.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "symbol/ChannelRms.h"
 
-#include "document/SampleChannel.h"
+#include "samples/SampleChannel.h"
 
 #include <cmath>
 #include <cstdint>

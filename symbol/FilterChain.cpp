@@ -1,6 +1,6 @@
 #include "symbol/FilterChain.h"
 
-#include "document/SampleChannel.h"
+#include "samples/SampleChannel.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include "symbol/FirFilter.h"
 
-#include "document/SampleChannel.h"
+#include "samples/SampleChannel.h"
 #include "platform/Trace.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 // SymbolAnalysisNoise.cpp, SymbolAnalysisSweep.cpp and SymbolAnalysisFft.cpp.
 #pragma once
 
-#include "document/SampleChannel.h"
+#include "samples/SampleChannel.h"
 #include "symbol/CeCorrelator.h"
 #include "symbol/SymbolResults.h"
 

@@ -3,7 +3,7 @@
 
 #include "graphs/Graph.h"
 #include "platform/Trace.h"
-#include "spectral/SpectralMemory.h"
+#include "samples/Allocation.h"
 #include "symbol/ChannelRms.h"
 #include "symbol/SymbolText.h"
 

@@ -4,7 +4,7 @@
 
 #include "graphs/Graph.h"
 #include "platform/Trace.h"
-#include "spectral/SpectralMemory.h"
+#include "samples/Allocation.h"
 #include "symbol/SymbolText.h"
 
 #include <algorithm>

@@ -62,9 +62,9 @@ std::unique_ptr<CQuorvaneDoc> DocumentWithGraphs(int count)
         }
         graph->AddTrace(POINTS, std::move(x), std::move(y), "trace");
         graph->SetTitle("Slot " + std::to_string(slot));
-        doc->m_graphs[static_cast<size_t>(slot)] = std::move(graph);
+        doc->m_slots.m_graphs[static_cast<size_t>(slot)] = std::move(graph);
     }
-    doc->m_slotCount = count;
+    doc->m_slots.m_slotCount = count;
     return doc;
 }
 

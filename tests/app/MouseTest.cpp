@@ -91,7 +91,7 @@ void MouseTest::initTestCase()
     QVERIFY(m_document);
     m_window = frame.Documents().ActiveChild();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
-    QVERIFY(Doc().m_spectrumSlot >= 0 && Doc().m_symbolSlot >= 0 && Doc().m_symbolAnalysis);
+    QVERIFY(Doc().m_slots.m_spectrumSlot >= 0 && Doc().m_slots.m_symbolSlot >= 0 && Doc().m_analysis.m_symbolAnalysis);
 }
 
 void MouseTest::cleanupTestCase()
@@ -103,10 +103,10 @@ void MouseTest::init()
 {
     SetView([&](CviewParams& view) {
         view.m_spectrumWidth = START_WIDTH_KHZ;
-        view.m_spectrumCentre = Doc().m_centreFrequency / 1e6;
+        view.m_spectrumCentre = Doc().m_recording.m_centreFrequency / 1e6;
         view.m_showCalibration = false;
     });
-    Doc().m_hereCalibration->RemoveAllPoints();
+    Doc().m_recording.m_hereCalibration->RemoveAllPoints();
 }
 
 void MouseTest::Settle()
@@ -136,14 +136,14 @@ CQuorvaneView& MouseTest::PaneShowing(int slot) const
 
 QPoint MouseTest::PlotMiddle(int slot) const
 {
-    const PlotRect& plot = Doc().m_graphs[static_cast<size_t>(slot)]->m_plotRect;
+    const PlotRect& plot = Doc().m_slots.m_graphs[static_cast<size_t>(slot)]->m_plotRect;
     return {(plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2};
 }
 
 GraphPoint MouseTest::At(int slot, QPoint pixel) const
 {
     GraphPoint point;
-    point.slot = FindGraphAt(Doc().m_graphs, Doc().m_slotCount, slot, pixel.x(), pixel.y(), &point.x, &point.y);
+    point.slot = FindGraphAt(Doc().m_slots.m_graphs, Doc().m_slots.m_slotCount, slot, pixel.x(), pixel.y(), &point.x, &point.y);
     return point;
 }
 
@@ -170,9 +170,9 @@ void MouseTest::TheWheelZoomsAboutTheFrequencyUnderTheMouse()
 {
     QFETCH(QList<int>, turns);
     QFETCH(double, width);
-    const int slot = Doc().m_spectrumSlot;
+    const int slot = Doc().m_slots.m_spectrumSlot;
     CQuorvaneView& pane = PaneShowing(slot);
-    const Graph& graph = *Doc().m_graphs[static_cast<size_t>(slot)];
+    const Graph& graph = *Doc().m_slots.m_graphs[static_cast<size_t>(slot)];
     // A quarter of the way across, so that keeping the frequency in place moves the centre.
     const QPoint at((3 * graph.m_plotRect.left + graph.m_plotRect.right) / 4, PlotMiddle(slot).y());
     const GraphPoint before = At(slot, at);
@@ -186,7 +186,7 @@ void MouseTest::TheWheelZoomsAboutTheFrequencyUnderTheMouse()
     Settle();
     QCOMPARE(Doc().m_viewParams.m_spectrumWidth, width);
     // The frequency under the mouse keeps its place across the width shown.
-    const double unit = Doc().m_spectra->m_displayUnit;
+    const double unit = Doc().m_analysis.m_spectra->m_displayUnit;
     const double frequency = before.x * unit;
     const double placeBefore = (frequency - centre * 1e6) / (START_WIDTH_KHZ * 1e3);
     const double placeAfter = (frequency - Doc().m_viewParams.m_spectrumCentre * 1e6) / (width * 1e3);
@@ -196,12 +196,12 @@ void MouseTest::TheWheelZoomsAboutTheFrequencyUnderTheMouse()
 
 void MouseTest::AClickOnTheSweepSetsTheRateError()
 {
-    const int slot = Doc().m_symbolSlot;
+    const int slot = Doc().m_slots.m_symbolSlot;
     CQuorvaneView& pane = PaneShowing(slot);
-    const Graph& graph = *Doc().m_graphs[static_cast<size_t>(slot)];
+    const Graph& graph = *Doc().m_slots.m_graphs[static_cast<size_t>(slot)];
     const QPoint at(graph.m_plotRect.left + (graph.m_plotRect.right - graph.m_plotRect.left) / 3, PlotMiddle(slot).y());
     const GraphPoint expected = At(slot, at);
-    const Graph* ceGraph = Doc().m_graphs[static_cast<size_t>(slot + 1)].get();
+    const Graph* ceGraph = Doc().m_slots.m_graphs[static_cast<size_t>(slot + 1)].get();
     // The rebuild runs in the background as the document's commands do, the document busy.
     bool askedFromWorker = false;
     bool busyMeanwhile = true;
@@ -219,9 +219,9 @@ void MouseTest::AClickOnTheSweepSetsTheRateError()
     disconnect(watch);
     QVERIFY(askedFromWorker);
     QVERIFY(busyMeanwhile);
-    QCOMPARE(Doc().m_symbolAnalysis->m_ppm, expected.x);
-    QVERIFY2(Doc().m_graphs[static_cast<size_t>(slot + 1)].get() != ceGraph, "the cyclic-extension graph is renewed");
-    QCOMPARE(Doc().m_pressedSlot, -1);
+    QCOMPARE(Doc().m_analysis.m_symbolAnalysis->m_ppm, expected.x);
+    QVERIFY2(Doc().m_slots.m_graphs[static_cast<size_t>(slot + 1)].get() != ceGraph, "the cyclic-extension graph is renewed");
+    QCOMPARE(Doc().m_slots.m_pressedSlot, -1);
     const QString console = m_app->MainFrame()->Console().Text();
     for (const char* format : {"Click down point found, graph %d, x=%f, y=%f\n", "Click up point found, graph %d, x=%f, y=%f\n"})
         QVERIFY(console.contains(QString::asprintf(format, slot, expected.x, expected.y)));
@@ -240,14 +240,14 @@ void MouseTest::PressAndReleaseOnDifferentGraphsDoNothing_data()
 void MouseTest::PressAndReleaseOnDifferentGraphsDoNothing()
 {
     QFETCH(bool, releaseToPressedPane);
-    const int spectrumSlot = Doc().m_spectrumSlot;
-    const int sweepSlot = Doc().m_symbolSlot;
+    const int spectrumSlot = Doc().m_slots.m_spectrumSlot;
+    const int sweepSlot = Doc().m_slots.m_symbolSlot;
     CQuorvaneView& spectrum = PaneShowing(spectrumSlot);
     CQuorvaneView& sweep = PaneShowing(sweepSlot);
-    const double ppm = Doc().m_symbolAnalysis->m_ppm;
+    const double ppm = Doc().m_analysis.m_symbolAnalysis->m_ppm;
     const double centre = Doc().m_viewParams.m_spectrumCentre;
-    const Graph* spectrumGraph = Doc().m_graphs[static_cast<size_t>(spectrumSlot)].get();
-    const Graph* sweepGraph = Doc().m_graphs[static_cast<size_t>(sweepSlot)].get();
+    const Graph* spectrumGraph = Doc().m_slots.m_graphs[static_cast<size_t>(spectrumSlot)].get();
+    const Graph* sweepGraph = Doc().m_slots.m_graphs[static_cast<size_t>(sweepSlot)].get();
 
     const QPoint pressAt = PlotMiddle(spectrumSlot);
     const QPoint releaseAt = PlotMiddle(sweepSlot) + QPoint(17, 0);
@@ -257,16 +257,16 @@ void MouseTest::PressAndReleaseOnDifferentGraphsDoNothing()
     else
         QTest::mouseRelease(&sweep, Qt::LeftButton, Qt::NoModifier, releaseAt);
     Settle();
-    QCOMPARE(Doc().m_symbolAnalysis->m_ppm, ppm);
+    QCOMPARE(Doc().m_analysis.m_symbolAnalysis->m_ppm, ppm);
     QCOMPARE(Doc().m_viewParams.m_spectrumCentre, centre);
-    QCOMPARE(Doc().m_graphs[static_cast<size_t>(spectrumSlot)].get(), spectrumGraph);
-    QCOMPARE(Doc().m_graphs[static_cast<size_t>(sweepSlot)].get(), sweepGraph);
+    QCOMPARE(Doc().m_slots.m_graphs[static_cast<size_t>(spectrumSlot)].get(), spectrumGraph);
+    QCOMPARE(Doc().m_slots.m_graphs[static_cast<size_t>(sweepSlot)].get(), sweepGraph);
 }
 
 void MouseTest::ShiftDragMovesTheCalibrationCurve()
 {
     SetView([](CviewParams& view) { view.m_showCalibration = true; });
-    const int slot = Doc().m_spectrumSlot;
+    const int slot = Doc().m_slots.m_spectrumSlot;
     CQuorvaneView& pane = PaneShowing(slot);
     const QPoint pressAt = PlotMiddle(slot);
     const QPoint releaseAt = pressAt + QPoint(0, -30);
@@ -274,27 +274,27 @@ void MouseTest::ShiftDragMovesTheCalibrationCurve()
     const GraphPoint release = At(slot, releaseAt);
     QVERIFY(release.y > press.y);
     const double centre = Doc().m_viewParams.m_spectrumCentre;
-    CalibrationTable& table = *Doc().m_hereCalibration;
-    const Graph* before = Doc().m_graphs[static_cast<size_t>(slot)].get();
+    CalibrationTable& table = *Doc().m_recording.m_hereCalibration;
+    const Graph* before = Doc().m_slots.m_graphs[static_cast<size_t>(slot)].get();
 
     QTest::mousePress(&pane, Qt::LeftButton, Qt::ShiftModifier, pressAt);
     QTest::mouseRelease(&pane, Qt::LeftButton, Qt::ShiftModifier, releaseAt);
     // A straight vertical drag does not pan; the curve at the release frequency rises by it.
     QCOMPARE(Doc().m_viewParams.m_spectrumCentre, centre);
     QCOMPARE(table.m_points.size(), size_t{1});
-    QCOMPARE(table.m_points.begin()->first, release.x * Doc().m_spectra->m_displayUnit);
+    QCOMPARE(table.m_points.begin()->first, release.x * Doc().m_analysis.m_spectra->m_displayUnit);
     QCOMPARE(table.m_points.begin()->second, release.y - press.y);
-    QVERIFY(Doc().m_graphs[static_cast<size_t>(slot)].get() != before);
+    QVERIFY(Doc().m_slots.m_graphs[static_cast<size_t>(slot)].get() != before);
 }
 
 void MouseTest::APressOnTheSpectrumShowsAClosedHand()
 {
-    for (int slot : {Doc().m_spectrumSlot, Doc().m_symbolSlot}) {
+    for (int slot : {Doc().m_slots.m_spectrumSlot, Doc().m_slots.m_symbolSlot}) {
         CQuorvaneView& pane = PaneShowing(slot);
         const QPoint at = PlotMiddle(slot);
         QCOMPARE(pane.cursor().shape(), Qt::CrossCursor);
         QTest::mousePress(&pane, Qt::LeftButton, Qt::NoModifier, at);
-        QCOMPARE(pane.cursor().shape(), slot == Doc().m_spectrumSlot ? Qt::ClosedHandCursor : Qt::CrossCursor);
+        QCOMPARE(pane.cursor().shape(), slot == Doc().m_slots.m_spectrumSlot ? Qt::ClosedHandCursor : Qt::CrossCursor);
         QTest::mouseRelease(&pane, Qt::LeftButton, Qt::NoModifier, at);
         QCOMPARE(pane.cursor().shape(), Qt::CrossCursor);
         Settle();
@@ -304,9 +304,9 @@ void MouseTest::APressOnTheSpectrumShowsAClosedHand()
 void MouseTest::CtrlShiftClickEmptiesTheCalibrationCurve()
 {
     SetView([](CviewParams& view) { view.m_showCalibration = true; });
-    const int slot = Doc().m_spectrumSlot;
+    const int slot = Doc().m_slots.m_spectrumSlot;
     CQuorvaneView& pane = PaneShowing(slot);
-    CalibrationTable& table = *Doc().m_hereCalibration;
+    CalibrationTable& table = *Doc().m_recording.m_hereCalibration;
     const QPoint at = PlotMiddle(slot);
     QTest::mousePress(&pane, Qt::LeftButton, Qt::ShiftModifier, at);
     QTest::mouseRelease(&pane, Qt::LeftButton, Qt::ShiftModifier, at + QPoint(0, 20));

@@ -112,7 +112,7 @@ void PanesTest::PanesShowSlotsInReadingOrder()
     QVERIFY(std::abs(sizes.colWidths[0] - sizes.colWidths[static_cast<size_t>(cols - 1)]) <= 1);
     // Each of the first six graphs was painted into its pane; later ones never are.
     for (int slot = 0; slot < graphs; ++slot) {
-        const bool painted = !doc.m_graphs[static_cast<size_t>(slot)]->m_plotRect.IsEmpty();
+        const bool painted = !doc.m_slots.m_graphs[static_cast<size_t>(slot)]->m_plotRect.IsEmpty();
         QCOMPARE(painted, slot < 6);
     }
 }
@@ -165,7 +165,7 @@ void PanesTest::APanePrintsToPdf()
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     window.SetActiveView(window.Pane(1, 0));
-    Graph& graph = *window.GetDocument().Doc().m_graphs[1];
+    Graph& graph = *window.GetDocument().Doc().m_slots.m_graphs[1];
     const PlotRect onScreen = graph.m_plotRect;
     QVERIFY(PrintPane(*window.ActiveView(), printer));
     // The page shows the pane as laid out on the screen.

@@ -141,7 +141,7 @@ void RoutingTest::ARefusedFileOpensAnEmptyWindowAndTheConsoleSaysWhy()
     QVERIFY(frame.Documents().OpenFile(QString::fromStdString(path.string())));
     QVERIFY(messages.told.isEmpty());
     QCOMPARE(frame.Documents().Documents().size(), size_t{1});
-    QCOMPARE(frame.Documents().Documents().front()->Doc().m_channelCount, 0);
+    QCOMPARE(frame.Documents().Documents().front()->Doc().m_recording.m_channelCount, 0);
     QVERIFY(frame.Console().Text().contains(QStringLiteral("Invalid file extension. Not .wav\n")));
 }
 
@@ -238,7 +238,7 @@ void RoutingTest::NewMakesASimulationOrAComparison()
     QCOMPARE(documents.Documents().size(), size_t{1});
     DocumentHolder& simulated = *documents.ActiveDocument();
     QCOMPARE(simulated.Title(), QStringLiteral("Quorvane1"));
-    QCOMPARE(simulated.Doc().m_channelCount, 2);
+    QCOMPARE(simulated.Doc().m_recording.m_channelCount, 2);
     QVERIFY(simulated.IsModified());
     QCOMPARE(frame.windowTitle(), QStringLiteral("Quorvane1 - Quorvane"));
 
@@ -250,7 +250,7 @@ void RoutingTest::NewMakesASimulationOrAComparison()
     QCOMPARE(m_host.shown.size(), size_t{1});
     DocumentHolder& comparison = *documents.ActiveDocument();
     QCOMPARE(m_host.shown.front(), static_cast<const void*>(&comparison.Doc().m_compareDialog));
-    QVERIFY(comparison.Doc().m_isComparison);
+    QVERIFY(comparison.Doc().m_recording.m_isComparison);
     QCOMPARE(comparison.Title(), QStringLiteral("Quorvane2"));
     QVERIFY(!comparison.IsModified());
 }

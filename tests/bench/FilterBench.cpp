@@ -1,6 +1,6 @@
 // Fixed-point FIR filtering over a long recording: the 63-tap delay filter the symbol
 // analysis runs over every channel, and the half-band stage the generator halves with.
-#include "document/SampleChannel.h"
+#include "samples/SampleChannel.h"
 #include "symbol/FirFilter.h"
 
 #include <benchmark/benchmark.h>

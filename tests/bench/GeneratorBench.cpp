@@ -1,6 +1,6 @@
 // The synthetic recording of File > New: one second of the default simulation's length at
 // 2 MS/s, with and without doublings, and the CW carriers added to it.
-#include "document/SampleChannel.h"
+#include "samples/SampleChannel.h"
 #include "generator/CwCarriers.h"
 #include "generator/VdslGenerator.h"
 #include "platform/Trace.h"

@@ -1,6 +1,6 @@
 // The transform against FFTW (a yardstick only: the program never links it) and the
 // averaged spectrum of a long two-channel recording.
-#include "document/SampleChannel.h"
+#include "samples/SampleChannel.h"
 #include "platform/Trace.h"
 #include "spectral/ChannelSpectra.h"
 #include "spectral/Fft.h"

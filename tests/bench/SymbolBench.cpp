@@ -1,6 +1,6 @@
 // The time-domain symbol analysis over a long recording: 30,000,000 samples per channel at
 // 2 MS/s (15 s), made by the synthetic generator with a 3.7 ppm rate error.
-#include "document/SampleChannel.h"
+#include "samples/SampleChannel.h"
 #include "generator/VdslGenerator.h"
 #include "graphs/Graph.h"
 #include "platform/Trace.h"

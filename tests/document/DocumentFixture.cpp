@@ -23,7 +23,7 @@ std::string DocumentTest::ConsoleFrom(const std::string& from) const
 
 std::vector<int16_t> DocumentTest::Channel(int index) const
 {
-    const SampleChannel& channel = *m_doc->m_channels[index];
+    const SampleChannel& channel = *m_doc->m_recording.m_channels[index];
     return std::vector<int16_t>(channel.Samples().begin(), channel.Samples().end());
 }
 

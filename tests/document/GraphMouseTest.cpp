@@ -22,16 +22,16 @@ protected:
         host.m_gen.edit = [](CgenParams& gen) { gen.m_sampleRateKHz = 200; };
         TraceCapture quiet;
         ASSERT_TRUE(m_doc->OnNewDocument(host));
-        ASSERT_EQ(m_doc->m_iqRotateSlot, 4);
+        ASSERT_EQ(m_doc->m_slots.m_iqRotateSlot, 4);
     }
 
     // A press and a release at graph coordinates, as the view hands them on.
     void Click(int pressSlot, int releaseSlot, double x, double y, bool ctrl = false, bool shift = false,
                double pressY = 0)
     {
-        m_doc->m_pressedSlot = pressSlot;
-        m_doc->m_pressX = x;
-        m_doc->m_pressY = pressY;
+        m_doc->m_slots.m_pressedSlot = pressSlot;
+        m_doc->m_slots.m_pressX = x;
+        m_doc->m_slots.m_pressY = pressY;
         TraceCapture quiet;
         m_doc->OnGraphClick(x, y, releaseSlot, ctrl, shift);
     }
@@ -39,7 +39,7 @@ protected:
     void Wheel(int notches, double x)
     {
         TraceCapture quiet;
-        m_doc->OnGraphWheel(120 * notches, m_doc->m_spectrumSlot, x);
+        m_doc->OnGraphWheel(120 * notches, m_doc->m_slots.m_spectrumSlot, x);
     }
 };
 
@@ -48,71 +48,71 @@ protected:
 TEST_F(GraphMouseTest, ClicksOnTheSymbolGraphsSetRateRotationAndShift)
 {
     CQuorvaneDoc& doc = *m_doc;
-    const Graph* ceGraph = doc.m_graphs[doc.m_symbolSlot + 1].get();
-    Click(doc.m_symbolSlot, doc.m_symbolSlot, 3.5, 0);
-    EXPECT_EQ(doc.m_symbolAnalysis->m_ppm, 3.5);
-    EXPECT_NE(doc.m_graphs[doc.m_symbolSlot + 1].get(), ceGraph) << "the cyclic-extension graph is renewed";
-    EXPECT_EQ(doc.m_pressedSlot, -1);
+    const Graph* ceGraph = doc.m_slots.m_graphs[doc.m_slots.m_symbolSlot + 1].get();
+    Click(doc.m_slots.m_symbolSlot, doc.m_slots.m_symbolSlot, 3.5, 0);
+    EXPECT_EQ(doc.m_analysis.m_symbolAnalysis->m_ppm, 3.5);
+    EXPECT_NE(doc.m_slots.m_graphs[doc.m_slots.m_symbolSlot + 1].get(), ceGraph) << "the cyclic-extension graph is renewed";
+    EXPECT_EQ(doc.m_slots.m_pressedSlot, -1);
 
-    Click(doc.m_iqRotateSlot, doc.m_iqRotateSlot, 90, 0);
-    EXPECT_DOUBLE_EQ(doc.m_loRotation, std::numbers::pi / 2);
+    Click(doc.m_slots.m_iqRotateSlot, doc.m_slots.m_iqRotateSlot, 90, 0);
+    EXPECT_DOUBLE_EQ(doc.m_analysis.m_loRotation, std::numbers::pi / 2);
 
-    ceGraph = doc.m_graphs[doc.m_symbolSlot + 1].get();
-    const Graph* iqGraph = doc.m_graphs[doc.m_iqRotateSlot].get();
-    Click(doc.m_symbolSlot + 1, doc.m_symbolSlot + 1, 20, 0);
-    EXPECT_EQ(doc.m_windowShift, 20);
-    EXPECT_EQ(doc.m_graphs[doc.m_symbolSlot + 1].get(), ceGraph) << "only the I/Q-rotate graph is rebuilt";
-    EXPECT_NE(doc.m_graphs[doc.m_iqRotateSlot].get(), iqGraph);
+    ceGraph = doc.m_slots.m_graphs[doc.m_slots.m_symbolSlot + 1].get();
+    const Graph* iqGraph = doc.m_slots.m_graphs[doc.m_slots.m_iqRotateSlot].get();
+    Click(doc.m_slots.m_symbolSlot + 1, doc.m_slots.m_symbolSlot + 1, 20, 0);
+    EXPECT_EQ(doc.m_analysis.m_windowShift, 20);
+    EXPECT_EQ(doc.m_slots.m_graphs[doc.m_slots.m_symbolSlot + 1].get(), ceGraph) << "only the I/Q-rotate graph is rebuilt";
+    EXPECT_NE(doc.m_slots.m_graphs[doc.m_slots.m_iqRotateSlot].get(), iqGraph);
 }
 
 TEST_F(GraphMouseTest, PressAndReleaseOnDifferentGraphsDoNothing)
 {
     CQuorvaneDoc& doc = *m_doc;
-    const double ppm = doc.m_symbolAnalysis->m_ppm;
+    const double ppm = doc.m_analysis.m_symbolAnalysis->m_ppm;
     const double centre = doc.m_viewParams.m_spectrumCentre;
-    const Graph* spectrum = doc.m_graphs[doc.m_spectrumSlot].get();
-    Click(doc.m_spectrumSlot, doc.m_symbolSlot, 7.0, 0);
-    EXPECT_EQ(doc.m_symbolAnalysis->m_ppm, ppm);
+    const Graph* spectrum = doc.m_slots.m_graphs[doc.m_slots.m_spectrumSlot].get();
+    Click(doc.m_slots.m_spectrumSlot, doc.m_slots.m_symbolSlot, 7.0, 0);
+    EXPECT_EQ(doc.m_analysis.m_symbolAnalysis->m_ppm, ppm);
     EXPECT_EQ(doc.m_viewParams.m_spectrumCentre, centre);
-    EXPECT_EQ(doc.m_graphs[doc.m_spectrumSlot].get(), spectrum);
-    EXPECT_EQ(doc.m_pressedSlot, doc.m_spectrumSlot) << "the press stays until a handled release";
+    EXPECT_EQ(doc.m_slots.m_graphs[doc.m_slots.m_spectrumSlot].get(), spectrum);
+    EXPECT_EQ(doc.m_slots.m_pressedSlot, doc.m_slots.m_spectrumSlot) << "the press stays until a handled release";
 }
 
 TEST_F(GraphMouseTest, MultiLineClicksClearTheHistoryAndRebuildOnlySpectra)
 {
     CQuorvaneDoc& doc = *m_doc;
     doc.m_viewParams.m_allowMultiLine = true;
-    ASSERT_GE(doc.m_symbolAnalysis->m_historyCount, 1);
-    const Graph* ceGraph = doc.m_graphs[doc.m_symbolSlot + 1].get();
-    Click(doc.m_symbolSlot, doc.m_symbolSlot, 3.5, 0);
-    EXPECT_EQ(doc.m_symbolAnalysis->m_historyCount, 0);
-    EXPECT_EQ(doc.m_graphs[doc.m_symbolSlot + 1].get(), ceGraph);
+    ASSERT_GE(doc.m_analysis.m_symbolAnalysis->m_historyCount, 1);
+    const Graph* ceGraph = doc.m_slots.m_graphs[doc.m_slots.m_symbolSlot + 1].get();
+    Click(doc.m_slots.m_symbolSlot, doc.m_slots.m_symbolSlot, 3.5, 0);
+    EXPECT_EQ(doc.m_analysis.m_symbolAnalysis->m_historyCount, 0);
+    EXPECT_EQ(doc.m_slots.m_graphs[doc.m_slots.m_symbolSlot + 1].get(), ceGraph);
 }
 
 TEST_F(GraphMouseTest, DragPansTheSpectrumWithinTheBand)
 {
     CQuorvaneDoc& doc = *m_doc;
-    doc.m_centreFrequency = 100e6;
-    doc.m_header.SampleRate = 2000000;
-    doc.m_spectra->m_centreFrequency = 100e6; // the rebuilds keep the MHz axis
-    doc.m_spectra->m_displayUnit = 1e6;
+    doc.m_recording.m_centreFrequency = 100e6;
+    doc.m_recording.m_header.SampleRate = 2000000;
+    doc.m_analysis.m_spectra->m_centreFrequency = 100e6; // the rebuilds keep the MHz axis
+    doc.m_analysis.m_spectra->m_displayUnit = 1e6;
     doc.m_viewParams.m_spectrumWidth = 384;
     doc.m_viewParams.m_spectrumCentre = 100;
-    doc.m_pressedSlot = doc.m_spectrumSlot;
-    doc.m_pressX = 100.0;
+    doc.m_slots.m_pressedSlot = doc.m_slots.m_spectrumSlot;
+    doc.m_slots.m_pressX = 100.0;
     TraceCapture quiet;
-    doc.OnGraphClick(99.9, 0, doc.m_spectrumSlot, false, false); // dragged 100 kHz down: centre goes up
+    doc.OnGraphClick(99.9, 0, doc.m_slots.m_spectrumSlot, false, false); // dragged 100 kHz down: centre goes up
     EXPECT_DOUBLE_EQ(doc.m_viewParams.m_spectrumCentre, 100.1);
-    doc.m_pressedSlot = doc.m_spectrumSlot;
-    doc.m_pressX = 100.0;
-    doc.OnGraphClick(95.0, 0, doc.m_spectrumSlot, false, false);
+    doc.m_slots.m_pressedSlot = doc.m_slots.m_spectrumSlot;
+    doc.m_slots.m_pressX = 100.0;
+    doc.OnGraphClick(95.0, 0, doc.m_slots.m_spectrumSlot, false, false);
     EXPECT_DOUBLE_EQ(doc.m_viewParams.m_spectrumCentre, 100.808) << "stops 808 kHz from the centre";
 }
 
 TEST_F(GraphMouseTest, WheelZoomsInTheStepSequence)
 {
     CQuorvaneDoc& doc = *m_doc;
-    doc.m_header.SampleRate = 2000000;
+    doc.m_recording.m_header.SampleRate = 2000000;
     struct Case {
         double from; // kHz
         int notches; // positive: away from the user
@@ -128,13 +128,13 @@ TEST_F(GraphMouseTest, WheelZoomsInTheStepSequence)
     // The frequency under the mouse stays in place; beyond the sample rate the whole band.
     doc.m_viewParams.m_spectrumWidth = 1000;
     doc.m_viewParams.m_spectrumCentre = 0;
-    const double unit = doc.m_spectra->m_displayUnit;
+    const double unit = doc.m_analysis.m_spectra->m_displayUnit;
     Wheel(-1, 400000 / unit);
     EXPECT_NEAR(doc.m_viewParams.m_spectrumCentre * 1e6, 400000 - 400000 * 1.5, 1e-6);
     doc.m_viewParams.m_spectrumWidth = 2000;
     doc.m_viewParams.m_spectrumCentre = 0.3;
     Wheel(-1, 0);
-    EXPECT_EQ(doc.m_viewParams.m_spectrumCentre, doc.m_centreFrequency / 1e6);
+    EXPECT_EQ(doc.m_viewParams.m_spectrumCentre, doc.m_recording.m_centreFrequency / 1e6);
 }
 
 TEST_F(GraphMouseTest, CalibrationEditsWithShiftAndCtrl)
@@ -142,28 +142,28 @@ TEST_F(GraphMouseTest, CalibrationEditsWithShiftAndCtrl)
     CQuorvaneDoc& doc = *m_doc;
     doc.m_viewParams.m_showCalibration = true;
     doc.m_viewParams.m_spectrumWidth = 32; // tolerance 1000 Hz
-    CalibrationTable& table = *doc.m_hereCalibration;
-    const double unit = doc.m_spectra->m_displayUnit;
+    CalibrationTable& table = *doc.m_recording.m_hereCalibration;
+    const double unit = doc.m_analysis.m_spectra->m_displayUnit;
 
     // Shift-drag from -10 to -7 where the curve reads 2 dB asks for 5 dB there.
     table.m_points = {{20000, 2.0}};
     table.DiscardCache();
-    Click(doc.m_spectrumSlot, doc.m_spectrumSlot, 20000 / unit, -7, false, true, -10);
+    Click(doc.m_slots.m_spectrumSlot, doc.m_slots.m_spectrumSlot, 20000 / unit, -7, false, true, -10);
     EXPECT_DOUBLE_EQ(table.Interpolate(20000), 5.0);
 
     // Ctrl-click farther than a 32nd of the width from every point changes nothing.
     table.m_points = {{10000, 1.0}, {20000, 2.0}};
-    Click(doc.m_spectrumSlot, doc.m_spectrumSlot, 15000 / unit, 0, true);
+    Click(doc.m_slots.m_spectrumSlot, doc.m_slots.m_spectrumSlot, 15000 / unit, 0, true);
     EXPECT_EQ(table.m_points.size(), 2u);
     // Near a point it removes that one.
-    Click(doc.m_spectrumSlot, doc.m_spectrumSlot, 19500 / unit, 0, true);
+    Click(doc.m_slots.m_spectrumSlot, doc.m_slots.m_spectrumSlot, 19500 / unit, 0, true);
     ASSERT_EQ(table.m_points.size(), 1u);
     EXPECT_EQ(table.m_points.begin()->first, 10000);
     // With one point left Ctrl-click removes it; Ctrl+Shift empties the curve.
-    Click(doc.m_spectrumSlot, doc.m_spectrumSlot, 90000 / unit, 0, true);
+    Click(doc.m_slots.m_spectrumSlot, doc.m_slots.m_spectrumSlot, 90000 / unit, 0, true);
     EXPECT_TRUE(table.m_points.empty());
     table.m_points = {{10000, 1.0}, {20000, 2.0}, {30000, 3.0}};
-    Click(doc.m_spectrumSlot, doc.m_spectrumSlot, 0, 0, true, true);
+    Click(doc.m_slots.m_spectrumSlot, doc.m_slots.m_spectrumSlot, 0, 0, true, true);
     EXPECT_TRUE(table.m_points.empty());
     EXPECT_EQ(table.m_tolerance, 0);
 }
@@ -171,29 +171,29 @@ TEST_F(GraphMouseTest, CalibrationEditsWithShiftAndCtrl)
 TEST_F(GraphMouseTest, ComparisonClicksOnlyPanAndEdit)
 {
     CQuorvaneDoc& doc = *m_doc;
-    doc.m_isComparison = true;
-    const double ppm = doc.m_symbolAnalysis->m_ppm;
-    Click(doc.m_symbolSlot, doc.m_symbolSlot, 3.5, 0);
-    EXPECT_EQ(doc.m_symbolAnalysis->m_ppm, ppm);
-    EXPECT_EQ(doc.m_pressedSlot, -1);
+    doc.m_recording.m_isComparison = true;
+    const double ppm = doc.m_analysis.m_symbolAnalysis->m_ppm;
+    Click(doc.m_slots.m_symbolSlot, doc.m_slots.m_symbolSlot, 3.5, 0);
+    EXPECT_EQ(doc.m_analysis.m_symbolAnalysis->m_ppm, ppm);
+    EXPECT_EQ(doc.m_slots.m_pressedSlot, -1);
 }
 
 TEST_F(GraphMouseTest, HitTestReadsThePaintedLayout)
 {
     CQuorvaneDoc& doc = *m_doc;
-    Graph& graph = *doc.m_graphs[1];
+    Graph& graph = *doc.m_slots.m_graphs[1];
     graph.m_plotRect = {10, 20, 110, 220};
     graph.m_xScale = 2.0;
     graph.m_xOffset = -5.0;
     graph.m_yScale = 4.0;
     graph.m_yTop = 50.0;
     double x = 0, y = 0;
-    EXPECT_EQ(FindGraphAt(doc.m_graphs, doc.m_slotCount, -2, 110, 220, &x, &y), 1) << "edges included";
+    EXPECT_EQ(FindGraphAt(doc.m_slots.m_graphs, doc.m_slots.m_slotCount, -2, 110, 220, &x, &y), 1) << "edges included";
     EXPECT_DOUBLE_EQ(x, 110 / 2.0 + 5.0);
     EXPECT_DOUBLE_EQ(y, 50.0 - 220 / 4.0);
-    EXPECT_EQ(FindGraphAt(doc.m_graphs, doc.m_slotCount, -2, 111, 220, &x, &y), -1);
-    EXPECT_EQ(FindGraphAt(doc.m_graphs, doc.m_slotCount, 0, 50, 50, &x, &y), -1) << "only the pane's own slot";
-    EXPECT_EQ(FindGraphAt(doc.m_graphs, doc.m_slotCount, -1, 50, 50, &x, &y), -1);
+    EXPECT_EQ(FindGraphAt(doc.m_slots.m_graphs, doc.m_slots.m_slotCount, -2, 111, 220, &x, &y), -1);
+    EXPECT_EQ(FindGraphAt(doc.m_slots.m_graphs, doc.m_slots.m_slotCount, 0, 50, 50, &x, &y), -1) << "only the pane's own slot";
+    EXPECT_EQ(FindGraphAt(doc.m_slots.m_graphs, doc.m_slots.m_slotCount, -1, 50, 50, &x, &y), -1);
     Graph fresh;
     EXPECT_FALSE(fresh.m_plotRect.Contains(0, 0));
 

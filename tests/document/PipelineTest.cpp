@@ -27,8 +27,8 @@ protected:
     static std::vector<std::string> GraphTitles(const CQuorvaneDoc& doc)
     {
         std::vector<std::string> titles;
-        for (int slot = 0; slot < doc.m_slotCount; ++slot)
-            titles.push_back(doc.m_graphs[slot] ? doc.m_graphs[slot]->m_title : "<none>");
+        for (int slot = 0; slot < doc.m_slots.m_slotCount; ++slot)
+            titles.push_back(doc.m_slots.m_graphs[slot] ? doc.m_slots.m_graphs[slot]->m_title : "<none>");
         return titles;
     }
 };
@@ -49,19 +49,23 @@ TEST_F(PipelineTest, SlotLayoutWithoutSuppression)
     m_application.m_analysisDefaults.m_carrierNotchLevel = 0;
     Generate(*m_doc);
     const CQuorvaneDoc& doc = *m_doc;
-    EXPECT_EQ(doc.m_spectrumSlot, 0);
-    EXPECT_EQ(doc.m_fftOfFftSlot, 1);
-    EXPECT_EQ(doc.m_symbolSlot, 2);
-    EXPECT_EQ(doc.m_iqRotateSlot, -1) << "a generated recording has no I/Q-rotate graph unless asked";
-    EXPECT_EQ(doc.m_suppressedSpectrumSlot, -1);
-    EXPECT_EQ(doc.m_slotCount, 4);
-    EXPECT_EQ(doc.m_clippings, -1);
+    EXPECT_EQ(doc.m_slots.m_spectrumSlot, 0);
+    EXPECT_EQ(doc.m_slots.m_fftOfFftSlot, 1);
+    EXPECT_EQ(doc.m_slots.m_symbolSlot, 2);
+    EXPECT_EQ(doc.m_slots.m_iqRotateSlot, -1) << "a generated recording has no I/Q-rotate graph unless asked";
+    EXPECT_EQ(doc.m_slots.m_suppressedSpectrumSlot, -1);
+    EXPECT_EQ(doc.m_slots.m_slotCount, 4);
+    EXPECT_EQ(doc.m_analysis.m_clippings, -1);
     EXPECT_EQ(m_console.find("Clippings = "), std::string::npos);
     for (int slot = 0; slot < GRAPH_SLOTS; ++slot)
-        EXPECT_TRUE(doc.m_graphs[slot]) << "every slot holds a graph after a run: " << slot;
-    EXPECT_EQ(doc.m_spectra->m_symbolAnalysis, doc.m_symbolAnalysis.get());
-    EXPECT_FALSE(doc.m_graphs[0]->m_title.empty());
-    EXPECT_GE(doc.m_graphs[3]->m_traceCount, 1) << "the cyclic-extension graph is drawn";
+        EXPECT_TRUE(doc.m_slots.m_graphs[slot]) << "every slot holds a graph after a run: " << slot;
+    EXPECT_EQ(doc.m_analysis.m_lineSpectraOn, doc.m_analysis.m_spectra.get());
+    const SlotRole roles[] = {SlotRole::Spectrum, SlotRole::FftOfFft, SlotRole::PpmSweep, SlotRole::CyclicExtension,
+                              SlotRole::None};
+    for (int slot = 0; slot < 5; ++slot)
+        EXPECT_EQ(doc.RoleOf(slot), roles[slot]) << "slot " << slot;
+    EXPECT_FALSE(doc.m_slots.m_graphs[0]->m_title.empty());
+    EXPECT_GE(doc.m_slots.m_graphs[3]->m_traceCount, 1) << "the cyclic-extension graph is drawn";
 }
 
 TEST_F(PipelineTest, SlotLayoutWithSuppressionAndIqRotate)
@@ -69,18 +73,23 @@ TEST_F(PipelineTest, SlotLayoutWithSuppressionAndIqRotate)
     m_application.m_viewDefaults.m_showIqRotate = true;
     Generate(*m_doc, [](CgenParams& gen) { gen.m_cwFrequency = {20, -35, 0}; });
     const CQuorvaneDoc& doc = *m_doc;
-    EXPECT_EQ(doc.m_spectrumSlot, 0);
-    EXPECT_EQ(doc.m_suppressedSpectrumSlot, 1);
-    EXPECT_EQ(doc.m_symbolSlot, 2);
-    EXPECT_EQ(doc.m_iqRotateSlot, 4);
-    EXPECT_EQ(doc.m_fftOfFftSlot, -1);
-    EXPECT_EQ(doc.m_slotCount, 5);
-    EXPECT_GT(doc.m_clippings, 0);
-    EXPECT_TRUE(doc.m_suppressed[0] && doc.m_suppressed[1]);
-    EXPECT_EQ(doc.m_suppressedSpectra->m_symbolAnalysis, doc.m_symbolAnalysis.get());
-    EXPECT_EQ(doc.m_spectra->m_symbolAnalysis, nullptr);
-    EXPECT_NE(m_console.find("Clippings = " + std::to_string(doc.m_clippings) + " of "), std::string::npos);
-    EXPECT_FALSE(doc.m_spectra->m_storedFrames) << "the frame store is released once the channels are rebuilt";
+    EXPECT_EQ(doc.m_slots.m_spectrumSlot, 0);
+    EXPECT_EQ(doc.m_slots.m_suppressedSpectrumSlot, 1);
+    EXPECT_EQ(doc.m_slots.m_symbolSlot, 2);
+    EXPECT_EQ(doc.m_slots.m_iqRotateSlot, 4);
+    EXPECT_EQ(doc.m_slots.m_fftOfFftSlot, -1);
+    EXPECT_EQ(doc.m_slots.m_slotCount, 5);
+    EXPECT_GT(doc.m_analysis.m_clippings, 0);
+    EXPECT_TRUE(doc.m_analysis.m_suppressed[0] && doc.m_analysis.m_suppressed[1]);
+    EXPECT_EQ(doc.m_analysis.m_lineSpectraOn, doc.m_analysis.m_suppressedSpectra.get())
+        << "the line spectra are drawn on the spectra the symbol analysis worked on";
+    const SlotRole roles[] = {SlotRole::Spectrum, SlotRole::SuppressedSpectrum, SlotRole::PpmSweep,
+                              SlotRole::CyclicExtension, SlotRole::IqRotate, SlotRole::None};
+    for (int slot = 0; slot < 6; ++slot)
+        EXPECT_EQ(doc.RoleOf(slot), roles[slot]) << "slot " << slot;
+    EXPECT_STREQ(SlotRoleName(doc.RoleOf(1)), "suppressed_spectrum");
+    EXPECT_NE(m_console.find("Clippings = " + std::to_string(doc.m_analysis.m_clippings) + " of "), std::string::npos);
+    EXPECT_FALSE(doc.m_analysis.m_spectra->m_storedFrames) << "the frame store is released once the channels are rebuilt";
 }
 
 TEST_F(PipelineTest, IqRotateGraphComesAndGoesOnlyAsTheLastSlot)
@@ -91,22 +100,22 @@ TEST_F(PipelineTest, IqRotateGraphComesAndGoesOnlyAsTheLastSlot)
     ScriptedHost show;
     show.m_view.edit = [](CviewParams& v) { v.m_showIqRotate = true; };
     doc.OnViewParams(show);
-    EXPECT_EQ(doc.m_iqRotateSlot, 4);
-    EXPECT_EQ(doc.m_slotCount, 5);
-    ASSERT_TRUE(doc.m_graphs[4]);
+    EXPECT_EQ(doc.m_slots.m_iqRotateSlot, 4);
+    EXPECT_EQ(doc.m_slots.m_slotCount, 5);
+    ASSERT_TRUE(doc.m_slots.m_graphs[4]);
 
     ScriptedHost hide;
     hide.m_view.edit = [](CviewParams& v) { v.m_showIqRotate = false; };
     doc.OnViewParams(hide);
-    EXPECT_EQ(doc.m_iqRotateSlot, -1);
-    EXPECT_EQ(doc.m_slotCount, 4);
-    EXPECT_FALSE(doc.m_graphs[4]);
+    EXPECT_EQ(doc.m_slots.m_iqRotateSlot, -1);
+    EXPECT_EQ(doc.m_slots.m_slotCount, 4);
+    EXPECT_FALSE(doc.m_slots.m_graphs[4]);
 
     // Cancel changes nothing.
     ScriptedHost cancel;
     cancel.m_view = {[](CviewParams& v) { v.m_showIqRotate = true; }, DialogResult::Cancel};
     doc.OnViewParams(cancel);
-    EXPECT_EQ(doc.m_slotCount, 4);
+    EXPECT_EQ(doc.m_slots.m_slotCount, 4);
 }
 
 TEST_F(PipelineTest, SuppressedFftOfFftSlotIsMadeOnDemandAndKeptWhenNotLast)
@@ -114,14 +123,14 @@ TEST_F(PipelineTest, SuppressedFftOfFftSlotIsMadeOnDemandAndKeptWhenNotLast)
     m_application.m_viewDefaults.m_showFftOfFft = true;
     Generate(*m_doc, [](CgenParams& gen) { gen.m_cwFrequency = {20, 0, 0}; });
     CQuorvaneDoc& doc = *m_doc;
-    EXPECT_EQ(doc.m_suppressedFftOfFftSlot, 4);
-    EXPECT_EQ(doc.m_slotCount, 5);
+    EXPECT_EQ(doc.m_slots.m_suppressedFftOfFftSlot, 4);
+    EXPECT_EQ(doc.m_slots.m_slotCount, 5);
 
     ScriptedHost off;
     off.m_view.edit = [](CviewParams& v) { v.m_showFftOfFft = false; };
     doc.OnViewParams(off);
-    EXPECT_EQ(doc.m_suppressedFftOfFftSlot, -1);
-    EXPECT_EQ(doc.m_slotCount, 4);
+    EXPECT_EQ(doc.m_slots.m_suppressedFftOfFftSlot, -1);
+    EXPECT_EQ(doc.m_slots.m_slotCount, 4);
 
     // On again, then an I/Q-rotate graph after it: switching it off now leaves it.
     ScriptedHost on;
@@ -130,20 +139,20 @@ TEST_F(PipelineTest, SuppressedFftOfFftSlotIsMadeOnDemandAndKeptWhenNotLast)
         v.m_showIqRotate = true;
     };
     doc.OnViewParams(on);
-    EXPECT_EQ(doc.m_iqRotateSlot, 4);
-    EXPECT_EQ(doc.m_suppressedFftOfFftSlot, 5);
+    EXPECT_EQ(doc.m_slots.m_iqRotateSlot, 4);
+    EXPECT_EQ(doc.m_slots.m_suppressedFftOfFftSlot, 5);
     ScriptedHost iqOff;
     iqOff.m_view.edit = [](CviewParams& v) { v.m_showIqRotate = false; };
     doc.OnViewParams(iqOff);
-    EXPECT_EQ(doc.m_iqRotateSlot, 4) << "not the last slot: it stays";
-    EXPECT_EQ(doc.m_slotCount, 6);
+    EXPECT_EQ(doc.m_slots.m_iqRotateSlot, 4) << "not the last slot: it stays";
+    EXPECT_EQ(doc.m_slots.m_slotCount, 6);
 
     // A rerun starts from the table's layout again.
     ScriptedHost rerun;
     doc.OnAnalysisParams(rerun);
-    EXPECT_EQ(doc.m_iqRotateSlot, -1);
-    EXPECT_EQ(doc.m_suppressedFftOfFftSlot, 4);
-    EXPECT_EQ(doc.m_slotCount, 5);
+    EXPECT_EQ(doc.m_slots.m_iqRotateSlot, -1);
+    EXPECT_EQ(doc.m_slots.m_suppressedFftOfFftSlot, 4);
+    EXPECT_EQ(doc.m_slots.m_slotCount, 5);
 }
 
 TEST_F(PipelineTest, AnalysisParamsRerunsOrEmptiesTheDocument)
@@ -153,22 +162,22 @@ TEST_F(PipelineTest, AnalysisParamsRerunsOrEmptiesTheDocument)
     ScriptedHost notchOff;
     notchOff.m_analysis.edit = [](CanalysisParams& a) { a.m_carrierNotchLevel = 0; };
     doc.OnAnalysisParams(notchOff);
-    EXPECT_EQ(doc.m_fftOfFftSlot, 1);
-    EXPECT_EQ(doc.m_suppressedSpectrumSlot, -1);
-    EXPECT_EQ(doc.m_channelCount, 2);
+    EXPECT_EQ(doc.m_slots.m_fftOfFftSlot, 1);
+    EXPECT_EQ(doc.m_slots.m_suppressedSpectrumSlot, -1);
+    EXPECT_EQ(doc.m_recording.m_channelCount, 2);
 
     ScriptedHost longer;
     longer.m_analysis.edit = [](CanalysisParams& a) { a.m_maxFileLength = 7; };
     doc.OnAnalysisParams(longer);
-    EXPECT_EQ(doc.m_channelCount, 0) << "a new length needs the recording read again";
-    EXPECT_EQ(doc.m_slotCount, 0);
+    EXPECT_EQ(doc.m_recording.m_channelCount, 0) << "a new length needs the recording read again";
+    EXPECT_EQ(doc.m_slots.m_slotCount, 0);
     EXPECT_EQ(m_application.m_analysisDefaults.m_maxFileLength, 7);
     EXPECT_EQ(m_application.m_analysisDefaults.m_carrierNotchLevel, 0) << "all seven values become the defaults";
 
     // On the empty document an unchanged length runs the pipeline, which finds nothing.
     ScriptedHost same;
     doc.OnAnalysisParams(same);
-    EXPECT_EQ(doc.m_slotCount, 0);
+    EXPECT_EQ(doc.m_slots.m_slotCount, 0);
 }
 
 TEST_F(PipelineTest, NotchNeedsTwoChannelsEvenWhenCancelled)
@@ -183,7 +192,7 @@ TEST_F(PipelineTest, NotchNeedsTwoChannelsEvenWhenCancelled)
     EXPECT_EQ(cancel.m_analysisShown, 1);
 
     CQuorvaneDoc comparison;
-    comparison.m_isComparison = true;
+    comparison.m_recording.m_isComparison = true;
     ScriptedHost host;
     comparison.OnAnalysisParams(host);
     EXPECT_EQ(host.m_analysisShown, 0) << "a comparison ignores the command, dialog and all";
@@ -212,15 +221,15 @@ TEST_F(PipelineTest, NewDocumentComparesOneOrTwoRecordingsOrGenerates)
         TraceCapture quiet;
         ASSERT_TRUE(comparison.OnNewDocument(compare));
     }
-    EXPECT_TRUE(comparison.m_isComparison);
-    EXPECT_EQ(comparison.m_slotCount, 1);
-    EXPECT_EQ(comparison.m_spectrumSlot, 0);
-    ASSERT_TRUE(comparison.m_thereCalibration);
-    const Graph& graph = *comparison.m_graphs[0];
+    EXPECT_TRUE(comparison.m_recording.m_isComparison);
+    EXPECT_EQ(comparison.m_slots.m_slotCount, 1);
+    EXPECT_EQ(comparison.m_slots.m_spectrumSlot, 0);
+    ASSERT_TRUE(comparison.m_recording.m_thereCalibration);
+    const Graph& graph = *comparison.m_slots.m_graphs[0];
     ASSERT_GE(graph.m_traceCount, 2);
     EXPECT_EQ(graph.m_traces[0]->m_name, "Here(first)");
     EXPECT_EQ(graph.m_traces[1]->m_name, "There(second)");
-    EXPECT_EQ(comparison.m_viewParams.m_thereTable, comparison.m_thereCalibration.get());
+    EXPECT_EQ(comparison.m_viewParams.m_thereTable, comparison.m_recording.m_thereCalibration.get());
 
     // A third recording: "Compare" gives no document, "Cancel" a simulation.
     CQuorvaneDoc third;
@@ -236,7 +245,7 @@ TEST_F(PipelineTest, NewDocumentComparesOneOrTwoRecordingsOrGenerates)
     TraceCapture quiet;
     EXPECT_TRUE(simulation.OnNewDocument(generate));
     EXPECT_EQ(generate.m_compareShown, 1);
-    EXPECT_EQ(simulation.m_channelCount, 2);
+    EXPECT_EQ(simulation.m_recording.m_channelCount, 2);
     m_application.m_shared.m_documents.clear();
 }
 
@@ -260,10 +269,10 @@ TEST_F(PipelineTest, SimulationLengthRaisesOrCutsTheMaximumLength)
         gen.m_sampleRateKHz = 4000.0005; // rounded to the nearest hertz, halves up
         gen.m_recordingTime = 1;
     });
-    EXPECT_EQ(doc.m_header.SampleRate, 4000001u);
+    EXPECT_EQ(doc.m_recording.m_header.SampleRate, 4000001u);
     EXPECT_DOUBLE_EQ(doc.m_analysisParams.m_maxFileLength, 4.0000005);
     EXPECT_EQ(m_application.m_shared.m_lastGenParams.m_sampleRateKHz, 4000.0005);
     EXPECT_EQ(doc.m_viewParams.m_spectrumWidth, 2 * (4000001 / 2000));
-    EXPECT_EQ(doc.m_centreFrequency, 0.0);
+    EXPECT_EQ(doc.m_recording.m_centreFrequency, 0.0);
     EXPECT_TRUE(m_application.m_shared.m_documents.empty()) << "a simulation is never offered for comparison";
 }

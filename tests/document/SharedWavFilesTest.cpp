@@ -39,11 +39,11 @@ TEST_F(DocumentTest, SharedWavFilesAreReadOrRefusedCleanly)
         const OpenResult result = ReadFile(entry.path());
         ++seen;
         if (result.status == OpenStatus::Accepted) {
-            ASSERT_EQ(m_doc->m_channelCount, 2) << name;
-            EXPECT_EQ(m_doc->m_channels[0]->m_count, m_doc->m_channels[1]->m_count) << name;
-            EXPECT_GT(m_doc->m_channels[0]->m_count, 0) << name;
+            ASSERT_EQ(m_doc->m_recording.m_channelCount, 2) << name;
+            EXPECT_EQ(m_doc->m_recording.m_channels[0]->m_count, m_doc->m_recording.m_channels[1]->m_count) << name;
+            EXPECT_GT(m_doc->m_recording.m_channels[0]->m_count, 0) << name;
         } else {
-            EXPECT_EQ(m_doc->m_channelCount, 0) << name;
+            EXPECT_EQ(m_doc->m_recording.m_channelCount, 0) << name;
             EXPECT_TRUE(m_application.m_shared.m_documents.empty()) << name;
         }
         if (auto it = expected.find(name); it != expected.end()) {
@@ -60,6 +60,6 @@ TEST_F(DocumentTest, PluckSixteenBitHasItsKnownFirstFrames)
     if (folder.empty())
         GTEST_SKIP() << "shared/testdata/wav is not beside the checkout";
     ASSERT_EQ(ReadFile(folder / "cpython/pluck-pcm16.wav").status, OpenStatus::Accepted);
-    EXPECT_EQ(m_doc->m_channels[0]->m_count, 3307);
-    EXPECT_EQ(m_doc->m_channels[0]->m_sampleRate, 11025.0);
+    EXPECT_EQ(m_doc->m_recording.m_channels[0]->m_count, 3307);
+    EXPECT_EQ(m_doc->m_recording.m_channels[0]->m_sampleRate, 11025.0);
 }

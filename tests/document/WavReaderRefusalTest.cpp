@@ -49,8 +49,8 @@ TEST_F(DocumentTest, RefusedFilesLeaveTheDocumentEmptyAndUnlisted)
         m_doc = std::make_unique<CQuorvaneDoc>();
         EXPECT_EQ(Read(wav.Bytes()).status, OpenStatus::Refused) << r.name;
         EXPECT_NE(m_console.find(r.line), std::string::npos) << r.name << ":\n" << m_console;
-        EXPECT_EQ(m_doc->m_channelCount, 0) << r.name;
-        EXPECT_EQ(m_doc->m_slotCount, 0) << r.name;
+        EXPECT_EQ(m_doc->m_recording.m_channelCount, 0) << r.name;
+        EXPECT_EQ(m_doc->m_slots.m_slotCount, 0) << r.name;
         EXPECT_TRUE(m_application.m_shared.m_documents.empty()) << r.name;
     }
 }
@@ -95,7 +95,7 @@ TEST_F(DocumentTest, AFileEndingInsideTheHeaderIsAReadFailure)
     const OpenResult result = Read(bytes);
     EXPECT_EQ(result.status, OpenStatus::ReadFailed);
     EXPECT_EQ(result.message, "Unexpected file format.");
-    EXPECT_EQ(m_doc->m_channelCount, 0);
+    EXPECT_EQ(m_doc->m_recording.m_channelCount, 0);
     EXPECT_TRUE(m_application.m_shared.m_documents.empty());
 }
 
@@ -110,7 +110,7 @@ TEST_F(DocumentTest, ADataChunkShorterThanItsSizeIsAReadFailureAndNoHalfDocument
     EXPECT_NE(m_console.find("Warning: Subchunk1Size is 20 not 16. Ignoring extra bytes\n00 00 00 00 \n"),
               std::string::npos);
     EXPECT_EQ(result.status, OpenStatus::ReadFailed);
-    EXPECT_EQ(m_doc->m_channelCount, 0);
-    EXPECT_FALSE(m_doc->m_channels[0]);
+    EXPECT_EQ(m_doc->m_recording.m_channelCount, 0);
+    EXPECT_FALSE(m_doc->m_recording.m_channels[0]);
     EXPECT_TRUE(m_application.m_shared.m_documents.empty());
 }

@@ -58,15 +58,15 @@ private:
 std::string NotFiniteInDocument(const CQuorvaneDoc& doc)
 {
     for (int slot = 0; slot < GRAPH_SLOTS; ++slot) {
-        const Graph* graph = doc.m_graphs[static_cast<size_t>(slot)].get();
+        const Graph* graph = doc.m_slots.m_graphs[static_cast<size_t>(slot)].get();
         if (!graph)
             continue;
         const std::string fault = NotFiniteInGraph(*graph);
         if (!fault.empty())
             return fault + " (graph slot " + std::to_string(slot) + ")";
     }
-    if (doc.m_symbolAnalysis) {
-        const SymbolResults& r = doc.m_symbolAnalysis->m_results;
+    if (doc.m_analysis.m_symbolAnalysis) {
+        const SymbolResults& r = doc.m_analysis.m_symbolAnalysis->m_results;
         for (const std::optional<double>& figure : {r.m_rmsAtPeak, r.m_rmsAll, r.m_rmsRatio, r.m_sharePercent,
                                                     r.m_relativePercent, r.m_ratioDb, r.m_ppm, r.m_realign,
                                                     r.m_loRotation})
@@ -79,7 +79,7 @@ std::string NotFiniteInDocument(const CQuorvaneDoc& doc)
 void PaintGraphs(CQuorvaneDoc& doc, int width, int height)
 {
     NullSurface surface;
-    for (auto& graph : doc.m_graphs)
+    for (auto& graph : doc.m_slots.m_graphs)
         if (graph)
             graph->Paint(surface, 0, 0, width, height);
 }

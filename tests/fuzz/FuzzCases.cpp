@@ -61,10 +61,10 @@ std::string RunWavCase(const uint8_t* data, size_t size)
     std::unique_ptr<Archive> archive = Archive::FromMemory("fuzz.wav", std::vector<uint8_t>(data, data + size));
     if (!doc.Serialize(*archive))
         doc.ClearRecording();
-    if (doc.m_channelCount == 0)
+    if (doc.m_recording.m_channelCount == 0)
         return {};
     // Every accepted document holds two equal channels, and shows only finite values.
-    if (doc.m_channelCount != 2 || doc.m_channels[0]->m_count != doc.m_channels[1]->m_count)
+    if (doc.m_recording.m_channelCount != 2 || doc.m_recording.m_channels[0]->m_count != doc.m_recording.m_channels[1]->m_count)
         return "an accepted recording does not hold two equal channels";
     PaintGraphs(doc, 640, 400);
     std::string fault = NotFiniteInDocument(doc);
@@ -75,7 +75,7 @@ std::string RunWavCase(const uint8_t* data, size_t size)
 
     // What was read can be saved, and the copy reads back whole.
     const std::filesystem::path copy = ScratchFolder() / "copy.wav";
-    if (doc.m_channels[0]->m_count > 0) {
+    if (doc.m_recording.m_channels[0]->m_count > 0) {
         if (!SaveRecording(doc, copy).written)
             return "an accepted recording could not be saved";
         CQuorvaneDoc again;
@@ -83,7 +83,7 @@ std::string RunWavCase(const uint8_t* data, size_t size)
         std::filesystem::remove(copy);
         if (reread.status != OpenStatus::Accepted)
             return "a saved recording does not read back";
-        if (again.m_channels[0]->m_count != doc.m_channels[0]->m_count)
+        if (again.m_recording.m_channels[0]->m_count != doc.m_recording.m_channels[0]->m_count)
             return "a saved recording reads back with another length";
     }
     return {};

@@ -1,7 +1,7 @@
 // Channel slots and plain references of the generator's arithmetic for the generator tests.
 #pragma once
 
-#include "document/SampleChannel.h"
+#include "samples/SampleChannel.h"
 
 #include <array>
 #include <cmath>

@@ -1,7 +1,7 @@
 // What the fuzz targets found, each pinned down where it went wrong (the inputs that found
 // them are replayed by CorpusReplayTest as well).
 #include "calibration/CalibrationTable.h"
-#include "document/SampleChannel.h"
+#include "samples/SampleChannel.h"
 #include "generator/VdslGenerator.h"
 #include "platform/Trace.h"
 #include "spectral/ChannelSpectra.h"

@@ -61,7 +61,7 @@ TEST(LargeRecording, DataOfFourGibibytesIsCountedAndTruncatedWithoutOverflow)
         EXPECT_NE(opened.text.find("Warning. Length truncated from " + std::to_string(frames) + " to 10000 samples\n"),
                   std::string::npos)
             << opened.text;
-        EXPECT_EQ(opened.doc->m_untruncatedLength, frames);
+        EXPECT_EQ(opened.doc->m_recording.m_untruncatedLength, frames);
         EXPECT_EQ(opened.Frames(), 10000);
         EXPECT_EQ(opened.notFinite, "");
     }
@@ -80,9 +80,9 @@ TEST(LargeRecording, StoringCountsTheBytesInSixtyFourBits)
                           Case{1073741772, false}, Case{std::numeric_limits<int32_t>::max(), false}}) {
         SCOPED_TRACE(c.frames);
         CQuorvaneDoc doc;
-        doc.m_channels[0] = Claiming(c.frames);
-        doc.m_channels[1] = Claiming(c.frames);
-        doc.m_channelCount = 2;
+        doc.m_recording.m_channels[0] = Claiming(c.frames);
+        doc.m_recording.m_channels[1] = Claiming(c.frames);
+        doc.m_recording.m_channelCount = 2;
         std::string why;
         EXPECT_EQ(doc.CanStore("long.wav", &why), c.storable);
         if (!c.storable) {

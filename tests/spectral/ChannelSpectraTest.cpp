@@ -126,7 +126,6 @@ TEST(ChannelSpectra, StoresNoFramesUnlessAsked)
     EXPECT_NE(spectra->m_fftBuffer, nullptr);
     EXPECT_EQ(spectra->m_notchMask, nullptr);
     EXPECT_EQ(spectra->m_noiseFloor, nullptr);
-    EXPECT_EQ(spectra->m_symbolAnalysis, nullptr);
 }
 
 // Too short for the wanted length: halve until it fits (never below 2), and never divide

@@ -1,7 +1,7 @@
 // Recordings made up in memory for the spectral tests.
 #pragma once
 
-#include "document/SampleChannel.h"
+#include "samples/SampleChannel.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,6 @@
 #include "SpectralTestSupport.h"
 
 #include "calibration/CalibrationTable.h"
-#include "document/ViewParams.h"
 #include "graphs/Graph.h"
 #include "platform/Trace.h"
 #include "spectral/ChannelSpectra.h"
@@ -30,13 +29,13 @@ struct SpectrumFixture {
     Graph Build(int trimmed = 0)
     {
         Graph graph;
-        BuildSpectrumGraph(*spectra, graph, view, trimmed);
+        BuildSpectrumGraph(*spectra, graph, view, {}, trimmed);
         return graph;
     }
 
     Channels channels;
     CalibrationTable here;
-    CviewParams view;
+    SpectrumView view;
     std::unique_ptr<ChannelSpectra> spectra;
 };
 

@@ -5,7 +5,7 @@
 // 1 + ppm / 1e6, so every extended symbol is that much shorter in samples.
 #pragma once
 
-#include "document/SampleChannel.h"
+#include "samples/SampleChannel.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Channels and a plain reference of the fixed-point filtering for the symbol tests.
 #pragma once
 
-#include "document/SampleChannel.h"
+#include "samples/SampleChannel.h"
 #include "symbol/FirFilter.h"
 
 #include <algorithm>

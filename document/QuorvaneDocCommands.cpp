@@ -9,14 +9,14 @@ void CQuorvaneDoc::OnViewParams(DialogHost& host)
 {
     if (host.ShowModal(m_viewParams) != DialogResult::Ok)
         return;
-    if (m_iqRotateSlot == -1 && m_viewParams.m_showIqRotate) {
+    if (m_slots.m_iqRotateSlot == -1 && m_viewParams.m_showIqRotate) {
         // Only a document with an analysis has an I/Q-rotate graph to show.
-        if (m_symbolAnalysis) {
-            m_iqRotateSlot = TakeSlot();
+        if (m_analysis.m_symbolAnalysis) {
+            m_slots.m_iqRotateSlot = m_slots.Take();
             RebuildSymbolGraphs(false);
         }
-    } else if (m_iqRotateSlot >= 0 && !m_viewParams.m_showIqRotate) {
-        GiveUpSlot(m_iqRotateSlot);
+    } else if (m_slots.m_iqRotateSlot >= 0 && !m_viewParams.m_showIqRotate) {
+        m_slots.GiveUp(m_slots.m_iqRotateSlot);
     }
     RebuildSpectrumGraphs(true);
     UpdateAllViews();
@@ -24,11 +24,11 @@ void CQuorvaneDoc::OnViewParams(DialogHost& host)
 
 void CQuorvaneDoc::OnAnalysisParams(DialogHost& host)
 {
-    if (m_isComparison)
+    if (m_recording.m_isComparison)
         return;
     const double maxFileLength = m_analysisParams.m_maxFileLength;
     const DialogResult result = host.ShowModal(m_analysisParams);
-    if (m_channelCount < 2 && m_analysisParams.m_carrierNotchLevel != 0) {
+    if (m_recording.m_channelCount < 2 && m_analysisParams.m_carrierNotchLevel != 0) {
         Trace("Error. We cant do Narrow Suppression without 2 channels currently\n");
         m_analysisParams.m_carrierNotchLevel = 0;
     }

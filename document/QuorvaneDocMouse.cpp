@@ -33,30 +33,25 @@ void RemoveNearestPoint(CalibrationTable& table, double f, double tol)
 
 } // namespace
 
-bool CQuorvaneDoc::IsSpectrumSlot(int slot) const
-{
-    return slot >= 0 && (slot == m_spectrumSlot || slot == m_suppressedSpectrumSlot);
-}
-
 void CQuorvaneDoc::OnGraphClick(double x, double y, int slot, bool ctrl, bool shift)
 {
-    if (slot != m_pressedSlot)
+    if (slot != m_slots.m_pressedSlot)
         return;
-    if (!m_isComparison && m_symbolAnalysis && m_symbolSlot >= 0) {
-        const int spectrumInUse = m_narrowSuppression ? m_suppressedSpectrumSlot : m_spectrumSlot;
-        if (slot != m_symbolSlot + 1 && (m_viewParams.m_allowMultiLine || slot == spectrumInUse))
-            m_symbolAnalysis->ClearHistory();
-        if (slot == m_symbolSlot || slot == m_symbolSlot + 1 || slot == m_iqRotateSlot) {
+    if (!m_recording.m_isComparison && m_analysis.m_symbolAnalysis && m_slots.m_symbolSlot >= 0) {
+        const int spectrumInUse = m_analysis.m_narrowSuppression ? m_slots.m_suppressedSpectrumSlot : m_slots.m_spectrumSlot;
+        if (slot != m_slots.m_symbolSlot + 1 && (m_viewParams.m_allowMultiLine || slot == spectrumInUse))
+            m_analysis.m_symbolAnalysis->ClearHistory();
+        if (slot == m_slots.m_symbolSlot || slot == m_slots.m_symbolSlot + 1 || slot == m_slots.m_iqRotateSlot) {
             bool changed = false;
-            if (slot == m_symbolSlot) {
-                m_symbolAnalysis->m_ppm = x;
+            if (slot == m_slots.m_symbolSlot) {
+                m_analysis.m_symbolAnalysis->m_ppm = x;
                 changed = true;
-            } else if (slot == m_iqRotateSlot) {
-                m_loRotation = x / 180 * std::numbers::pi;
+            } else if (slot == m_slots.m_iqRotateSlot) {
+                m_analysis.m_loRotation = x / 180 * std::numbers::pi;
                 changed = true;
             }
-            if (slot == m_symbolSlot + 1) {
-                m_windowShift = x;
+            if (slot == m_slots.m_symbolSlot + 1) {
+                m_analysis.m_windowShift = x;
                 RebuildSymbolGraphs(changed);
             } else if (!m_viewParams.m_allowMultiLine) {
                 RebuildSymbolGraphs(changed);
@@ -65,22 +60,22 @@ void CQuorvaneDoc::OnGraphClick(double x, double y, int slot, bool ctrl, bool sh
             return;
         }
     }
-    if (!IsSpectrumSlot(slot) || !m_spectra) {
-        m_pressedSlot = -1;
+    if (!m_slots.IsSpectrum(slot) || !m_analysis.m_spectra) {
+        m_slots.m_pressedSlot = -1;
         return;
     }
 
     CviewParams& view = m_viewParams;
-    const double fs = m_header.SampleRate;
-    const double c0 = m_centreFrequency;
+    const double fs = m_recording.m_header.SampleRate;
+    const double c0 = m_recording.m_centreFrequency;
     const double half = view.m_spectrumWidth * 500;
-    const double unit = m_spectra->m_displayUnit;
-    const double centre = view.m_spectrumCentre * 1e6 - (x - m_pressX) * unit;
+    const double unit = m_analysis.m_spectra->m_displayUnit;
+    const double centre = view.m_spectrumCentre * 1e6 - (x - m_slots.m_pressX) * unit;
     view.m_spectrumCentre = std::min(c0 + fs / 2 - half, std::max(c0 - fs / 2 + half, centre)) / 1e6;
 
     if (view.m_showCalibration) {
         CalibrationTable& table =
-            view.m_useThere && m_thereCalibration ? *m_thereCalibration : *m_hereCalibration;
+            view.m_useThere && m_recording.m_thereCalibration ? *m_recording.m_thereCalibration : *m_recording.m_hereCalibration;
         const double tol = view.m_spectrumWidth * 1000 * 0.03125;
         const double f = x * unit;
         if (tol <= 0)
@@ -97,7 +92,7 @@ void CQuorvaneDoc::OnGraphClick(double x, double y, int slot, bool ctrl, bool sh
                 RemoveNearestPoint(table, f, tol);
             }
         } else if (shift) {
-            table.SetPoint(f, table.Interpolate(f) + (y - m_pressY));
+            table.SetPoint(f, table.Interpolate(f) + (y - m_slots.m_pressY));
         }
     }
     FinishGraphClick();
@@ -107,17 +102,17 @@ void CQuorvaneDoc::FinishGraphClick()
 {
     RebuildSpectrumGraphs(false);
     UpdateAllViews();
-    m_pressedSlot = -1;
+    m_slots.m_pressedSlot = -1;
 }
 
 void CQuorvaneDoc::OnGraphWheel(int delta, int slot, double x)
 {
-    if (!IsSpectrumSlot(slot) || !m_spectra)
+    if (!m_slots.IsSpectrum(slot) || !m_analysis.m_spectra)
         return;
     CviewParams& view = m_viewParams;
     const double span = view.m_spectrumWidth * 1000;
-    const double fx = m_spectra->m_displayUnit * x;
-    const double fs = m_header.SampleRate;
+    const double fx = m_analysis.m_spectra->m_displayUnit * x;
+    const double fs = m_recording.m_header.SampleRate;
     // A width that is not a positive number has no place in the step sequence.
     if (!(span > 0) || !std::isfinite(span))
         return;
@@ -155,7 +150,7 @@ void CQuorvaneDoc::OnGraphWheel(int delta, int slot, double x)
     double centre;
     if (newSpan > fs) {
         newSpan = fs;
-        centre = m_centreFrequency;
+        centre = m_recording.m_centreFrequency;
     } else {
         centre = fx - (fx - view.m_spectrumCentre * 1e6) * newSpan / span;
     }

@@ -31,33 +31,33 @@ bool CQuorvaneDoc::MakeComparison()
     CQuorvaneDoc* second = documents.size() == 2 ? *std::next(documents.begin()) : nullptr;
     // A recording emptied by a changed maximum length is still listed but has nothing to
     // compare.
-    if (!first.m_spectra) {
+    if (!first.m_analysis.m_spectra) {
         Trace("Nothing to compare: the first recording holds no spectrum\n");
         return false;
     }
-    if (second && !second->m_spectra)
+    if (second && !second->m_analysis.m_spectra)
         second = nullptr;
 
-    m_isComparison = true;
-    m_thereCalibration = std::make_unique<CalibrationTable>();
-    m_centreFrequency = first.m_centreFrequency;
-    m_header.SampleRate = first.m_header.SampleRate;
-    m_untruncatedLength = first.m_untruncatedLength;
-    *m_hereCalibration = *first.m_hereCalibration;
+    m_recording.m_isComparison = true;
+    m_recording.m_thereCalibration = std::make_unique<CalibrationTable>();
+    m_recording.m_centreFrequency = first.m_recording.m_centreFrequency;
+    m_recording.m_header.SampleRate = first.m_recording.m_header.SampleRate;
+    m_recording.m_untruncatedLength = first.m_recording.m_untruncatedLength;
+    *m_recording.m_hereCalibration = *first.m_recording.m_hereCalibration;
     if (second)
-        *m_thereCalibration = *second->m_hereCalibration;
+        *m_recording.m_thereCalibration = *second->m_recording.m_hereCalibration;
 
     if (g_sharedState->m_viewDefaults)
         m_viewParams.CopyViewValuesFrom(*g_sharedState->m_viewDefaults);
-    m_viewParams.m_spectrumCentre = m_centreFrequency / 1e6;
-    m_viewParams.m_spectrumWidth = 2.0 * (m_header.SampleRate / 2000);
-    m_viewParams.m_hereTable = m_hereCalibration.get();
-    m_viewParams.m_thereTable = m_thereCalibration.get();
+    m_viewParams.m_spectrumCentre = m_recording.m_centreFrequency / 1e6;
+    m_viewParams.m_spectrumWidth = 2.0 * (m_recording.m_header.SampleRate / 2000);
+    m_viewParams.m_hereTable = m_recording.m_hereCalibration.get();
+    m_viewParams.m_thereTable = m_recording.m_thereCalibration.get();
 
-    m_spectra = std::make_unique<ChannelSpectra>(*first.m_spectra, m_hereCalibration.get(),
-                                                 second ? second->m_spectra.get() : nullptr,
-                                                 m_thereCalibration.get());
-    m_spectrumSlot = TakeSlot();
+    m_analysis.m_spectra = std::make_unique<ChannelSpectra>(*first.m_analysis.m_spectra, m_recording.m_hereCalibration.get(),
+                                                 second ? second->m_analysis.m_spectra.get() : nullptr,
+                                                 m_recording.m_thereCalibration.get());
+    m_slots.m_spectrumSlot = m_slots.Take();
     RebuildSpectrumGraphs(false);
     return true;
 }
@@ -78,8 +78,8 @@ bool CQuorvaneDoc::MakeSyntheticRecording(DialogHost& host)
 bool CQuorvaneDoc::GenerateRecording(const CgenParams& gen)
 {
     m_genParams = gen;
-    m_rateCorrection = 0;
-    m_extraChunk = 0;
+    m_recording.m_rateCorrection = 0;
+    m_recording.m_extraChunk = 0;
     if (g_sharedState && g_sharedState->m_analysisDefaults)
         m_analysisParams.CopyFrom(*g_sharedState->m_analysisDefaults);
     m_analysisParams.m_subcarrierSpacing = gen.m_carrierSpacing;
@@ -90,8 +90,8 @@ bool CQuorvaneDoc::GenerateRecording(const CgenParams& gen)
 
     ClearRecording();
     const int32_t rate = static_cast<int32_t>(gen.m_sampleRateKHz * 1000 + 0.5);
-    m_header.SampleRate = static_cast<uint32_t>(rate);
-    m_header.NumChannels = 2;
+    m_recording.m_header.SampleRate = static_cast<uint32_t>(rate);
+    m_recording.m_header.NumChannels = 2;
     // The dialog allows 10 MS/s for 1000 s, more than an int counts.
     const double wanted = rate * gen.m_recordingTime;
     int64_t count = static_cast<int64_t>(std::min(wanted, 9.0e18));
@@ -109,12 +109,12 @@ bool CQuorvaneDoc::GenerateRecording(const CgenParams& gen)
         count = limit;
     }
 
-    m_channelCount = 2;
-    const std::span<std::unique_ptr<SampleChannel>> channels(m_channels.data(), 2);
+    m_recording.m_channelCount = 2;
+    const std::span<std::unique_ptr<SampleChannel>> channels(m_recording.m_channels.data(), 2);
     const bool made = GenerateVdsl(static_cast<int>(count), channels, rate, 2,
                                    gen.m_carrierSpacing * (gen.m_sdrPpmError / 1e6 + 1), gen.m_cyclicExtension,
                                    vdslPeak, otherPeak);
-    if (!made || !m_channels[0] || !m_channels[1]) {
+    if (!made || !m_recording.m_channels[0] || !m_recording.m_channels[1]) {
         ClearRecording();
         return false;
     }
@@ -125,8 +125,8 @@ bool CQuorvaneDoc::GenerateRecording(const CgenParams& gen)
     if (g_sharedState && g_sharedState->m_viewDefaults)
         m_viewParams.CopyViewValuesFrom(*g_sharedState->m_viewDefaults);
     m_viewParams.m_spectrumCentre = 0;
-    m_viewParams.m_spectrumWidth = m_header.NumChannels * (m_header.SampleRate / 2000);
-    m_viewParams.m_hereTable = m_hereCalibration.get();
+    m_viewParams.m_spectrumWidth = m_recording.m_header.NumChannels * (m_recording.m_header.SampleRate / 2000);
+    m_viewParams.m_hereTable = m_recording.m_hereCalibration.get();
     m_viewParams.m_thereTable = nullptr;
     return true;
 }

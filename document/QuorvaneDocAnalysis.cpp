@@ -14,59 +14,59 @@ void CQuorvaneDoc::RunAnalysis(double peak)
 {
     FreeAnalysis();
     RemoveDcOffsets();
-    if (m_channelCount == 0)
+    if (m_recording.m_channelCount == 0)
         return;
 
     ClearGraphSlots();
-    m_clippings = -1;
-    for (auto& graph : m_graphs)
+    m_analysis.m_clippings = -1;
+    for (auto& graph : m_slots.m_graphs)
         graph = std::make_unique<Graph>();
 
-    const SampleChannel& first = *m_channels[0];
+    const SampleChannel& first = *m_recording.m_channels[0];
     const int fftLength = ChooseFftLength(first.m_sampleRate, first.m_count, m_analysisParams.m_rawFftBandwidth);
-    m_narrowSuppression = m_analysisParams.m_carrierNotchLevel > 0;
-    const ChannelSpan channels(m_channels.data(), m_channels.size());
-    m_spectra = std::make_unique<ChannelSpectra>(channels, m_channelCount, fftLength, m_centreFrequency,
-                                                 m_narrowSuppression, m_hereCalibration.get(), nullptr,
-                                                 m_responseCalibration.get());
-    m_spectrumSlot = m_slotCount++;
+    m_analysis.m_narrowSuppression = m_analysisParams.m_carrierNotchLevel > 0;
+    const ChannelSpan channels(m_recording.m_channels.data(), m_recording.m_channels.size());
+    m_analysis.m_spectra = std::make_unique<ChannelSpectra>(channels, m_recording.m_channelCount, fftLength, m_recording.m_centreFrequency,
+                                                 m_analysis.m_narrowSuppression, m_recording.m_hereCalibration.get(), nullptr,
+                                                 m_recording.m_responseCalibration.get());
+    m_slots.m_spectrumSlot = m_slots.m_slotCount++;
 
-    ChannelSpectra* symbolSpectra = m_spectra.get();
-    if (m_narrowSuppression) {
-        const int clippings = m_spectra->EstimateClipping(m_analysisParams.m_carrierNotchLevel);
-        m_clippings = clippings;
+    ChannelSpectra* symbolSpectra = m_analysis.m_spectra.get();
+    if (m_analysis.m_narrowSuppression) {
+        const int clippings = m_analysis.m_spectra->EstimateClipping(m_analysisParams.m_carrierNotchLevel);
+        m_analysis.m_clippings = clippings;
         const float* mask = nullptr;
         // The peak travels as a 16-bit value.
         const int16_t suppressedPeak = static_cast<int16_t>(static_cast<int32_t>(std::trunc(peak)));
-        m_spectra->SuppressNarrowband(m_suppressed, m_channelCount, suppressedPeak, &mask);
-        const ChannelSpan suppressed(m_suppressed.data(), m_suppressed.size());
-        if (m_suppressed[0]) {
-            m_suppressedSpectra = std::make_unique<ChannelSpectra>(suppressed, m_channelCount, fftLength,
-                                                                   m_centreFrequency, false, m_hereCalibration.get(),
+        m_analysis.m_spectra->SuppressNarrowband(m_analysis.m_suppressed, m_recording.m_channelCount, suppressedPeak, &mask);
+        const ChannelSpan suppressed(m_analysis.m_suppressed.data(), m_analysis.m_suppressed.size());
+        if (m_analysis.m_suppressed[0]) {
+            m_analysis.m_suppressedSpectra = std::make_unique<ChannelSpectra>(suppressed, m_recording.m_channelCount, fftLength,
+                                                                   m_recording.m_centreFrequency, false, m_recording.m_hereCalibration.get(),
                                                                    mask, nullptr);
-            m_suppressedSpectrumSlot = m_slotCount++;
+            m_slots.m_suppressedSpectrumSlot = m_slots.m_slotCount++;
             CreateSymbolAnalysis(suppressed);
-            symbolSpectra = m_suppressedSpectra.get();
+            symbolSpectra = m_analysis.m_suppressedSpectra.get();
         } else {
             // Nothing could be rebuilt (a recording shorter than one segment): the symbol
             // analysis works on the recording itself.
-            m_fftOfFftSlot = m_slotCount++;
+            m_slots.m_fftOfFftSlot = m_slots.m_slotCount++;
             CreateSymbolAnalysis(channels);
         }
         Trace("Clippings = %d of %d = %8.4f%%\n", clippings, fftLength,
               static_cast<double>(clippings) / fftLength * 100.0);
     } else {
-        m_fftOfFftSlot = m_slotCount++;
+        m_slots.m_fftOfFftSlot = m_slots.m_slotCount++;
         CreateSymbolAnalysis(channels);
     }
 
-    if (m_iqRotateSlot == -1 && m_viewParams.m_showIqRotate)
-        m_iqRotateSlot = m_slotCount++;
-    m_symbolAnalysis->Run(m_analysisParams.m_cyclicExtension, m_rateCorrection,
-                          m_iqRotateSlot >= 0 ? m_graphs[m_iqRotateSlot].get() : nullptr,
+    if (m_slots.m_iqRotateSlot == -1 && m_viewParams.m_showIqRotate)
+        m_slots.m_iqRotateSlot = m_slots.m_slotCount++;
+    m_analysis.m_symbolAnalysis->Run(m_analysisParams.m_cyclicExtension, m_recording.m_rateCorrection,
+                          m_slots.m_iqRotateSlot >= 0 ? m_slots.m_graphs[m_slots.m_iqRotateSlot].get() : nullptr,
                           m_analysisParams.m_ppmSweepRange, m_analysisParams.m_ppmCentre);
-    symbolSpectra->m_symbolAnalysis = m_symbolAnalysis.get();
-    m_loRotation = m_symbolAnalysis->LoRotation();
+    m_analysis.m_lineSpectraOn = symbolSpectra;
+    m_analysis.m_loRotation = m_analysis.m_symbolAnalysis->LoRotation();
     RebuildSpectrumGraphs(true);
 }
 
@@ -87,11 +87,11 @@ int ChooseFftLength(double sampleRate, int32_t sampleCount, double rawFftBandwid
 
 void CQuorvaneDoc::CreateSymbolAnalysis(ChannelSpan source)
 {
-    m_symbolAnalysis = std::make_unique<SymbolAnalysis>(
-        m_graphs[m_slotCount].get(), m_graphs[m_slotCount + 1].get(), std::min(m_channelCount, 2),
-        source[0]->m_sampleRate / m_analysisParams.m_subcarrierSpacing, source, m_centreFrequency);
-    m_symbolSlot = m_slotCount;
-    m_slotCount += 2;
+    m_analysis.m_symbolAnalysis = std::make_unique<SymbolAnalysis>(
+        m_slots.m_graphs[m_slots.m_slotCount].get(), m_slots.m_graphs[m_slots.m_slotCount + 1].get(), std::min(m_recording.m_channelCount, 2),
+        source[0]->m_sampleRate / m_analysisParams.m_subcarrierSpacing, source, m_recording.m_centreFrequency);
+    m_slots.m_symbolSlot = m_slots.m_slotCount;
+    m_slots.m_slotCount += 2;
 }
 
 namespace {
@@ -130,8 +130,8 @@ SampleStats StatsOf(std::span<const int16_t> samples)
 
 void CQuorvaneDoc::RemoveDcOffsets()
 {
-    for (int i = 0; i < m_channelCount; ++i) {
-        SampleChannel& channel = *m_channels[i];
+    for (int i = 0; i < m_recording.m_channelCount; ++i) {
+        SampleChannel& channel = *m_recording.m_channels[i];
         const std::span<int16_t> samples = channel.Samples();
         const double rms = ChannelRms(channel);
         const SampleStats stats = StatsOf(samples);

@@ -1,4 +1,4 @@
-#include "document/SampleChannel.h"
+#include "samples/SampleChannel.h"
 
 #include <algorithm>
 #include <cstring>

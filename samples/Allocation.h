@@ -1,4 +1,4 @@
-// Allocation for the spectral buffers, which grow with the recording (the frame store of a
+// Allocation for the analysis buffers that grow with the recording (the frame store of a
 // long recording passes several GiB): a request that cannot be met is reported on the
 // console and answered with null, never with an exception.
 #pragma once

@@ -1,0 +1,32 @@
+// The figures of a document as the command line's summary (and any other report) shows
+// them: plain values read off the recording and its last analysis, absent where nothing
+// was measured and never NaN. Made fresh by CQuorvaneDoc::Results(); nothing in it points
+// into the document, so it stays valid while the document changes.
+#pragma once
+
+#include "symbol/SymbolResults.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct AnalysisResults {
+    // --- The recording --------------------------------------------------------------------
+    double m_sampleRate = 0.0;      // Hz: the channels' (the file's when there are none)
+    int m_channelsInFile = 0;       // as the header says
+    int m_bitsPerSample = 0;        // as the header says
+    int32_t m_frames = 0;           // frames read, that is analysed
+    std::optional<int32_t> m_untruncatedFrames; // frames in the file when it was cut short
+    double m_centreFrequency = 0.0; // Hz; 0 when unknown
+    std::optional<std::string> m_extraChunk;    // "auxi" or "rcvr" when the file had one
+    int32_t m_rateCorrection = 0;   // Hz the reader added to the file's sample rate
+    bool m_isComparison = false;
+
+    // --- The analysis ---------------------------------------------------------------------
+    std::optional<int> m_fftLength;        // points of the spectra's transforms
+    std::optional<int> m_spectrumSets;     // whole transforms in the recording's length
+    std::optional<int> m_clippings;        // bins notched by narrowband suppression
+    std::optional<double> m_notchedPercent; // % of bins notched
+    bool m_symbolsAnalysed = false;        // a symbol analysis ran
+    SymbolResults m_symbols;               // its figures; all absent when none ran
+};

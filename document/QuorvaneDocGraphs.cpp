@@ -1,0 +1,80 @@
+// Graphs are never edited in place: whatever they show changes, their slots get new ones.
+#include "document/QuorvaneDoc.h"
+
+#include "graphs/Graph.h"
+#include "spectral/ChannelSpectra.h"
+#include "spectral/FftOfFftGraph.h"
+#include "spectral/SpectrumGraph.h"
+#include "symbol/SymbolAnalysis.h"
+
+#include <algorithm>
+#include <span>
+#include <vector>
+
+namespace {
+
+SpectrumView SpectrumViewOf(const CviewParams& view)
+{
+    SpectrumView spectrum;
+    spectrum.m_averagingBandwidth = view.m_averagingBandwidth;
+    spectrum.m_spectrumWidth = view.m_spectrumWidth;
+    spectrum.m_spectrumCentre = view.m_spectrumCentre;
+    spectrum.m_revealMasked = view.m_revealMasked;
+    spectrum.m_showCalibration = view.m_showCalibration;
+    spectrum.m_useThere = view.m_useThere;
+    return spectrum;
+}
+
+// The stored FFT-correlation magnitudes, oldest first, for the spectra the symbol analysis
+// worked on; none for the other spectra.
+std::vector<std::span<const double>> LineSpectraOf(const AnalysisState& analysis, const ChannelSpectra& spectra)
+{
+    std::vector<std::span<const double>> lines;
+    const SymbolAnalysis* symbols = analysis.m_symbolAnalysis.get();
+    if (!symbols || analysis.m_lineSpectraOn != &spectra || symbols->m_fftPoints < 1)
+        return lines;
+    const int count = std::min(symbols->m_historyCount, SymbolAnalysis::MAX_HISTORY);
+    for (int k = 0; k < count; ++k)
+        lines.emplace_back(symbols->m_history[static_cast<size_t>(k)].get(), static_cast<size_t>(symbols->m_fftPoints));
+    return lines;
+}
+
+} // namespace
+
+void CQuorvaneDoc::RebuildSpectrumGraphs(bool withFftOfFft)
+{
+    const SpectrumView view = SpectrumViewOf(m_viewParams);
+    const auto build = [&](int32_t slot, ChannelSpectra* spectra) {
+        if (slot >= 0 && spectra)
+            BuildSpectrumGraph(*spectra, *m_slots.Renew(slot), view, LineSpectraOf(m_analysis, *spectra),
+                               m_recording.m_untruncatedLength);
+    };
+    build(m_slots.m_spectrumSlot, m_analysis.m_spectra.get());
+    build(m_slots.m_suppressedSpectrumSlot, m_analysis.m_suppressedSpectra.get());
+    if (!withFftOfFft)
+        return;
+
+    const CviewParams& v = m_viewParams;
+    if (m_slots.m_fftOfFftSlot >= 0 && m_analysis.m_spectra)
+        BuildFftOfFftGraph(*m_slots.Renew(m_slots.m_fftOfFftSlot), v.m_fftOfFftReciprocal, v.m_maxTonesPerMHz, *m_analysis.m_spectra,
+                           v.m_maxHzPerTone);
+    if (v.m_showFftOfFft && m_analysis.m_suppressedSpectra) {
+        if (m_slots.m_suppressedFftOfFftSlot == -1)
+            m_slots.m_suppressedFftOfFftSlot = m_slots.Take();
+        if (m_slots.m_suppressedFftOfFftSlot >= 0)
+            BuildFftOfFftGraph(*m_slots.Renew(m_slots.m_suppressedFftOfFftSlot), v.m_fftOfFftReciprocal, v.m_maxTonesPerMHz,
+                               *m_analysis.m_suppressedSpectra, v.m_maxHzPerTone);
+    } else {
+        m_slots.GiveUp(m_slots.m_suppressedFftOfFftSlot);
+    }
+}
+
+void CQuorvaneDoc::RebuildSymbolGraphs(bool withCeGraph)
+{
+    if (!m_analysis.m_symbolAnalysis)
+        return;
+    Graph* iqRotate = m_slots.m_iqRotateSlot >= 0 ? m_slots.Renew(m_slots.m_iqRotateSlot) : nullptr;
+    m_analysis.m_symbolAnalysis->RedoFftCorrelation(iqRotate, m_viewParams.m_allowMultiLine, m_analysis.m_windowShift, m_analysis.m_loRotation);
+    if (withCeGraph && m_slots.m_symbolSlot >= 0)
+        m_analysis.m_symbolAnalysis->RedoNoise(m_slots.Renew(m_slots.m_symbolSlot + 1));
+}

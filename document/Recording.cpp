@@ -1,0 +1,18 @@
+#include "document/Recording.h"
+
+#include "calibration/CalibrationTable.h"
+
+Recording::Recording()
+    : m_hereCalibration(std::make_unique<CalibrationTable>()),
+      m_responseCalibration(std::make_unique<CalibrationTable>())
+{
+}
+
+Recording::~Recording() = default;
+
+void Recording::ClearChannels()
+{
+    for (auto& channel : m_channels)
+        channel.reset();
+    m_channelCount = 0;
+}

@@ -1,0 +1,39 @@
+// What a document holds of its recording: the file's header and extra chunk as read (or
+// made up for a generated recording), the channels converted to 16-bit samples, and the
+// calibration curves that belong to it. The reader fills it; the analysis only reads it,
+// apart from removing each channel's DC offset.
+#pragma once
+
+#include "document/WavFormat.h"
+#include "samples/SampleChannel.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class CalibrationTable;
+
+struct Recording {
+    Recording();
+    ~Recording();
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
+
+    // Drops the channels; header, chunks, centre frequency and curves stay.
+    void ClearChannels();
+
+    WavHeader m_header;
+    uint32_t m_extraChunk = 0; // AUXI_ID, RCVR_ID or 0
+    AuxiRecord m_auxi;
+    uint32_t m_auxiVersion = 0;
+    uint32_t m_rcvrFrequency = 0;    // Hz
+    int32_t m_untruncatedLength = 0; // frames in the file when it was truncated, else 0
+    int32_t m_rateCorrection = 0;    // Hz the reader added to the file's sample rate
+    double m_centreFrequency = 0.0;  // Hz; 0 when the file does not say
+    bool m_isComparison = false;     // the spectra of two recordings, no channels
+    std::array<std::unique_ptr<SampleChannel>, MAX_CHANNELS> m_channels;
+    int32_t m_channelCount = 0;
+    std::unique_ptr<CalibrationTable> m_hereCalibration;     // the recording's view curve
+    std::unique_ptr<CalibrationTable> m_responseCalibration; // receiver response, 0 dB at the centre
+    std::unique_ptr<CalibrationTable> m_thereCalibration;    // comparison documents only
+};
