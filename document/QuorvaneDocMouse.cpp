@@ -37,20 +37,21 @@ void CQuorvaneDoc::OnGraphClick(double x, double y, int slot, bool ctrl, bool sh
 {
     if (slot != m_slots.m_pressedSlot)
         return;
+    const SlotRole role = m_slots.RoleOf(slot);
     if (!m_recording.m_isComparison && m_analysis.m_symbolAnalysis && m_slots.m_symbolSlot >= 0) {
-        const int spectrumInUse = m_analysis.m_narrowSuppression ? m_slots.m_suppressedSpectrumSlot : m_slots.m_spectrumSlot;
-        if (slot != m_slots.m_symbolSlot + 1 && (m_viewParams.m_allowMultiLine || slot == spectrumInUse))
+        const SlotRole spectrumInUse = m_analysis.m_narrowSuppression ? SlotRole::SuppressedSpectrum : SlotRole::Spectrum;
+        if (role != SlotRole::CyclicExtension && (m_viewParams.m_allowMultiLine || role == spectrumInUse))
             m_analysis.m_symbolAnalysis->ClearHistory();
-        if (slot == m_slots.m_symbolSlot || slot == m_slots.m_symbolSlot + 1 || slot == m_slots.m_iqRotateSlot) {
+        if (role == SlotRole::PpmSweep || role == SlotRole::CyclicExtension || role == SlotRole::IqRotate) {
             bool changed = false;
-            if (slot == m_slots.m_symbolSlot) {
+            if (role == SlotRole::PpmSweep) {
                 m_analysis.m_symbolAnalysis->m_ppm = x;
                 changed = true;
-            } else if (slot == m_slots.m_iqRotateSlot) {
+            } else if (role == SlotRole::IqRotate) {
                 m_analysis.m_loRotation = x / 180 * std::numbers::pi;
                 changed = true;
             }
-            if (slot == m_slots.m_symbolSlot + 1) {
+            if (role == SlotRole::CyclicExtension) {
                 m_analysis.m_windowShift = x;
                 RebuildSymbolGraphs(changed);
             } else if (!m_viewParams.m_allowMultiLine) {

@@ -10,7 +10,7 @@
 class SampleChannel;
 
 struct FilterStage {
-    FirFilter m_filter;   // designed
+    FirFilter m_filter;   // with its taps set
     int m_decimation = 1; // keep every m_decimation-th output
     int m_repeat = 1;     // times in a row this stage runs
 };

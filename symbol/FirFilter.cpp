@@ -317,9 +317,9 @@ int32_t FirFilter::OutputCount(const SampleChannel& input, int decimation, int s
         return 0;
     // The plain count, (used - taps) / decimation, assumes start 0; a later start must
     // not read beyond the samples used.
-    const int64_t designed = span / decimation;
+    const int64_t plain = span / decimation;
     const int64_t fits = span >= start ? (span - start) / decimation + 1 : 0;
-    return static_cast<int32_t>(std::min(designed, fits));
+    return static_cast<int32_t>(std::min(plain, fits));
 }
 
 bool FirFilter::Filter(std::unique_ptr<SampleChannel>* filtered, std::unique_ptr<SampleChannel>* residual,

@@ -84,7 +84,7 @@ private slots:
 
     void MenusWithoutADocument();
     void MenusOfADocumentWindow();
-    void AcceleratorsAreTheDesignedTable();
+    void AcceleratorsAreTheMenusShortcuts();
     void ToolbarButtonsAndDisabledEditCommands();
     void StatusBarHasLockIndicators();
     void AboutBoxShowsTheVersionDisabled();
@@ -160,7 +160,7 @@ void ShellTest::MenusOfADocumentWindow()
     QTRY_COMPARE(Titles(bar), (QStringList{"&File", "&View", "&Help"}));
 }
 
-void ShellTest::AcceleratorsAreTheDesignedTable()
+void ShellTest::AcceleratorsAreTheMenusShortcuts()
 {
     CQuorvaneApp app;
     QVERIFY(app.InitInstance({QStringLiteral("quorvane")}));
@@ -168,11 +168,11 @@ void ShellTest::AcceleratorsAreTheDesignedTable()
     for (const auto& [command, action] : app.MainFrame()->Actions().All())
         for (const QKeySequence& key : action->shortcuts())
             keys.insert({key.toString(QKeySequence::PortableText), command});
-    const std::set<std::pair<QString, int>> designed = {
+    const std::set<std::pair<QString, int>> expected = {
         {"Ctrl+C", 57634},        {"Ctrl+Ins", 57634}, {"Shift+Del", 57635}, {"Ctrl+X", 57635}, {"Ctrl+V", 57637},
         {"Shift+Ins", 57637},     {"Alt+Backspace", 57643}, {"Ctrl+Z", 57643}, {"Ctrl+N", 57600}, {"Ctrl+O", 57601},
         {"Ctrl+P", 57607},        {"Ctrl+S", 57603},   {"F6", 57680},        {"Shift+F6", 57681}};
-    QCOMPARE(keys, designed);
+    QCOMPARE(keys, expected);
 }
 
 void ShellTest::ToolbarButtonsAndDisabledEditCommands()

@@ -99,7 +99,7 @@ TEST(GraphPaint, GraphWithoutTracesPaintsNothing)
     EXPECT_EQ(graph.m_plotRect, PlotRect{});
 }
 
-TEST(GraphPaint, PaneOf400By300GivesTheDesignedLayout)
+TEST(GraphPaint, PaneOf400By300PutsLabelsGridAndPlotInPlace)
 {
     Graph graph = StandardGraph();
     Painted painted;

@@ -76,7 +76,7 @@ class FftBitExact : public testing::TestWithParam<std::tuple<FftIsa, size_t>> {}
 
 // Every kernel set, at lengths from the trivial ones through the cached twiddle tables up to
 // a length whose top stages compute their twiddles per transform (2^18).
-TEST_P(FftBitExact, MatchesTheDesignedArithmeticToTheBit)
+TEST_P(FftBitExact, MatchesTheReferenceButterflyToTheBit)
 {
     const auto [isa, n] = GetParam();
     if (!FftIsaSupported(isa))
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, FftBitExact,
 // Short transforms, where each output depends on few inputs, fed mostly with zeros of both
 // signs, some extreme finite values and a few infinities and NaNs: every kernel set must give
 // the reference's signed zeros, overflows and infinities.
-TEST(Fft, SignedZerosInfinitiesAndExtremesComeOutAsInTheDesignedArithmetic)
+TEST(Fft, SignedZerosInfinitiesAndExtremesComeOutAsFromTheReferenceButterfly)
 {
     const float inf = std::numeric_limits<float>::infinity();
     const float rare[] = {inf, -inf, std::numeric_limits<float>::quiet_NaN()};

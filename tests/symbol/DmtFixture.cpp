@@ -51,12 +51,12 @@ void AddCyclicExtensions(std::vector<double>& samples, double rate, double symRe
 
 } // namespace
 
-double NominalSymbolWidth(const DmtSpec& spec)
+double NominalSymbolWidth(const DmtRecipe& spec)
 {
     return spec.sampleRate / spec.spacing;
 }
 
-Channels MakeDmtRecording(const DmtSpec& spec)
+Channels MakeDmtRecording(const DmtRecipe& spec)
 {
     const double spacing = spec.spacing * (1 + spec.ppm / 1e6);
     const double symbolRate = spacing * 64 / (spec.cyclicExtension + 64);

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-struct DmtSpec {
+struct DmtRecipe {
     int32_t samples = 1000000;    // per channel
     double sampleRate = 2000000.0;
     double spacing = 4312.5;      // Hz, nominal subcarrier spacing
@@ -30,7 +30,7 @@ struct DmtSpec {
 using Channels = std::array<std::unique_ptr<SampleChannel>, MAX_CHANNELS>;
 
 // Two channels of spec.samples samples at spec.sampleRate.
-Channels MakeDmtRecording(const DmtSpec& spec);
+Channels MakeDmtRecording(const DmtRecipe& spec);
 
 // Samples per DMT symbol the analysis assumes for this recording (rate / nominal spacing).
-double NominalSymbolWidth(const DmtSpec& spec);
+double NominalSymbolWidth(const DmtRecipe& spec);

@@ -120,7 +120,7 @@ TEST(CeCrossSpectrum, RotationTurnsTheRepeatingPart)
 // rotation; with that rotation removed the real correlation is positive across the band.
 TEST(FftCorrelation, TrueRotationGivesAPositiveRealPart)
 {
-    DmtSpec spec;
+    DmtRecipe spec;
     spec.samples = 300000;
     spec.centreFrequency = 4312.5 * 1000.3; // 0.3 of a turn per symbol
     AnalysisUnderTest run(spec);
@@ -162,7 +162,7 @@ TEST(FftCorrelation, TrueRotationGivesAPositiveRealPart)
 
 TEST(FftCorrelation, HistoryKeepsUpToFourLineSpectra)
 {
-    DmtSpec spec;
+    DmtRecipe spec;
     spec.samples = 100000;
     AnalysisUnderTest run(spec);
     TraceCapture console;
@@ -198,7 +198,7 @@ TEST(FftCorrelation, HistoryKeepsUpToFourLineSpectra)
 // A recording too short for one set: no line spectrum, and zero sets on the graph.
 TEST(FftCorrelation, NoCompleteSetStoresNoLineSpectrum)
 {
-    DmtSpec spec;
+    DmtRecipe spec;
     spec.samples = 1000;
     AnalysisUnderTest run(spec);
     Graph fft;
@@ -211,7 +211,7 @@ TEST(FftCorrelation, NoCompleteSetStoresNoLineSpectrum)
     ExpectNothingNotANumber(fft, "I/Q rotate graph");
 
     // With keep, an earlier line spectrum stays.
-    DmtSpec longer;
+    DmtRecipe longer;
     longer.samples = 100000;
     AnalysisUnderTest full(longer);
     ASSERT_TRUE(full->Run(5, 0, nullptr, 0.0, 0.0));
@@ -224,7 +224,7 @@ TEST(FftCorrelation, NoCompleteSetStoresNoLineSpectrum)
 
 TEST(FftCorrelation, LinesNameTheWindowAndTheRotation)
 {
-    DmtSpec spec;
+    DmtRecipe spec;
     spec.samples = 20000;
     AnalysisUnderTest run(spec);
     ASSERT_TRUE(run->Run(5, 0, nullptr, 0.0, 0.0));

@@ -207,7 +207,7 @@ TEST(FirFilterArithmetic, StaysWithinOneUnitOfDoublePrecision)
 
 // The blocked, vectorised filtering gives exactly the plain arithmetic, for every design,
 // decimation and output count around the vector and block sizes, full-scale input included.
-TEST(FirFilterArithmetic, EqualsTheDesignedArithmeticExactly)
+TEST(FirFilterArithmetic, EqualsThePlainScalarFilterExactly)
 {
     struct Design {
         const char* name;

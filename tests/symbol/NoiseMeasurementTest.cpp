@@ -98,7 +98,7 @@ TEST(NoiseMeasurement, GraphSpansTwoExtendedSymbols)
     // The last point is bin 2n - 1 for an even n but 2n - 2 for an odd one.
     for (const Case& c : {Case{64.0, 6, 70, 140, 540.0 - 360.0 / 70}, Case{64.0, 5, 69, 137, 540.0 - 720.0 / 69}}) {
         SCOPED_TRACE(c.bins);
-        DmtSpec spec;
+        DmtRecipe spec;
         spec.samples = 100000;
         spec.sampleRate = c.symWidth * spec.spacing;
         spec.cyclicExtension = c.ce;
@@ -129,7 +129,7 @@ TEST(NoiseMeasurement, NegativePlateauScalesToMinusOneHundred)
 {
     std::optional<double> share[2];
     for (const int sign : {1, -1}) {
-        DmtSpec spec;
+        DmtRecipe spec;
         spec.samples = 300000;
         spec.extensionSign = sign;
         spec.otherAmplitude = 3000;
@@ -147,7 +147,7 @@ TEST(NoiseMeasurement, NegativePlateauScalesToMinusOneHundred)
 
 TEST(NoiseMeasurement, EveryCallAddsATraceAndAZeroLine)
 {
-    DmtSpec spec;
+    DmtRecipe spec;
     spec.samples = 60000;
     AnalysisUnderTest run(spec);
     ASSERT_TRUE(run->Run(5, 0, nullptr, 0.0, 0.0));
@@ -176,7 +176,7 @@ TEST(NoiseMeasurement, WhatCannotBeMeasuredIsReportedAndLeftOut)
              Case{20000, 4.0, "xDSL noise is not measurable: the plateau is narrower than one sample\n"},
          }) {
         SCOPED_TRACE(c.symWidth);
-        DmtSpec spec;
+        DmtRecipe spec;
         spec.samples = c.samples;
         AnalysisUnderTest run(MakeDmtRecording(spec), 2, c.symWidth);
         TraceCapture console;
@@ -195,7 +195,7 @@ TEST(NoiseMeasurement, ShareFollowsTheXdslLevel)
 {
     double previous = 0.0;
     for (const int level : {500, 1500, 3000, 6000}) {
-        DmtSpec spec;
+        DmtRecipe spec;
         spec.samples = 400000;
         spec.xdslAmplitude = level;
         spec.otherAmplitude = 3000;
@@ -214,7 +214,7 @@ TEST(NoiseMeasurement, ShareFollowsTheXdslLevel)
 
 TEST(NoiseMeasurement, ChannelLinesNameTheRangeAndTheStart)
 {
-    DmtSpec spec;
+    DmtRecipe spec;
     spec.samples = 60000;
     AnalysisUnderTest run(spec);
     ASSERT_TRUE(run->Run(5, 0, nullptr, 0.0, 0.0));

@@ -107,7 +107,7 @@ TEST(PpmSweep, AlignmentsAcrossTheWrapAverageTheShortWayRound)
 // pass 1; only pass 0 draws, so each channel's trace spans the whole requested range.
 TEST(PpmSweep, RefinementSkipsPassesThatWouldNotNarrowTheStep)
 {
-    DmtSpec spec;
+    DmtRecipe spec;
     spec.samples = 1000000;
     AnalysisUnderTest run(spec);
     ASSERT_TRUE(run->SetCyclicExtension(5));
@@ -151,7 +151,7 @@ TEST(PpmSweep, RefinementSkipsPassesThatWouldNotNarrowTheStep)
 
 TEST(PpmSweep, MarksWhereThePlateauBelongs)
 {
-    DmtSpec spec;
+    DmtRecipe spec;
     spec.samples = 200000;
     spec.sampleRate = 640 * spec.spacing; // 640-sample symbols: ce 5 is 50 samples
     AnalysisUnderTest run(spec);
@@ -178,7 +178,7 @@ TEST(PpmSweep, MarksWhereThePlateauBelongs)
 // A range that needs more than MAX_POINTS trial rates sweeps MAX_POINTS of them.
 TEST(PpmSweep, WideRangeSweepsMaxPoints)
 {
-    DmtSpec spec;
+    DmtRecipe spec;
     spec.samples = 100000;
     spec.cyclicExtension = 2;
     AnalysisUnderTest run(spec);
@@ -198,7 +198,7 @@ TEST(PpmSweep, RunFindsTheRecordingsRateError)
 {
     for (const double ppm : {7.3, -12.6, 0.4, 21.0}) {
         SCOPED_TRACE(ppm);
-        DmtSpec spec;
+        DmtRecipe spec;
         // What limits the accuracy is the recording's duration (the plateau may drift by
         // the part of the extension the peak window leaves free): 4 s at 500 kS/s.
         spec.samples = 2000000;
@@ -247,7 +247,7 @@ TEST(PpmSweep, RangeBelowHalfAPpmSkipsTheSweep)
         bool swept;
     };
     for (const Case& c : {Case{0.4, false}, Case{0.5, true}}) {
-        DmtSpec spec;
+        DmtRecipe spec;
         spec.samples = 300000;
         spec.ppm = 40.0;
         AnalysisUnderTest run(spec);

@@ -78,7 +78,7 @@ TEST(SymbolRun, TooLittleSignalLeavesFiguresAbsent)
                           Case{700, 4000, "xDSL noise is not measurable: no complete extended symbol in the correlation range\n"},
                           Case{100000, 0, "xDSL noise is not measurable: the recording is silent\n"}}) {
         SCOPED_TRACE(c.samples);
-        DmtSpec spec;
+        DmtRecipe spec;
         spec.samples = c.samples;
         spec.xdslAmplitude = c.xdsl;
         AnalysisUnderTest run(spec);
@@ -98,7 +98,7 @@ TEST(SymbolRun, TooLittleSignalLeavesFiguresAbsent)
 // share from channel 0 alone.
 TEST(SymbolRun, OneChannelIsAnalysedAlone)
 {
-    DmtSpec spec;
+    DmtRecipe spec;
     spec.samples = 300000;
     spec.otherAmplitude = 4000;
     AnalysisUnderTest run(spec, 1);
@@ -121,7 +121,7 @@ TEST(SymbolRun, RateCorrectionIsShownOnTheSweepGraph)
     };
     for (const Case& c : {Case{0, ""}, Case{1000, "WARNING Sample rate = 2000000 CORRECTED from 1999000"},
                           Case{-48, "WARNING Sample rate = 2000000 CORRECTED from 2000048"}}) {
-        DmtSpec spec;
+        DmtRecipe spec;
         spec.samples = 50000;
         AnalysisUnderTest run(spec);
         TraceCapture console;
@@ -133,7 +133,7 @@ TEST(SymbolRun, RateCorrectionIsShownOnTheSweepGraph)
 // The run's account in order, with the figures it also keeps.
 TEST(SymbolRun, ResultsMatchTheConsole)
 {
-    DmtSpec spec;
+    DmtRecipe spec;
     spec.samples = 300000;
     spec.otherAmplitude = 2000;
     spec.centreFrequency = 7.1e6;

@@ -29,7 +29,7 @@ struct AnalysisUnderTest {
                                                     centreFrequency))
     {
     }
-    AnalysisUnderTest(const DmtSpec& spec, int count = 2)
+    AnalysisUnderTest(const DmtRecipe& spec, int count = 2)
         : AnalysisUnderTest(MakeDmtRecording(spec), count, NominalSymbolWidth(spec), spec.centreFrequency)
     {
     }
