@@ -1,13 +1,15 @@
 #include "cli/Report.h"
 
-#include "cli/JsonWriter.h"
 #include "document/QuorvaneDoc.h"
 #include "graphs/Graph.h"
 #include "graphs/qt/GraphImage.h"
 #include "spectral/ChannelSpectra.h"
 #include "symbol/SymbolAnalysis.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
@@ -16,7 +18,22 @@
 
 namespace {
 
-void WriteSymbolFigures(JsonWriter& json, const SymbolAnalysis* symbols)
+// Summaries keep their fields in the order written: a reader scanning the file sees the
+// recording before the measurements and the graphs.
+using Json = nlohmann::ordered_json;
+
+// A value that is not finite becomes null: no NaN or inf ever reaches a summary.
+Json Number(double value)
+{
+    return std::isfinite(value) ? Json(value) : Json(nullptr);
+}
+
+Json Number(std::optional<double> value)
+{
+    return value ? Number(*value) : Json(nullptr);
+}
+
+void WriteSymbolFigures(Json& json, const SymbolAnalysis* symbols)
 {
     const SymbolResults none;
     const SymbolResults& r = symbols ? symbols->m_results : none;
@@ -30,122 +47,77 @@ void WriteSymbolFigures(JsonWriter& json, const SymbolAnalysis* symbols)
         {"xdsl_relative_percent", r.m_relativePercent},
         {"xdsl_db", r.m_ratioDb},
     };
-    for (const auto& [key, value] : figures) {
-        json.Key(key);
-        json.Number(value);
-    }
-    json.Key("ppm_from_sweep");
-    json.Bool(r.m_ppmFromSweep);
-    json.Key("xdsl_db_limit");
-    json.String(r.m_ratioLimit == NoiseRatioLimit::OverRange       ? "over_range"
-                : r.m_ratioLimit == NoiseRatioLimit::NegativeOther ? "negative_other"
-                                                                   : "none");
-    json.Key("fft_sets");
-    json.Integer(r.m_fftSets);
+    for (const auto& [key, value] : figures)
+        json[key] = Number(value);
+    json["ppm_from_sweep"] = r.m_ppmFromSweep;
+    json["xdsl_db_limit"] = r.m_ratioLimit == NoiseRatioLimit::OverRange       ? "over_range"
+                            : r.m_ratioLimit == NoiseRatioLimit::NegativeOther ? "negative_other"
+                                                                               : "none";
+    json["fft_sets"] = r.m_fftSets;
 }
 
-void WriteRecording(JsonWriter& json, const CQuorvaneDoc& doc)
+void WriteRecording(Json& json, const CQuorvaneDoc& doc)
 {
-    json.Key("recording");
-    json.BeginObject();
-    json.Key("sample_rate");
-    doc.m_channelCount > 0 ? json.Number(doc.m_channels[0]->m_sampleRate) : json.Number(doc.m_header.SampleRate);
-    json.Key("channels_in_file");
-    json.Integer(doc.m_header.NumChannels);
-    json.Key("frames");
-    json.Integer(doc.m_channelCount > 0 ? doc.m_channels[0]->m_count : 0);
-    json.Key("untruncated_frames");
-    doc.m_untruncatedLength ? json.Integer(doc.m_untruncatedLength) : json.Null();
-    json.Key("centre_frequency");
-    json.Number(doc.m_centreFrequency);
-    json.Key("extra_chunk");
-    doc.m_extraChunk ? json.String(FourCcText(doc.m_extraChunk)) : json.Null();
-    json.Key("rate_correction");
-    json.Integer(doc.m_rateCorrection);
-    json.EndObject();
+    Json& recording = json["recording"];
+    recording["sample_rate"] =
+        doc.m_channelCount > 0 ? Number(doc.m_channels[0]->m_sampleRate) : Number(doc.m_header.SampleRate);
+    recording["channels_in_file"] = doc.m_header.NumChannels;
+    recording["frames"] = doc.m_channelCount > 0 ? doc.m_channels[0]->m_count : 0;
+    recording["untruncated_frames"] = doc.m_untruncatedLength ? Json(doc.m_untruncatedLength) : Json(nullptr);
+    recording["centre_frequency"] = Number(doc.m_centreFrequency);
+    recording["extra_chunk"] = doc.m_extraChunk ? Json(FourCcText(doc.m_extraChunk)) : Json(nullptr);
+    recording["rate_correction"] = doc.m_rateCorrection;
 }
 
-void WriteAnalysis(JsonWriter& json, const CQuorvaneDoc& doc)
+void WriteAnalysis(Json& json, const CQuorvaneDoc& doc)
 {
-    json.Key("analysis");
-    json.BeginObject();
-    json.Key("fft_length");
-    doc.m_spectra ? json.Integer(doc.m_spectra->m_fftLength) : json.Null();
-    json.Key("clippings");
-    doc.m_clippings >= 0 ? json.Integer(doc.m_clippings) : json.Null();
-    WriteSymbolFigures(json, doc.m_symbolAnalysis.get());
-    json.EndObject();
+    Json& analysis = json["analysis"];
+    analysis["fft_length"] = doc.m_spectra ? Json(doc.m_spectra->m_fftLength) : Json(nullptr);
+    analysis["clippings"] = doc.m_clippings >= 0 ? Json(doc.m_clippings) : Json(nullptr);
+    WriteSymbolFigures(analysis, doc.m_symbolAnalysis.get());
 }
 
-void WriteColour(JsonWriter& json, Rgb colour)
+Json Colour(Rgb colour)
 {
-    json.BeginArray();
-    json.Integer(colour.red);
-    json.Integer(colour.green);
-    json.Integer(colour.blue);
-    json.EndArray();
+    return Json::array({colour.red, colour.green, colour.blue});
 }
 
-void WriteGraph(JsonWriter& json, const CQuorvaneDoc& doc, int slot)
+// Appends the graph of `slot` to the array `json`.
+void WriteGraph(Json& json, const CQuorvaneDoc& doc, int slot)
 {
     const Graph& graph = *doc.m_graphs[slot];
-    json.BeginObject();
-    json.Key("slot");
-    json.Integer(slot);
-    json.Key("role");
-    json.String(SlotRole(doc, slot));
-    json.Key("title");
-    json.String(graph.m_title);
-    json.Key("x_format");
-    json.String(graph.m_xFormat);
-    json.Key("y_format");
-    json.String(graph.m_yFormat);
-    json.Key("traces");
-    json.BeginArray();
+    Json& item = json.emplace_back();
+    item["slot"] = slot;
+    item["role"] = SlotRole(doc, slot);
+    item["title"] = graph.m_title;
+    item["x_format"] = graph.m_xFormat;
+    item["y_format"] = graph.m_yFormat;
+    Json& traces = item["traces"] = Json::array();
     for (int t = 0; t < graph.m_traceCount; ++t) {
         const GraphTrace& trace = *graph.m_traces[t];
-        json.BeginObject();
-        json.Key("name");
-        json.String(trace.m_name);
-        json.Key("colour");
-        WriteColour(json, trace.m_colour);
+        Json& entry = traces.emplace_back();
+        entry["name"] = trace.m_name;
+        entry["colour"] = Colour(trace.m_colour);
         for (const auto& [key, values] : {std::pair{"x", trace.m_x.get()}, std::pair{"y", trace.m_y.get()}}) {
-            json.Key(key);
-            json.BeginArray();
+            Json& numbers = entry[key] = Json::array();
             for (int i = 0; i < trace.m_count; ++i)
-                json.Number(values[i]);
-            json.EndArray();
+                numbers.push_back(Number(values[i]));
         }
-        json.EndObject();
     }
-    json.EndArray();
-    json.Key("markers");
-    json.BeginArray();
+    Json& markers = item["markers"] = Json::array();
     for (int m = 0; m < graph.m_markerCount; ++m) {
-        json.BeginObject();
-        json.Key("x");
-        json.Number(graph.m_markerX[m]);
-        json.Key("colour");
-        WriteColour(json, graph.m_markerColour[m]);
-        json.Key("tick_only");
-        json.Bool(graph.m_markerTickOnly[m]);
-        json.EndObject();
+        Json& marker = markers.emplace_back();
+        marker["x"] = Number(graph.m_markerX[m]);
+        marker["colour"] = Colour(graph.m_markerColour[m]);
+        marker["tick_only"] = graph.m_markerTickOnly[m];
     }
-    json.EndArray();
-    json.Key("band_labels");
-    json.BeginArray();
+    Json& bandLabels = item["band_labels"] = Json::array();
     for (const auto& [x, label] : graph.m_bandLabels) {
-        json.BeginObject();
-        json.Key("x");
-        json.Number(x);
-        json.Key("long");
-        json.String(label.m_longName);
-        json.Key("short");
-        json.String(label.m_shortName);
-        json.EndObject();
+        Json& entry = bandLabels.emplace_back();
+        entry["x"] = Number(x);
+        entry["long"] = label.m_longName;
+        entry["short"] = label.m_shortName;
     }
-    json.EndArray();
-    json.EndObject();
 }
 
 // Qt wants a private runtime folder and warns on stderr without one; a batch run has no
@@ -210,24 +182,19 @@ std::string SlotRole(const CQuorvaneDoc& doc, int slot)
 
 std::string SummaryJson(const CQuorvaneDoc& doc, const std::string& file, bool accepted)
 {
-    JsonWriter json;
-    json.BeginObject();
-    json.Key("file");
-    json.String(file);
-    json.Key("accepted");
-    json.Bool(accepted);
-    json.Key("comparison");
-    json.Bool(doc.m_isComparison);
+    Json json;
+    json["file"] = file;
+    json["accepted"] = accepted;
+    json["comparison"] = doc.m_isComparison;
     WriteRecording(json, doc);
     WriteAnalysis(json, doc);
-    json.Key("graphs");
-    json.BeginArray();
+    Json& graphs = json["graphs"] = Json::array();
     for (int slot = 0; slot < doc.m_slotCount; ++slot)
         if (doc.m_graphs[slot])
-            WriteGraph(json, doc, slot);
-    json.EndArray();
-    json.EndObject();
-    return json.Text() + "\n";
+            WriteGraph(graphs, doc, slot);
+    // File names, chunk names and titles may hold bytes that are not UTF-8; they are
+    // replaced rather than losing the whole summary.
+    return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 bool WriteReport(CQuorvaneDoc& doc, const std::string& file, bool accepted, const ReportOptions& options,
