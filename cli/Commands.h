@@ -3,6 +3,7 @@
 // refused, 1 usage or I/O error (with a one-line reason on stderr).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,14 +31,13 @@ public:
     int Finish();
 
 protected:
-    // The command takes 1 to maxFiles files, named `files` in its help. `needs` is the
-    // reason given when none is, `takes` when there are too many.
+    // The files a command takes: 1 to `max` of them, shown as `name` in its help.
     struct Files {
         const char* name;
         const char* help;
         size_t max;
-        std::string needs;
-        std::string takes;
+        std::string needs; // the reason given when there is none
+        std::string takes; // the reason given when there are too many
     };
     Command(CLI::App& cli, const std::string& name, const std::string& description, Files files);
     virtual int Run() = 0;

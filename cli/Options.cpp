@@ -17,8 +17,7 @@ std::string Bound(double value)
 
 // An option that may be given without its value, so that a missing value reaches `take`
 // as empty text instead of as CLI11's type-named complaint.
-CLI::Option* AddOptionalValue(CLI::App& command, const std::string& name, const std::string& description,
-                              std::function<void(const std::string&)> take)
+CLI::Option* AddOptionalValue(CLI::App& command, const std::string& name, const std::string& description, TakeText take)
 {
     CLI::Option* option = command.add_option_function<std::string>(name, std::move(take), description);
     option->expected(0, 1);
