@@ -6,30 +6,50 @@
 #include "document/QuorvaneDoc.h"
 #include "document/SharedState.h"
 
-int AnalyzeCommand(const Arguments& arguments)
-{
-    Arguments args = arguments;
-    ReportOptions report;
-    OptionHost options;
-    if (auto refusal = TakeReportOptions(args, report))
-        return Fail(*refusal);
-    if (auto refusal = options.Parse(args, {.analysis = true, .view = true}))
-        return Fail(*refusal);
-    if (args.size() != 1 || args[0].rfind("--", 0) == 0)
-        return Fail(args.size() > 1 || args.empty() ? "analyze takes one recording (try --help)"
-                                                    : "unknown option '" + args[0] + "' for analyze");
+#include <CLI/CLI.hpp>
 
-    ApplicationState application;
-    // The defaults carry the options into the reading, as "Set Analysis Defaults" and
-    // "Set View Defaults" would.
-    options.Apply(application.m_analysisDefaults);
-    options.Apply(application.m_viewDefaults);
-    CQuorvaneDoc doc;
-    if (const int code = OpenForCommand(doc, args[0]); code != EXIT_DONE)
-        return code;
-    // The reader sets the view's centre and width from the file: view options then apply as
-    // "View Params" would after opening.
-    if (options.HasViewOptions())
-        doc.OnViewParams(options);
-    return FinishReport(doc, args[0], report);
+namespace {
+
+class AnalyzeCommand final : public Command {
+public:
+    explicit AnalyzeCommand(CLI::App& cli)
+        : Command(cli, "analyze",
+                  "reads and analyses a recording, prints the console account, writes every\n"
+                  "graph as DIR/slot-N.png and .svg and a JSON summary",
+                  {"FILE.wav", "the recording", 1, "analyze takes one recording (try --help)",
+                   "analyze takes one recording (try --help)"})
+    {
+        m_options.AddOptions(*m_command, {.analysis = true, .view = true});
+        AddReportOptions(*m_command, m_report);
+        m_command->footer("Without --width and --centre the spectrum spans the recording's own band.\n" +
+                          m_command->get_footer());
+    }
+
+private:
+    int Run() override
+    {
+        ApplicationState application;
+        // The defaults carry the options into the reading, as "Set Analysis Defaults" and
+        // "Set View Defaults" would.
+        m_options.Apply(application.m_analysisDefaults);
+        m_options.Apply(application.m_viewDefaults);
+        CQuorvaneDoc doc;
+        if (const int code = OpenForCommand(doc, m_files[0]); code != EXIT_DONE)
+            return code;
+        // The reader sets the view's centre and width from the file: view options then apply as
+        // "View Params" would after opening.
+        if (m_options.HasViewOptions())
+            doc.OnViewParams(m_options);
+        return FinishReport(doc, m_files[0], m_report);
+    }
+
+    OptionHost m_options;
+    ReportOptions m_report;
+};
+
+} // namespace
+
+std::unique_ptr<Command> AddAnalyzeCommand(CLI::App& cli)
+{
+    return std::make_unique<AnalyzeCommand>(cli);
 }

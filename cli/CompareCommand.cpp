@@ -6,36 +6,52 @@
 #include "document/QuorvaneDoc.h"
 #include "document/SharedState.h"
 
+#include <CLI/CLI.hpp>
+
 #include <memory>
 
-int CompareCommand(const Arguments& arguments)
-{
-    Arguments args = arguments;
-    ReportOptions report;
-    OptionHost options;
-    if (auto refusal = TakeReportOptions(args, report))
-        return Fail(*refusal);
-    if (auto refusal = options.Parse(args, {.view = true}))
-        return Fail(*refusal);
-    if (args.empty() || args.size() > 2)
-        return Fail("compare takes one or two recordings");
-    for (const std::string& word : args)
-        if (word.rfind("--", 0) == 0)
-            return Fail("unknown option '" + word + "' for compare");
+namespace {
 
-    ApplicationState application;
-    options.Apply(application.m_viewDefaults);
-    std::vector<std::unique_ptr<CQuorvaneDoc>> recordings;
-    for (const std::string& file : args) {
-        recordings.push_back(std::make_unique<CQuorvaneDoc>());
-        if (const int code = OpenForCommand(*recordings.back(), file); code != EXIT_DONE)
-            return code;
+class CompareCommand final : public Command {
+public:
+    explicit CompareCommand(CLI::App& cli)
+        : Command(cli, "compare", "the spectra of two recordings (\"Here\" and \"There\") in one graph",
+                  {"RECORDING.wav", "the first recording (\"Here\") and optionally the second (\"There\")", 2,
+                   "compare takes one or two recordings", "compare takes one or two recordings"})
+    {
+        m_options.AddOptions(*m_command, {.view = true});
+        AddReportOptions(*m_command, m_report);
+        m_command->footer("Without --width and --centre the spectrum spans the first recording's band.\n" +
+                          m_command->get_footer());
     }
-    CQuorvaneDoc comparison;
-    options.m_compareAnswer = DialogResult::Ok;
-    if (!comparison.OnNewDocument(options)) {
-        Fail("nothing to compare");
-        return EXIT_REFUSED;
+
+private:
+    int Run() override
+    {
+        ApplicationState application;
+        m_options.Apply(application.m_viewDefaults);
+        std::vector<std::unique_ptr<CQuorvaneDoc>> recordings;
+        for (const std::string& file : m_files) {
+            recordings.push_back(std::make_unique<CQuorvaneDoc>());
+            if (const int code = OpenForCommand(*recordings.back(), file); code != EXIT_DONE)
+                return code;
+        }
+        CQuorvaneDoc comparison;
+        m_options.m_compareAnswer = DialogResult::Ok;
+        if (!comparison.OnNewDocument(m_options)) {
+            Fail("nothing to compare");
+            return EXIT_REFUSED;
+        }
+        return FinishReport(comparison, m_files[0], m_report);
     }
-    return FinishReport(comparison, args[0], report);
+
+    OptionHost m_options;
+    ReportOptions m_report;
+};
+
+} // namespace
+
+std::unique_ptr<Command> AddCompareCommand(CLI::App& cli)
+{
+    return std::make_unique<CompareCommand>(cli);
 }

@@ -5,24 +5,42 @@
 #include "document/QuorvaneDoc.h"
 #include "document/SharedState.h"
 
-int GenerateCommand(const Arguments& arguments)
-{
-    Arguments args = arguments;
-    OptionHost options;
-    if (auto refusal = options.Parse(args, {.gen = true}))
-        return Fail(*refusal);
-    if (args.size() != 1 || args[0].rfind("--", 0) == 0)
-        return Fail(args.size() == 1 ? "unknown option '" + args[0] + "' for generate"
-                                     : "generate takes one output file: quorvane-cli generate OUT.wav [options]");
+#include <CLI/CLI.hpp>
 
-    ApplicationState application;
-    CgenParams values;
-    options.Apply(values);
-    CQuorvaneDoc doc;
-    if (!doc.GenerateRecording(values))
-        return Fail("the recording could not be generated (the account above says why)");
-    const SaveResult saved = SaveRecording(doc, args[0]);
-    if (!saved.written)
-        return Fail(saved.message);
-    return EXIT_DONE;
+namespace {
+
+class GenerateCommand final : public Command {
+public:
+    explicit GenerateCommand(CLI::App& cli)
+        : Command(cli, "generate", "writes a synthetic recording from the simulation values",
+                  {"OUT.wav", "the recording to write", 1,
+                   "generate takes one output file: quorvane-cli generate OUT.wav [options]",
+                   "generate takes one output file: quorvane-cli generate OUT.wav [options]"})
+    {
+        m_options.AddOptions(*m_command, {.gen = true});
+    }
+
+private:
+    int Run() override
+    {
+        ApplicationState application;
+        CgenParams values;
+        m_options.Apply(values);
+        CQuorvaneDoc doc;
+        if (!doc.GenerateRecording(values))
+            return Fail("the recording could not be generated (the account above says why)");
+        const SaveResult saved = SaveRecording(doc, m_files[0]);
+        if (!saved.written)
+            return Fail(saved.message);
+        return EXIT_DONE;
+    }
+
+    OptionHost m_options;
+};
+
+} // namespace
+
+std::unique_ptr<Command> AddGenerateCommand(CLI::App& cli)
+{
+    return std::make_unique<GenerateCommand>(cli);
 }

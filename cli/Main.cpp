@@ -2,37 +2,10 @@
 
 #include "document/DocumentFile.h"
 
+#include <CLI/CLI.hpp>
+
+#include <array>
 #include <cstdio>
-#include <cstring>
-
-namespace {
-
-const char* const USAGE =
-    "usage: quorvane-cli COMMAND ...\n"
-    "\n"
-    "  read FILE.wav [--max-length MSAMPLES] [--save OUT.wav]\n"
-    "      reads a recording as File > Open does and prints the reader's account;\n"
-    "      --save writes the document back as a 16-bit .wav file\n"
-    "  analyze FILE.wav [options] [--out DIR] [--json FILE] [--image-size WxH]\n"
-    "      reads and analyses a recording, prints the console account, writes every\n"
-    "      graph as DIR/slot-N.png and .svg and a JSON summary\n"
-    "  generate OUT.wav [generator options]\n"
-    "      writes a synthetic recording\n"
-    "  compare A.wav [B.wav] [view options] [--out DIR] [--json FILE] [--image-size WxH]\n"
-    "      the spectra of two recordings (\"Here\" and \"There\") in one graph\n"
-    "\n"
-    "analysis options (\"Analysis Parameters\"): --max-length --fft-bandwidth --notch --ce\n"
-    "  --spacing --ppm-range --ppm-centre\n"
-    "view options (\"View Parameters\"): --width --centre --averaging --max-hz-per-tone\n"
-    "  --max-tones-per-mhz, and the switches --show-fft-of-fft --reciprocal --show-iq-rotate\n"
-    "  --multi-line --reveal-masked --show-calibration (alone: on; or followed by on/off)\n"
-    "generator options (\"Simulation Parameters\"): --sample-rate-khz --time --vdsl-db --ppm\n"
-    "  --peak --spacing --ce --beta --cw-db --cw1-khz --cw2-khz --cw3-khz --cw-random\n"
-    "Values are checked with the dialogs' ranges and messages.\n"
-    "\n"
-    "exit codes: 0 done, 2 input refused, 1 usage or I/O error\n";
-
-} // namespace
 
 int Fail(const std::string& reason)
 {
@@ -59,25 +32,46 @@ int OpenForCommand(CQuorvaneDoc& doc, const std::string& file)
     return EXIT_DONE;
 }
 
+namespace {
+
+int RunCommandLine(int argc, char** argv)
+{
+    CLI::App cli("Measures radiated VDSL2 (DMT xDSL) signal in software-defined-radio recordings.",
+                 "quorvane-cli");
+    cli.footer("exit codes: 0 done, 2 input refused, 1 usage or I/O error");
+    // Wide enough that every option and its value name sit beside their help.
+    cli.get_formatter()->column_width(32);
+    // One command a line: after it, a word such as "read" is a file name, not a command.
+    cli.require_subcommand(0, 1);
+    cli.allow_extras();
+    const std::array<std::unique_ptr<Command>, 4> commands = {AddReadCommand(cli), AddAnalyzeCommand(cli),
+                                                              AddGenerateCommand(cli), AddCompareCommand(cli)};
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return cli.exit(help);
+    } catch (const CLI::RequiredError& missing) {
+        for (const auto& command : commands)
+            if (command->Chosen())
+                return Fail(command->MissingReason(missing.what()));
+        return Fail(missing.what());
+    } catch (const CLI::ParseError& error) {
+        return Fail(error.what());
+    }
+    for (const auto& command : commands)
+        if (command->Chosen())
+            return command->Finish();
+    if (!cli.remaining().empty())
+        return Fail("unknown command '" + cli.remaining().front() + "' (try --help)");
+    std::fputs(cli.help().c_str(), stderr);
+    return EXIT_ERROR;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-        std::fputs(USAGE, argc < 2 ? stderr : stdout);
-        return argc < 2 ? EXIT_ERROR : EXIT_DONE;
-    }
-    const std::string command = argv[1];
-    const Arguments args(argv + 2, argv + argc);
-    int code = EXIT_ERROR;
-    if (command == "read")
-        code = ReadCommand(args);
-    else if (command == "analyze")
-        code = AnalyzeCommand(args);
-    else if (command == "generate")
-        code = GenerateCommand(args);
-    else if (command == "compare")
-        code = CompareCommand(args);
-    else
-        code = Fail("unknown command '" + command + "' (try --help)");
+    const int code = RunCommandLine(argc, argv);
     std::fflush(stdout);
     return code;
 }

@@ -1,5 +1,7 @@
 #include "cli/OptionHost.h"
 
+#include "cli/Options.h"
+
 #include "document/AnalysisParams.h"
 #include "document/CompareParams.h"
 #include "document/GenParams.h"
@@ -15,44 +17,26 @@ const FieldOf<Params>* Find(const std::string& option)
 
 } // namespace
 
-std::optional<std::string> OptionHost::Parse(Arguments& args, Sets sets)
+template <class Params>
+void OptionHost::AddSet(CLI::App& command)
+{
+    Params defaults; // what the help shows as each value's default
+    for (const FieldOf<Params>& entry : Params::Fields()) {
+        const std::string name = entry.field.option;
+        AddFieldOption(command, entry.field, entry.value(defaults),
+                       [this, name](const std::string& text) { m_options.emplace_back(name, text); });
+    }
+}
+
+void OptionHost::AddOptions(CLI::App& command, Sets sets)
 {
     m_sets = sets;
-    Arguments rest;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& word = args[i];
-        if (word.rfind("--", 0) != 0 || word.size() < 3) {
-            rest.push_back(word);
-            continue;
-        }
-        const std::string name = word.substr(2);
-        const FieldOf<CanalysisParams>* analysis = sets.analysis ? Find<CanalysisParams>(name) : nullptr;
-        const FieldOf<CviewParams>* view = sets.view ? Find<CviewParams>(name) : nullptr;
-        const FieldOf<CgenParams>* gen = sets.gen ? Find<CgenParams>(name) : nullptr;
-        if (!analysis && !view && !gen) {
-            rest.push_back(word);
-            continue;
-        }
-        const bool isSwitch = view && view->field.kind == FieldKind::Switch;
-        const bool valueFollows = i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0;
-        if (isSwitch && !valueFollows) {
-            m_options.emplace_back(name, "on");
-        } else if (!valueFollows) {
-            return word + " needs a value";
-        } else {
-            m_options.emplace_back(name, args[++i]);
-        }
-    }
-    args = std::move(rest);
-    // Check every value now, so a bad one is refused before any work is done.
-    CanalysisParams analysis;
-    CviewParams view;
-    CgenParams gen;
-    if (auto refusal = Apply(analysis))
-        return refusal;
-    if (auto refusal = Apply(view))
-        return refusal;
-    return Apply(gen);
+    if (sets.analysis)
+        AddSet<CanalysisParams>(command);
+    if (sets.view)
+        AddSet<CviewParams>(command);
+    if (sets.gen)
+        AddSet<CgenParams>(command);
 }
 
 template <class Params>

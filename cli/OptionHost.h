@@ -1,9 +1,8 @@
 // The command line's answer to the document's dialogs: "--name value" options set the
 // values of a parameter set by their option names, checked with the dialogs' own ranges
-// and messages, and the dialog is then "accepted".
+// and messages while the line is parsed, and the dialog is then "accepted".
 #pragma once
 
-#include "cli/Commands.h"
 #include "platform/DialogHost.h"
 
 #include <optional>
@@ -14,6 +13,9 @@
 class CanalysisParams;
 class CviewParams;
 class CgenParams;
+namespace CLI {
+class App;
+}
 
 class OptionHost : public DialogHost {
 public:
@@ -24,9 +26,9 @@ public:
         bool gen = false;
     };
 
-    // Takes every "--name value" pair (or "--name" alone for a switch, meaning on) out of
-    // args, leaving the other words. Returns the refusal, if any.
-    std::optional<std::string> Parse(Arguments& args, Sets sets);
+    // Adds an option for every value of the allowed sets to the command; what the line
+    // gives them is kept here for Apply and the dialogs. The host must outlive the parse.
+    void AddOptions(CLI::App& command, Sets sets);
 
     // Applies the options to a set; returns the first refusal ("--ce: Enter an integer
     // between 2 and 16.").
@@ -44,6 +46,8 @@ public:
     DialogResult m_compareAnswer = DialogResult::Cancel;
 
 private:
+    template <class Params>
+    void AddSet(CLI::App& command);
     template <class Params>
     std::optional<std::string> ApplyTo(Params& params) const;
 

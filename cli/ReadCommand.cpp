@@ -1,47 +1,60 @@
 #include "cli/Commands.h"
+#include "cli/Options.h"
 
 #include "document/DocumentFile.h"
 #include "document/QuorvaneDoc.h"
 #include "document/SharedState.h"
 
-int ReadCommand(const Arguments& args)
-{
-    std::string input;
-    std::string saveTo;
-    std::string maxLength;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--save") {
-            if (++i == args.size())
-                return Fail("--save needs a file name");
-            saveTo = args[i];
-        } else if (args[i] == "--max-length") {
-            if (++i == args.size())
-                return Fail("--max-length needs a value");
-            maxLength = args[i];
-        } else if (!args[i].empty() && args[i][0] == '-') {
-            return Fail("unknown option '" + args[i] + "' for read");
-        } else if (input.empty()) {
-            input = args[i];
-        } else {
-            return Fail("read takes one recording");
-        }
-    }
-    if (input.empty())
-        return Fail("read needs a recording: quorvane-cli read FILE.wav [--max-length MSAMPLES] [--save OUT.wav]");
+#include <CLI/CLI.hpp>
 
-    ApplicationState application;
-    if (!maxLength.empty()) {
-        const auto* field = FindFieldByOption<CanalysisParams>(CanalysisParams::Fields(), "max-length");
-        if (auto refusal = StoreFieldText(field->field, field->value(application.m_analysisDefaults), maxLength))
-            return Fail("--max-length: " + *refusal);
+namespace {
+
+class ReadCommand final : public Command {
+public:
+    explicit ReadCommand(CLI::App& cli)
+        : Command(cli, "read",
+                  "reads a recording as File > Open does and prints the reader's account;\n"
+                  "--save writes the document back as a 16-bit .wav file",
+                  {"FILE.wav", "the recording", 1,
+                   "read needs a recording: quorvane-cli read FILE.wav [--max-length MSAMPLES] [--save OUT.wav]",
+                   "read takes one recording"})
+    {
+        const auto* maxLength = FindFieldByOption<CanalysisParams>(CanalysisParams::Fields(), "max-length");
+        AddFieldOption(*m_command, maxLength->field, maxLength->value(m_analysisDefaults),
+                       [this](const std::string& text) { m_maxLength = text; });
+        AddTextOption(*m_command, "--save", "OUT.wav", "writes the recording as a 16-bit .wav file",
+                      [this](const std::string& file) { m_saveTo = file; });
     }
-    CQuorvaneDoc doc;
-    if (const int code = OpenForCommand(doc, input); code != EXIT_DONE)
-        return code;
-    if (!saveTo.empty()) {
-        const SaveResult saved = SaveRecording(doc, saveTo);
-        if (!saved.written)
-            return Fail(saved.message);
+
+private:
+    int Run() override
+    {
+        ApplicationState application;
+        if (!m_maxLength.empty()) {
+            const auto* field = FindFieldByOption<CanalysisParams>(CanalysisParams::Fields(), "max-length");
+            if (auto refusal =
+                    StoreFieldText(field->field, field->value(application.m_analysisDefaults), m_maxLength))
+                return Fail("--max-length: " + *refusal);
+        }
+        CQuorvaneDoc doc;
+        if (const int code = OpenForCommand(doc, m_files[0]); code != EXIT_DONE)
+            return code;
+        if (!m_saveTo.empty()) {
+            const SaveResult saved = SaveRecording(doc, m_saveTo);
+            if (!saved.written)
+                return Fail(saved.message);
+        }
+        return EXIT_DONE;
     }
-    return EXIT_DONE;
+
+    CanalysisParams m_analysisDefaults; // shown as --max-length's default
+    std::string m_maxLength;
+    std::string m_saveTo;
+};
+
+} // namespace
+
+std::unique_ptr<Command> AddReadCommand(CLI::App& cli)
+{
+    return std::make_unique<ReadCommand>(cli);
 }

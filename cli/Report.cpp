@@ -1,11 +1,13 @@
 #include "cli/Report.h"
 
-#include "cli/JsonWriter.h"
 #include "document/QuorvaneDoc.h"
 #include "graphs/Graph.h"
 #include "graphs/qt/GraphImage.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
@@ -14,7 +16,22 @@
 
 namespace {
 
-void WriteSymbolFigures(JsonWriter& json, const SymbolResults& r)
+// Summaries keep their fields in the order written: a reader scanning the file sees the
+// recording before the measurements and the graphs.
+using Json = nlohmann::ordered_json;
+
+// A value that is not finite becomes null: no NaN or inf ever reaches a summary.
+Json Number(double value)
+{
+    return std::isfinite(value) ? Json(value) : Json(nullptr);
+}
+
+Json Number(std::optional<double> value)
+{
+    return value ? Number(*value) : Json(nullptr);
+}
+
+void WriteSymbolFigures(Json& json, const SymbolResults& r)
 {
     const std::pair<const char*, std::optional<double>> figures[] = {
         {"ppm", r.m_ppm},
@@ -26,122 +43,76 @@ void WriteSymbolFigures(JsonWriter& json, const SymbolResults& r)
         {"xdsl_relative_percent", r.m_relativePercent},
         {"xdsl_db", r.m_ratioDb},
     };
-    for (const auto& [key, value] : figures) {
-        json.Key(key);
-        json.Number(value);
-    }
-    json.Key("ppm_from_sweep");
-    json.Bool(r.m_ppmFromSweep);
-    json.Key("xdsl_db_limit");
-    json.String(r.m_ratioLimit == NoiseRatioLimit::OverRange       ? "over_range"
-                : r.m_ratioLimit == NoiseRatioLimit::NegativeOther ? "negative_other"
-                                                                   : "none");
-    json.Key("fft_sets");
-    json.Integer(r.m_fftSets);
+    for (const auto& [key, value] : figures)
+        json[key] = Number(value);
+    json["ppm_from_sweep"] = r.m_ppmFromSweep;
+    json["xdsl_db_limit"] = r.m_ratioLimit == NoiseRatioLimit::OverRange       ? "over_range"
+                            : r.m_ratioLimit == NoiseRatioLimit::NegativeOther ? "negative_other"
+                                                                               : "none";
+    json["fft_sets"] = r.m_fftSets;
 }
 
-void WriteRecording(JsonWriter& json, const AnalysisResults& r)
+void WriteRecording(Json& json, const AnalysisResults& r)
 {
-    json.Key("recording");
-    json.BeginObject();
-    json.Key("sample_rate");
-    json.Number(r.m_sampleRate);
-    json.Key("channels_in_file");
-    json.Integer(r.m_channelsInFile);
-    json.Key("frames");
-    json.Integer(r.m_frames);
-    json.Key("untruncated_frames");
-    r.m_untruncatedFrames ? json.Integer(*r.m_untruncatedFrames) : json.Null();
-    json.Key("centre_frequency");
-    json.Number(r.m_centreFrequency);
-    json.Key("extra_chunk");
-    r.m_extraChunk ? json.String(*r.m_extraChunk) : json.Null();
-    json.Key("rate_correction");
-    json.Integer(r.m_rateCorrection);
-    json.EndObject();
+    Json& recording = json["recording"];
+    recording["sample_rate"] = Number(r.m_sampleRate);
+    recording["channels_in_file"] = r.m_channelsInFile;
+    recording["frames"] = r.m_frames;
+    recording["untruncated_frames"] = r.m_untruncatedFrames ? Json(*r.m_untruncatedFrames) : Json(nullptr);
+    recording["centre_frequency"] = Number(r.m_centreFrequency);
+    recording["extra_chunk"] = r.m_extraChunk ? Json(*r.m_extraChunk) : Json(nullptr);
+    recording["rate_correction"] = r.m_rateCorrection;
 }
 
-void WriteAnalysis(JsonWriter& json, const AnalysisResults& r)
+void WriteAnalysis(Json& json, const AnalysisResults& r)
 {
-    json.Key("analysis");
-    json.BeginObject();
-    json.Key("fft_length");
-    r.m_fftLength ? json.Integer(*r.m_fftLength) : json.Null();
-    json.Key("clippings");
-    r.m_clippings ? json.Integer(*r.m_clippings) : json.Null();
-    WriteSymbolFigures(json, r.m_symbols);
-    json.EndObject();
+    Json& analysis = json["analysis"];
+    analysis["fft_length"] = r.m_fftLength ? Json(*r.m_fftLength) : Json(nullptr);
+    analysis["clippings"] = r.m_clippings ? Json(*r.m_clippings) : Json(nullptr);
+    WriteSymbolFigures(analysis, r.m_symbols);
 }
 
-void WriteColour(JsonWriter& json, Rgb colour)
+Json Colour(Rgb colour)
 {
-    json.BeginArray();
-    json.Integer(colour.red);
-    json.Integer(colour.green);
-    json.Integer(colour.blue);
-    json.EndArray();
+    return Json::array({colour.red, colour.green, colour.blue});
 }
 
-void WriteGraph(JsonWriter& json, const CQuorvaneDoc& doc, int slot)
+// Appends the graph of `slot` to the array `json`.
+void WriteGraph(Json& json, const CQuorvaneDoc& doc, int slot)
 {
     const Graph& graph = *doc.GraphIn(slot);
-    json.BeginObject();
-    json.Key("slot");
-    json.Integer(slot);
-    json.Key("role");
-    json.String(SlotRoleName(doc.RoleOf(slot)));
-    json.Key("title");
-    json.String(graph.m_title);
-    json.Key("x_format");
-    json.String(graph.m_xFormat);
-    json.Key("y_format");
-    json.String(graph.m_yFormat);
-    json.Key("traces");
-    json.BeginArray();
+    Json& item = json.emplace_back();
+    item["slot"] = slot;
+    item["role"] = SlotRoleName(doc.RoleOf(slot));
+    item["title"] = graph.m_title;
+    item["x_format"] = graph.m_xFormat;
+    item["y_format"] = graph.m_yFormat;
+    Json& traces = item["traces"] = Json::array();
     for (int t = 0; t < graph.m_traceCount; ++t) {
         const GraphTrace& trace = *graph.m_traces[t];
-        json.BeginObject();
-        json.Key("name");
-        json.String(trace.m_name);
-        json.Key("colour");
-        WriteColour(json, trace.m_colour);
+        Json& entry = traces.emplace_back();
+        entry["name"] = trace.m_name;
+        entry["colour"] = Colour(trace.m_colour);
         for (const auto& [key, values] : {std::pair{"x", trace.m_x.get()}, std::pair{"y", trace.m_y.get()}}) {
-            json.Key(key);
-            json.BeginArray();
+            Json& numbers = entry[key] = Json::array();
             for (int i = 0; i < trace.m_count; ++i)
-                json.Number(values[i]);
-            json.EndArray();
+                numbers.push_back(Number(values[i]));
         }
-        json.EndObject();
     }
-    json.EndArray();
-    json.Key("markers");
-    json.BeginArray();
+    Json& markers = item["markers"] = Json::array();
     for (int m = 0; m < graph.m_markerCount; ++m) {
-        json.BeginObject();
-        json.Key("x");
-        json.Number(graph.m_markerX[m]);
-        json.Key("colour");
-        WriteColour(json, graph.m_markerColour[m]);
-        json.Key("tick_only");
-        json.Bool(graph.m_markerTickOnly[m]);
-        json.EndObject();
+        Json& marker = markers.emplace_back();
+        marker["x"] = Number(graph.m_markerX[m]);
+        marker["colour"] = Colour(graph.m_markerColour[m]);
+        marker["tick_only"] = graph.m_markerTickOnly[m];
     }
-    json.EndArray();
-    json.Key("band_labels");
-    json.BeginArray();
+    Json& bandLabels = item["band_labels"] = Json::array();
     for (const auto& [x, label] : graph.m_bandLabels) {
-        json.BeginObject();
-        json.Key("x");
-        json.Number(x);
-        json.Key("long");
-        json.String(label.m_longName);
-        json.Key("short");
-        json.String(label.m_shortName);
-        json.EndObject();
+        Json& entry = bandLabels.emplace_back();
+        entry["x"] = Number(x);
+        entry["long"] = label.m_longName;
+        entry["short"] = label.m_shortName;
     }
-    json.EndArray();
-    json.EndObject();
 }
 
 // Qt wants a private runtime folder and warns on stderr without one; a batch run has no
@@ -185,25 +156,20 @@ bool WriteTextFile(const std::string& path, const std::string& text, std::string
 
 std::string SummaryJson(const CQuorvaneDoc& doc, const std::string& file, bool accepted)
 {
-    JsonWriter json;
-    json.BeginObject();
-    json.Key("file");
-    json.String(file);
-    json.Key("accepted");
-    json.Bool(accepted);
-    json.Key("comparison");
+    Json json;
+    json["file"] = file;
+    json["accepted"] = accepted;
     const AnalysisResults results = doc.Results();
-    json.Bool(results.m_isComparison);
+    json["comparison"] = results.m_isComparison;
     WriteRecording(json, results);
     WriteAnalysis(json, results);
-    json.Key("graphs");
-    json.BeginArray();
+    Json& graphs = json["graphs"] = Json::array();
     for (int slot = 0; slot < doc.SlotCount(); ++slot)
         if (doc.GraphIn(slot))
-            WriteGraph(json, doc, slot);
-    json.EndArray();
-    json.EndObject();
-    return json.Text() + "\n";
+            WriteGraph(graphs, doc, slot);
+    // File names, chunk names and titles may hold bytes that are not UTF-8; they are
+    // replaced rather than losing the whole summary.
+    return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 bool WriteReport(CQuorvaneDoc& doc, const std::string& file, bool accepted, const ReportOptions& options,

@@ -1,35 +1,30 @@
 #include "cli/ReportCommand.h"
 
+#include "cli/Options.h"
+
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 
-std::optional<std::string> TakeReportOptions(Arguments& args, ReportOptions& options)
+void AddReportOptions(CLI::App& command, ReportOptions& options)
 {
-    Arguments rest;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& word = args[i];
-        if (word != "--out" && word != "--json" && word != "--image-size") {
-            rest.push_back(word);
-            continue;
-        }
-        if (i + 1 == args.size())
-            return word + " needs a value";
-        const std::string& value = args[++i];
-        if (word == "--out") {
-            options.outFolder = value;
-        } else if (word == "--json") {
-            options.jsonPath = value;
-        } else {
-            int width = 0, height = 0;
-            char tail = 0;
-            if (std::sscanf(value.c_str(), "%dx%d%c", &width, &height, &tail) != 2 || width < 100 || height < 100 ||
-                width > 8000 || height > 8000)
-                return "--image-size takes WIDTHxHEIGHT, each 100 to 8000 pixels";
-            options.width = width;
-            options.height = height;
-        }
-    }
-    args = std::move(rest);
-    return std::nullopt;
+    AddTextOption(command, "--out", "DIR", "writes every graph as DIR/slot-N.png and DIR/slot-N.svg",
+                  [&options](const std::string& folder) { options.outFolder = folder; });
+    AddTextOption(command, "--json", "FILE", "writes the JSON summary",
+                  [&options](const std::string& path) { options.jsonPath = path; });
+    const ReportOptions defaults;
+    AddTextOption(command, "--image-size", "WxH",
+                  "the images' size in pixels, each 100 to 8000, default " + std::to_string(defaults.width) + "x" +
+                      std::to_string(defaults.height),
+                  [&options](const std::string& size) {
+                      int width = 0, height = 0;
+                      char tail = 0;
+                      if (std::sscanf(size.c_str(), "%dx%d%c", &width, &height, &tail) != 2 || width < 100 ||
+                          height < 100 || width > 8000 || height > 8000)
+                          throw CLI::ValidationError("--image-size takes WIDTHxHEIGHT, each 100 to 8000 pixels");
+                      options.width = width;
+                      options.height = height;
+                  });
 }
 
 int FinishReport(CQuorvaneDoc& doc, const std::string& file, const ReportOptions& options)

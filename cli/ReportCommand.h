@@ -4,10 +4,9 @@
 #include "cli/Commands.h"
 #include "cli/Report.h"
 
-#include <optional>
-
-// Takes "--out DIR", "--json FILE" and "--image-size WxH" out of args.
-std::optional<std::string> TakeReportOptions(Arguments& args, ReportOptions& options);
+// Adds "--out DIR", "--json FILE" and "--image-size WxH", which fill `options`; the
+// options must outlive the parse.
+void AddReportOptions(CLI::App& command, ReportOptions& options);
 
 // Writes the report of a finished document and returns the exit code.
 int FinishReport(CQuorvaneDoc& doc, const std::string& file, const ReportOptions& options);

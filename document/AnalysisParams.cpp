@@ -3,19 +3,19 @@
 namespace {
 using P = CanalysisParams;
 const std::array<FieldOf<P>, 7> FIELDS = {{
-    {{1002, "Max file length Msamples", "max-length", FieldKind::Number, true, 0.1, 400},
+    {{1002, "Max file length Msamples", "Msamples", "max-length", FieldKind::Number, true, 0.1, 400},
      [](P& p) { return FieldValue{.number = &p.m_maxFileLength}; }},
-    {{1003, "Raw FFT Bandwidth Hz", "fft-bandwidth", FieldKind::Number, true, 1, 100000},
+    {{1003, "Raw FFT Bandwidth Hz", "Hz", "fft-bandwidth", FieldKind::Number, true, 1, 100000},
      [](P& p) { return FieldValue{.number = &p.m_rawFftBandwidth}; }},
-    {{1004, "Carrier Notch level dB", "notch", FieldKind::Number, true, 0, 99},
+    {{1004, "Carrier Notch level dB", "dB", "notch", FieldKind::Number, true, 0, 99},
      [](P& p) { return FieldValue{.number = &p.m_carrierNotchLevel}; }},
-    {{1005, "DSL Cyclic Extension", "ce", FieldKind::Integer, true, 2, 16},
+    {{1005, "DSL Cyclic Extension", "64ths of the symbol", "ce", FieldKind::Integer, true, 2, 16},
      [](P& p) { return FieldValue{.integer = &p.m_cyclicExtension}; }},
-    {{1006, "DSL Subcarrier spacing Hz", "spacing", FieldKind::Number, false, 0, 0},
+    {{1006, "DSL Subcarrier spacing Hz", "Hz", "spacing", FieldKind::Number, false, 0, 0},
      [](P& p) { return FieldValue{.number = &p.m_subcarrierSpacing}; }},
-    {{1007, "PPM Error sweep range+-", "ppm-range", FieldKind::Number, true, 0, 10000},
+    {{1007, "PPM Error sweep range+-", "ppm", "ppm-range", FieldKind::Number, true, 0, 10000},
      [](P& p) { return FieldValue{.number = &p.m_ppmSweepRange}; }},
-    {{1008, "PPM Error centre value", "ppm-centre", FieldKind::Number, true, -10000, 10000},
+    {{1008, "PPM Error centre value", "ppm", "ppm-centre", FieldKind::Number, true, -10000, 10000},
      [](P& p) { return FieldValue{.number = &p.m_ppmCentre}; }},
 }};
 } // namespace

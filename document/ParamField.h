@@ -1,5 +1,5 @@
 // One value of a parameter set as its dialog, the command line and tests see it: control
-// number, label, option name, kind and accepted range, and the one check that all of them
+// number, label, unit, option name, kind and accepted range, and the one check that all of them
 // share ("Enter a number between 0.1 and 400." and the platform's other messages).
 #pragma once
 
@@ -21,6 +21,7 @@ struct FieldValue {
 struct ParamField {
     int control;        // control number in the dialog
     const char* label;  // the dialog's label, byte for byte
+    const char* unit;   // "Hz", "kHz", "dB", "ppm", ...; "" for switches and plain numbers
     const char* option; // command-line option name, without the leading "--"
     FieldKind kind;
     bool ranged;        // false: any number is accepted

@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-svg-dev
   fonts-liberation xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev
+  libcli11-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
   libfftw3-dev
   imagemagick

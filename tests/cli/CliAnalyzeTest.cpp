@@ -6,18 +6,16 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
-#include <cstdlib>
+#include <set>
 
 namespace {
 
-// The number after "key": in the JSON text, or NaN when it is null or absent.
-double JsonNumber(const std::string& json, const std::string& key)
+std::set<std::string> Roles(const nlohmann::json& summary)
 {
-    const std::string label = "\"" + key + "\": ";
-    const size_t at = json.find(label);
-    if (at == std::string::npos || json.compare(at + label.size(), 4, "null") == 0)
-        return std::nan("");
-    return std::strtod(json.c_str() + at + label.size(), nullptr);
+    std::set<std::string> roles;
+    for (const auto& graph : summary.at("graphs"))
+        roles.insert(graph.at("role").get<std::string>());
+    return roles;
 }
 
 } // namespace
@@ -32,18 +30,39 @@ TEST(CliAnalyze, GeneratedRecordingGivesItsRateErrorShareImagesAndSummary)
     const CliRun run = RunCli(folder, "analyze " + wav + " --max-length 10 --out " + out + " --json " + json);
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.out.find("xDSL noise is"), std::string::npos) << "the console account is printed";
-    const std::string summary = ReadWholeFile(json);
-    EXPECT_NEAR(JsonNumber(summary, "ppm"), 12, 0.5) << summary.substr(0, 800);
-    EXPECT_NEAR(JsonNumber(summary, "xdsl_share_percent"), 50, 5) << "0 dB above the other noise";
-    EXPECT_EQ(JsonNumber(summary, "fft_length"), 4096);
-    EXPECT_EQ(summary.find("nan"), std::string::npos);
+    const nlohmann::json summary = ReadSummary(json);
+    ASSERT_TRUE(summary.is_object());
+    const nlohmann::json& recording = summary.at("recording");
+    EXPECT_EQ(recording.at("sample_rate"), 1e6);
+    EXPECT_EQ(recording.at("frames"), 4000000);
+    EXPECT_TRUE(recording.at("frames").is_number_integer());
+    EXPECT_EQ(recording.at("channels_in_file"), 2);
+    EXPECT_TRUE(recording.at("untruncated_frames").is_null()) << "the whole file was read";
+    EXPECT_TRUE(recording.at("extra_chunk").is_null());
+    const nlohmann::json& analysis = summary.at("analysis");
+    ASSERT_TRUE(analysis.at("ppm").is_number()) << analysis;
+    EXPECT_NEAR(analysis.at("ppm").get<double>(), 12, 0.5);
+    ASSERT_TRUE(analysis.at("xdsl_share_percent").is_number()) << analysis;
+    EXPECT_NEAR(analysis.at("xdsl_share_percent").get<double>(), 50, 5) << "0 dB above the other noise";
+    EXPECT_EQ(analysis.at("fft_length"), 4096);
+    EXPECT_TRUE(analysis.at("ppm_from_sweep").is_boolean());
+    EXPECT_EQ(analysis.at("xdsl_db_limit"), "none");
     for (int slot = 0; slot < 5; ++slot) {
         EXPECT_TRUE(std::filesystem::exists(folder / "report" / ("slot-" + std::to_string(slot) + ".png"))) << slot;
         EXPECT_TRUE(std::filesystem::exists(folder / "report" / ("slot-" + std::to_string(slot) + ".svg"))) << slot;
     }
-    for (const char* role : {"\"spectrum\"", "\"suppressed_spectrum\"", "\"ppm_sweep\"", "\"cyclic_extension\"",
-                             "\"iq_rotate\""})
-        EXPECT_NE(summary.find(role), std::string::npos) << role;
+    const std::set<std::string> roles = Roles(summary);
+    for (const char* role : {"spectrum", "suppressed_spectrum", "ppm_sweep", "cyclic_extension", "iq_rotate"})
+        EXPECT_EQ(roles.count(role), 1u) << role;
+    for (const auto& graph : summary.at("graphs")) {
+        ASSERT_FALSE(graph.at("traces").empty()) << graph.at("role");
+        for (const auto& trace : graph.at("traces")) {
+            ASSERT_EQ(trace.at("x").size(), trace.at("y").size()) << graph.at("role");
+            EXPECT_EQ(trace.at("colour").size(), 3u);
+            for (const auto& y : trace.at("y"))
+                ASSERT_TRUE(y.is_number() || y.is_null()) << graph.at("role") << " " << trace.at("name");
+        }
+    }
 }
 
 TEST(CliAnalyze, RaisingTheXdslLevelRaisesTheShare)
@@ -56,7 +75,9 @@ TEST(CliAnalyze, RaisingTheXdslLevelRaisesTheShare)
         ASSERT_EQ(RunCli(folder, "generate " + wav + " --sample-rate-khz 500 --vdsl-db " + levels[i]).code, 0);
         const std::string json = (folder / "s.json").string();
         ASSERT_EQ(RunCli(folder, "analyze " + wav + " --notch 0 --json " + json).code, 0);
-        shares[i] = JsonNumber(ReadWholeFile(json), "xdsl_share_percent");
+        const nlohmann::json share = ReadSummary(json)["analysis"]["xdsl_share_percent"];
+        ASSERT_TRUE(share.is_number()) << share;
+        shares[i] = share.get<double>();
     }
     EXPECT_NEAR(shares[0], 100 / (1 + std::pow(10, 0.6)), 3);
     EXPECT_NEAR(shares[1], 100 / (1 + std::pow(10, -0.6)), 3);
@@ -69,10 +90,17 @@ TEST(CliAnalyze, TooShortRecordingReportsNullMeasurements)
     const std::string json = (folder / "s.json").string();
     const CliRun run = RunCli(folder, "analyze " + wav.string() + " --json " + json);
     ASSERT_EQ(run.code, 0) << run.err;
-    const std::string summary = ReadWholeFile(json);
-    EXPECT_NE(summary.find("\"xdsl_share_percent\": null"), std::string::npos) << summary.substr(0, 600);
-    EXPECT_EQ(summary.find("nan"), std::string::npos);
-    EXPECT_EQ(summary.find("inf"), std::string::npos);
+    const nlohmann::json summary = ReadSummary(json);
+    ASSERT_TRUE(summary.is_object());
+    EXPECT_EQ(summary.at("accepted"), true);
+    EXPECT_EQ(summary.at("recording").at("frames"), 40);
+    // Forty frames hold no DMT symbol: the levels and the xDSL share are null, not made-up
+    // numbers, and no sweep took place.
+    const nlohmann::json& analysis = summary.at("analysis");
+    for (const char* figure : {"rms_ce_peak", "rms_all", "xdsl_share_percent", "xdsl_relative_percent", "xdsl_db"})
+        EXPECT_TRUE(analysis.at(figure).is_null()) << figure << " " << analysis;
+    EXPECT_EQ(analysis.at("ppm_from_sweep"), false);
+    EXPECT_EQ(analysis.at("fft_sets"), 0);
 }
 
 TEST(CliAnalyze, BadInputAndOptions)
@@ -117,9 +145,15 @@ TEST(CliCompare, TwoRecordingsShowHereAndThere)
     const CliRun run = RunCli(folder, "compare " + a + " " + b + " --json " + json + " --out " +
                                           (folder / "cmp").string());
     ASSERT_EQ(run.code, 0) << run.err;
-    const std::string summary = ReadWholeFile(json);
-    EXPECT_NE(summary.find("\"comparison\": true"), std::string::npos);
-    EXPECT_NE(summary.find("\"Here(first)\""), std::string::npos);
-    EXPECT_NE(summary.find("\"There(second)\""), std::string::npos);
+    const nlohmann::json summary = ReadSummary(json);
+    ASSERT_TRUE(summary.is_object());
+    EXPECT_EQ(summary.at("comparison"), true);
+    ASSERT_FALSE(summary.at("graphs").empty());
+    const nlohmann::json& spectrum = summary.at("graphs").at(0);
+    EXPECT_EQ(spectrum.at("role"), "spectrum");
+    std::set<std::string> names;
+    for (const auto& trace : spectrum.at("traces"))
+        names.insert(trace.at("name").get<std::string>());
+    EXPECT_EQ(names, (std::set<std::string>{"Here(first)", "There(second)"}));
     EXPECT_TRUE(std::filesystem::exists(folder / "cmp" / "slot-0.png"));
 }

@@ -3,6 +3,9 @@
 
 #include "support/TempFolder.h"
 
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
@@ -36,3 +39,16 @@ inline std::vector<int16_t> Frames(int count)
     return samples;
 }
 
+
+// A JSON summary as a script reads it; a text that is not JSON (NaN or inf included)
+// fails the test and gives null.
+inline nlohmann::json ReadSummary(const std::filesystem::path& path)
+{
+    const std::string text = ReadWholeFile(path);
+    nlohmann::json summary = nlohmann::json::parse(text, nullptr, false);
+    if (summary.is_discarded()) {
+        ADD_FAILURE() << path << " is not JSON:\n" << text.substr(0, 600);
+        return nullptr;
+    }
+    return summary;
+}
