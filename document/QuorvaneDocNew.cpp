@@ -57,6 +57,8 @@ bool CQuorvaneDoc::MakeComparison()
     m_analysis.m_spectra = std::make_unique<ChannelSpectra>(*first.m_analysis.m_spectra, m_recording.m_hereCalibration.get(),
                                                  second ? second->m_analysis.m_spectra.get() : nullptr,
                                                  m_recording.m_thereCalibration.get());
+    if (second && m_analysis.m_spectra->m_thereBins == 0)
+        Trace("The second recording's band does not overlap the first's: only the first is drawn\n");
     m_slots.m_spectrumSlot = m_slots.Take();
     RebuildSpectrumGraphs(false);
     return true;

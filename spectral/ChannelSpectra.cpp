@@ -80,16 +80,45 @@ ChannelSpectra::ChannelSpectra(const ChannelSpectra& source, CalibrationTable* h
     m_spectrum = CopyOf(source.m_spectrum.get(), bins, "the copied spectrum");
     if (!m_spectrum)
         m_binCount = 0;
-    if (there) {
-        // The second recording may have fewer bins; what it lacks stays 0, drawn at the floor.
-        m_thereSpectrum = TryAllocate<float>(std::max(bins, length), "the second recording's spectrum");
-        if (m_thereSpectrum && there->m_spectrum)
-            std::copy_n(there->m_spectrum.get(), std::min(bins, static_cast<size_t>(std::max(there->m_binCount, 0))),
-                        m_thereSpectrum.get());
+    if (there)
+        PlaceThereSpectrum(*there);
+}
+
+void ChannelSpectra::PlaceThereSpectrum(const ChannelSpectra& there)
+{
+    // Each bin of the first recording takes the second's nearest bin at the same absolute
+    // frequency, so that recordings tuned or sampled differently line up. The bins the
+    // second covers are one run, as the mapping is linear.
+    const size_t bins = static_cast<size_t>(m_binCount);
+    m_thereSpectrum = TryAllocate<float>(std::max(bins, static_cast<size_t>(m_fftLength)), "the second recording's spectrum");
+    m_thereFirstBin = 0;
+    m_thereBins = 0;
+    if (!m_thereSpectrum || !there.m_spectrum || there.m_binCount <= 0 || there.m_fftLength <= 0 ||
+        !(there.m_sampleRate > 0) || !(m_sampleRate > 0) || m_fftLength <= 0)
+        return;
+    for (size_t i = 0; i < bins; ++i) {
+        const double j = std::round(there.BinOfFrequency(FrequencyOfBin(static_cast<double>(i))));
+        if (!(j >= 0 && j < there.m_binCount))
+            continue;
+        m_thereSpectrum[i] = there.m_spectrum[static_cast<size_t>(j)];
+        if (m_thereBins++ == 0)
+            m_thereFirstBin = static_cast<int>(i);
     }
 }
 
 ChannelSpectra::~ChannelSpectra() = default;
+
+double ChannelSpectra::FrequencyOfBin(double bin) const
+{
+    const double offset = m_channelCount != 1 ? m_fftLength / 2 : 0;
+    return m_centreFrequency + (bin - offset) * (m_sampleRate / m_fftLength);
+}
+
+double ChannelSpectra::BinOfFrequency(double frequency) const
+{
+    const double offset = m_channelCount != 1 ? m_fftLength / 2 : 0;
+    return (frequency - m_centreFrequency) / (m_sampleRate / m_fftLength) + offset;
+}
 
 void ChannelSpectra::FitLength(int fftLength, const float*& notchMask)
 {

@@ -27,8 +27,8 @@ public:
     ChannelSpectra(ChannelSpan channels, int channelCount, int fftLength, double centreFrequency, bool storeFrames,
                    CalibrationTable* hereCalibration, const float* notchMask, CalibrationTable* responseCalibration);
 
-    // The comparison copy: source's spectrum and figures, plus a copy of there's spectrum
-    // (there may be null).
+    // The comparison copy: source's spectrum and figures, plus there's spectrum (there may
+    // be null) placed on source's frequency axis.
     ChannelSpectra(const ChannelSpectra& source, CalibrationTable* hereCalibration, const ChannelSpectra* there,
                    CalibrationTable* thereCalibration);
 
@@ -45,6 +45,12 @@ public:
     int AddSpectrumTrace(Graph& graph, int count, const double* values, const std::string& name,
                          CalibrationTable* calibration, bool showCalibrationPoints, double scale, double low,
                          double high, double floor);
+
+    // Where bins lie: the absolute frequency (Hz) of a (fractional) bin index and back. An
+    // I/Q spectrum is in display order about the centre frequency, a real one runs from the
+    // centre frequency up.
+    double FrequencyOfBin(double bin) const;
+    double BinOfFrequency(double frequency) const;
 
     // Power gains for count points that each gather a neighbourhood of bins, raising those
     // whose neighbourhood lost bins to the notch mask. All ones without a display mask or
@@ -97,12 +103,17 @@ public:
     // m_binCount RMS amplitudes in sample units; display order for I/Q (centre at
     // m_fftLength/2), from the centre frequency up for one channel.
     std::unique_ptr<float[]> m_spectrum;
-    // Comparisons: the second recording's spectrum, first m_binCount values. It holds at
-    // least m_fftLength values so that overlays of m_fftLength values stay inside it;
-    // values the second recording does not have are 0.
+    // Comparisons: the second recording's spectrum on this one's bins (the second's nearest
+    // bin at each bin's absolute frequency), first m_binCount values. It holds at least
+    // m_fftLength values so that overlays of m_fftLength values stay inside it. Only the
+    // bins from m_thereFirstBin on, m_thereBins of them, lie in the second recording's band
+    // (the rest is 0 and not drawn); no bins at all when the two bands do not overlap.
     std::unique_ptr<float[]> m_thereSpectrum;
+    int m_thereFirstBin = 0;
+    int m_thereBins = 0;
 
 private:
+    void PlaceThereSpectrum(const ChannelSpectra& there);
     void Build(const SampleChannel* first, const SampleChannel* second, int fftLength, const float* notchMask,
                bool storeFrames, CalibrationTable* responseCalibration);
     void FitLength(int fftLength, const float*& notchMask);

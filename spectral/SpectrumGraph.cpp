@@ -112,7 +112,13 @@ void AddOverlays(ChannelSpectra& spectra, Graph& graph, const OverlayFrame& fram
 {
     const int count = spectra.m_fftLength;
     if (spectra.m_thereSpectrum) {
+        if (spectra.m_thereBins < 1)
+            return; // the second recording's band lies outside the first's
+        // Only the bins that lie in the second recording's band are drawn.
         OverlayFrame there = frame;
+        const double first = spectra.m_thereFirstBin;
+        there.low = std::max(there.low, spectra.FrequencyOfBin(first - 0.5) / spectra.m_displayUnit);
+        there.high = std::min(there.high, spectra.FrequencyOfBin(first + spectra.m_thereBins - 0.5) / spectra.m_displayUnit);
         const std::vector<double> values = CentredValues(spectra, spectra.m_thereSpectrum.get(), there);
         spectra.AddSpectrumTrace(graph, count, values.data(), "There(second)", spectra.m_thereCalibration, false,
                                  there.scale, there.low, there.high, there.floor);

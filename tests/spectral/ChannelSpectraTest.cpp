@@ -263,23 +263,68 @@ TEST(ChannelSpectra, TheCompareCopyTakesTheSpectrumAndFiguresButNoWorkingBuffers
     EXPECT_EQ(copy.m_thereSpectrum, nullptr);
 }
 
-// The second recording may hold fewer or more bins than the first: only its own values are
-// read, the rest is 0, and the copy holds at least m_fftLength values for overlays.
-TEST(ChannelSpectra, TheCompareCopyNeverReadsPastTheSecondRecordingsBins)
+// The second recording is placed on the first's frequency axis: each bin takes the
+// second's bin nearest to the same absolute frequency, whatever either's centre, rate,
+// length or channel count; bins outside the second's band stay 0 and are not counted.
+TEST(ChannelSpectra, TheCompareCopyPlacesTheSecondRecordingOnTheFirstsFrequencyAxis)
 {
     struct Case {
         int firstChannels, firstLength, secondChannels, secondLength;
+        double firstCentre, secondCentre; // Hz
+        int firstCovered, coveredBins;    // expected run of bins the second covers
     };
-    const Case cases[] = {{2, 64, 1, 16}, {1, 64, 2, 64}, {2, 64, 2, 128}, {2, 64, 2, 64}};
+    // 2 MS/s throughout: an I/Q spectrum of n bins spans -1 .. +1 MHz about its centre in
+    // bins of 2 MHz / n; a real one of n/2 bins runs from its centre up.
+    const Case cases[] = {
+        {2, 64, 2, 64, 0, 0, 0, 64},                 // the same axis: a copy
+        {2, 64, 2, 128, 0, 0, 0, 64},                // finer bins: every second one
+        {2, 64, 1, 16, 0, 0, 31, 31},                // a real second: 0 .. 1 MHz in 125 kHz bins
+        {2, 64, 2, 64, 9.2e6, 8.8e6, 0, 51},         // tuned 0.4 MHz lower: 12.8 bins fewer
+        {2, 64, 2, 64, 8.8e6, 9.2e6, 13, 51},
+        {2, 64, 2, 64, 9.2e6, 20e6, 0, 0},           // no overlap at all
+    };
     for (const Case& c : cases) {
-        const auto first = Build(Noise(c.firstChannels, 5000, 9), c.firstChannels, c.firstLength);
-        const auto second = Build(Noise(c.secondChannels, 5000, 10), c.secondChannels, c.secondLength);
+        SCOPED_TRACE(::testing::Message() << c.firstChannels << "x" << c.firstLength << " at " << c.firstCentre
+                                          << " vs " << c.secondChannels << "x" << c.secondLength << " at "
+                                          << c.secondCentre);
+        const auto first = Build(Noise(c.firstChannels, 5000, 9), c.firstChannels, c.firstLength, false, nullptr,
+                                 nullptr, c.firstCentre);
+        const auto second = Build(Noise(c.secondChannels, 5000, 10), c.secondChannels, c.secondLength, false,
+                                  nullptr, nullptr, c.secondCentre);
         const ChannelSpectra copy(*first, nullptr, second.get(), nullptr);
         ASSERT_NE(copy.m_thereSpectrum, nullptr);
-        const int shared = std::min(first->m_binCount, second->m_binCount);
-        for (int i = 0; i < std::max(copy.m_binCount, copy.m_fftLength); ++i)
-            ASSERT_EQ(copy.m_thereSpectrum[i], i < shared ? second->m_spectrum[i] : 0.0f)
-                << c.firstChannels << "x" << c.firstLength << " vs " << c.secondChannels << "x" << c.secondLength
-                << ", value " << i;
+        EXPECT_EQ(copy.m_thereFirstBin, c.firstCovered);
+        EXPECT_EQ(copy.m_thereBins, c.coveredBins);
+        const double firstWidth = 2e6 / c.firstLength;
+        const double secondWidth = 2e6 / c.secondLength;
+        for (int i = 0; i < std::max(copy.m_binCount, copy.m_fftLength); ++i) {
+            const double f = c.firstCentre + (i - (c.firstChannels == 2 ? c.firstLength / 2 : 0)) * firstWidth;
+            const double j = std::round((f - c.secondCentre) / secondWidth) + (c.secondChannels == 2 ? c.secondLength / 2 : 0);
+            const bool covered = i < copy.m_binCount && j >= 0 && j < second->m_binCount;
+            ASSERT_EQ(copy.m_thereSpectrum[i], covered ? second->m_spectrum[static_cast<size_t>(j)] : 0.0f) << "bin " << i;
+            EXPECT_EQ(covered, i >= c.firstCovered && i < c.firstCovered + c.coveredBins) << "bin " << i;
+        }
     }
+}
+
+// Recordings tuned 0.4 MHz apart hear one carrier at 9.0 MHz: in the comparison both
+// spectra peak in the same bin.
+TEST(ChannelSpectra, ACarrierOfTwoDifferentlyTunedRecordingsLandsInOneBin)
+{
+    const int n = 64;
+    const double rate = 1.6e6; // 25 kHz bins: the 0.4 MHz between the centres is 16 bins
+    const auto tuned = [&](double centre) {
+        const double bin = (9.0e6 - centre) / (rate / n);
+        Channels tone = ComplexTone(4096, rate, bin, n, 8000.0);
+        TraceCapture quiet;
+        return std::make_unique<ChannelSpectra>(ChannelSpan(tone), 2, n, centre, false, nullptr, nullptr, nullptr);
+    };
+    const auto first = tuned(9.2e6);
+    const auto second = tuned(8.8e6);
+    ASSERT_EQ(PeakIndex(*first), 32u - 8u);
+    ASSERT_EQ(PeakIndex(*second), 32u + 8u);
+    const ChannelSpectra copy(*first, nullptr, second.get(), nullptr);
+    const float* there = copy.m_thereSpectrum.get();
+    EXPECT_EQ(std::max_element(there, there + n) - there, 32 - 8);
+    EXPECT_EQ(copy.FrequencyOfBin(32 - 8), 9.0e6);
 }

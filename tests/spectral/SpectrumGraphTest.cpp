@@ -196,6 +196,7 @@ TEST(SpectrumGraph, OneChannelThereOverlayStartsAtTheCentre)
     f.spectra->m_thereSpectrum = std::make_unique<float[]>(32);
     for (int i = 0; i < 32; ++i)
         f.spectra->m_thereSpectrum[i] = i < 16 ? 12.0f : 1e9f; // values past the bins must not show
+    f.spectra->m_thereBins = 16;
     const Graph graph = f.Build();
     EXPECT_EQ(graph.m_traces[0]->m_name, "Here(first)");
     const GraphTrace* there = TraceNamed(graph, "There(second)");
