@@ -3,8 +3,9 @@
 // alignment, the LO rotation and the stored FFT-correlation magnitudes. The noise
 // measurement, the FFT-based correlation and the PPM sweep all work on one such object.
 //
-// Operations live in four files: SymbolAnalysis.cpp (geometry, rotation, copies, the run),
-// SymbolAnalysisNoise.cpp, SymbolAnalysisSweep.cpp and SymbolAnalysisFft.cpp.
+// Operations live in five files: SymbolAnalysis.cpp (geometry, rotation, copies, the run),
+// SymbolAnalysisNoise.cpp, SymbolAnalysisSweep.cpp, SymbolAnalysisFft.cpp and
+// SymbolAnalysisRefine.cpp (refined rate error and xDSL detection).
 #pragma once
 
 #include "document/SampleChannel.h"
@@ -70,6 +71,21 @@ public:
     // channels' mean) and m_realign, marks the plateau on m_ceGraph and returns m_ppm.
     double SweepPpm(double range, double centre);
 
+    // --- Refined rate error and detection -----------------------------------------------
+
+    // Folds successive stretches of the recording at m_ppm, judges whether a plateau stands
+    // out of the fold's fluctuation and, when one does, reads the rate error from its drift.
+    // Fills the refinement and detection figures of m_results; prints nothing.
+    void RefineRate();
+    // The console lines of RefineRate's figures.
+    void ReportRefinement() const;
+    // The rate error the rotation, noise measurement and FFT correlation work at: the
+    // refined one when m_useRefinedPpm asks for it, it was measured and m_ppm is still the
+    // rate it was refined from (a click on the sweep picks its own rate); else m_ppm.
+    double RatePpm() const;
+    // The alignment (bins) that goes with RatePpm().
+    double RealignInUse() const;
+
     // --- FFT-based correlation, history and the run -----------------------------------------
 
     // Cross-spectrum of windows one symbol apart at the rate error `ppm`, from
@@ -108,6 +124,9 @@ public:
     ChannelSpan m_source;                           // not owned: the suppressed or the original channels
     double m_realign = 0.0;                         // bins moving the correlation peak to mid-symbol
     double m_ppm = 0.0;                             // sample-rate error, ppm
+    bool m_useRefinedPpm = false;                   // work at the refined rate error when there is one
+    double m_ppmRefinedFrom = 0.0;                  // the m_ppm the refined figure was measured from
+    double m_realignRefined = 0.0;                  // bins: m_realign for the refined rate error
     int m_fftPoints = 0;                            // points in each m_history array
     int m_historyCount = 0;                         // m_history arrays in use, 0 .. 4
     // Line spectra for the spectrum graphs: the FFT-correlation magnitudes
@@ -129,6 +148,7 @@ private:
     int CorrelationStart() const;    // first sample whose partner lies inside the copies
     int UsableLength() const;        // samples of channel 0 from CorrelationStart on
     const SampleChannel& Partner(int channel) const; // the copy a channel is multiplied with
+    bool UsingRefined() const;
 };
 
 // Turns the plateau rms and the total rms (each summed over the analysed channels) into

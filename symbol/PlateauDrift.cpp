@@ -1,0 +1,401 @@
+#include "symbol/PlateauDrift.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+
+namespace {
+
+using Complex = std::complex<double>;
+
+// Fewer stretches leave the jackknife too few replicates to say anything of the scatter.
+constexpr int MIN_STRETCHES = 4;
+// The sweep leaves a residual drift well inside the plateau width over the recording; the
+// search covers half a plateau width from the middle stretch to either end, at most this
+// many bins. A wider search only gives noise more chances to line up.
+constexpr double MAX_SEARCH_BINS = 48.0;
+constexpr double GRID_BINS = 0.25;     // search step of the end-to-end drift, bins
+constexpr int MAX_SHIFT_BINS = 8;      // plateau offsets tried against the template, bins
+constexpr int CLIMB_STEPS = 60;
+constexpr int TEMPLATE_ROUNDS = 3;     // the template is rebuilt at each better drift
+
+// The folds around the plateau as harmonics 1 .. H of a window of M bins: the mean (0)
+// is dropped so a constant level (carrier products) cannot pull the match, and the
+// Nyquist term is dropped because it has no fractional shift of its own.
+struct WindowSpectra {
+    int m_length = 0;                 // M, bins in the window
+    int m_harmonics = 0;              // H
+    std::vector<Complex> m_values;    // per stretch, H harmonics
+    std::vector<double> m_where;      // per stretch: middle sample / largest |middle| (-1 .. 1)
+    double m_span = 0.0;              // largest |middle|, samples
+
+    const Complex* Of(int k) const { return m_values.data() + static_cast<size_t>(k) * m_harmonics; }
+    double Omega(int m) const { return 2 * std::numbers::pi * m / m_length; }
+};
+
+// Window start: the plateau of the plain sum of the folds, found as the fold's peak.
+int PlateauStart(const SegmentFolds& folds, int width)
+{
+    const unsigned int bins = folds.m_bins;
+    std::vector<double> sum(bins, 0.0);
+    for (int k = 0; k < folds.m_count; ++k)
+        for (unsigned int j = 0; j < bins; ++j)
+            sum[j] += folds.Fold(k)[j];
+    double mean = 0.0;
+    for (double v : sum)
+        mean += v;
+    mean /= bins;
+    double best = -1.0;
+    int where = 0;
+    for (unsigned int s = 0; s < bins; ++s) {
+        double window = 0.0;
+        for (int j = 0; j < width; ++j)
+            window += sum[(s + static_cast<unsigned int>(j)) % bins] - mean;
+        if (std::fabs(window) > best) {
+            best = std::fabs(window);
+            where = static_cast<int>(s);
+        }
+    }
+    return where;
+}
+
+WindowSpectra MakeWindowSpectra(const SegmentFolds& folds, double plateauWidth, double search)
+{
+    WindowSpectra w;
+    const int width = std::max(1, static_cast<int>(plateauWidth + 0.5));
+    // The plateau, its drift either way and a shoulder of one plateau width each side.
+    const int wanted = width * 3 + 2 * static_cast<int>(std::ceil(search)) + 16;
+    w.m_length = std::min(static_cast<int>(folds.m_bins), wanted);
+    w.m_harmonics = (w.m_length - 1) / 2;
+    const int first = PlateauStart(folds, width) + width / 2 - w.m_length / 2;
+    const auto bins = static_cast<int>(folds.m_bins);
+    std::vector<Complex> twiddle(static_cast<size_t>(w.m_length));
+    for (int r = 0; r < w.m_length; ++r)
+        twiddle[static_cast<size_t>(r)] = std::polar(1.0, -2 * std::numbers::pi * r / w.m_length);
+    w.m_values.assign(static_cast<size_t>(folds.m_count) * static_cast<size_t>(w.m_harmonics), Complex());
+    for (int k = 0; k < folds.m_count; ++k) {
+        const double* fold = folds.Fold(k);
+        Complex* out = w.m_values.data() + static_cast<size_t>(k) * w.m_harmonics;
+        for (int i = 0; i < w.m_length; ++i) {
+            const double v = fold[((first + i) % bins + bins) % bins];
+            for (int m = 1; m <= w.m_harmonics; ++m)
+                out[m - 1] += v * twiddle[static_cast<size_t>((i * m) % w.m_length)];
+        }
+    }
+    for (double t : folds.m_middles)
+        w.m_span = std::max(w.m_span, std::fabs(t));
+    for (double t : folds.m_middles)
+        w.m_where.push_back(w.m_span > 0 ? t / w.m_span : 0.0);
+    return w;
+}
+
+// Cross-spectra of each stretch with the template the other stretches make when lined up
+// at `aligned` (end-to-end drift, bins); `left` (-1: none) is left out of everything, for
+// the jackknife. Leaving the stretch itself out of its template keeps its own noise from
+// matching itself, which would pull the drift towards the one the template was built at.
+std::vector<Complex> CrossSpectra(const WindowSpectra& w, double aligned, int left)
+{
+    const int count = static_cast<int>(w.m_where.size());
+    const auto h = static_cast<size_t>(w.m_harmonics);
+    std::vector<Complex> lined(static_cast<size_t>(count) * h);
+    std::vector<Complex> total(h);
+    for (int k = 0; k < count; ++k) {
+        for (size_t m = 0; m < h; ++m) {
+            lined[k * h + m] = w.Of(k)[m] * std::polar(1.0, w.Omega(static_cast<int>(m) + 1) * aligned * w.m_where[k]);
+            if (k != left)
+                total[m] += lined[k * h + m];
+        }
+    }
+    std::vector<Complex> cross(static_cast<size_t>(count) * h);
+    for (int k = 0; k < count; ++k)
+        if (k != left)
+            for (size_t m = 0; m < h; ++m)
+                cross[k * h + m] = w.Of(k)[m] * std::conj(total[m] - lined[k * h + m]);
+    return cross;
+}
+
+// Match of all stretches at plateau offset c and extra end-to-end drift v (both bins), with
+// its gradient and second derivatives.
+struct Match {
+    double value = 0, dc = 0, dv = 0, cc = 0, cv = 0, vv = 0;
+};
+
+Match Evaluate(const WindowSpectra& w, const std::vector<Complex>& cross, double c, double v)
+{
+    Match r;
+    const auto h = static_cast<size_t>(w.m_harmonics);
+    for (size_t k = 0; k < w.m_where.size(); ++k) {
+        const double s = w.m_where[k];
+        for (size_t m = 0; m < h; ++m) {
+            const Complex p = cross[k * h + m];
+            if (p == Complex())
+                continue;
+            const double omega = w.Omega(static_cast<int>(m) + 1);
+            const Complex z = p * std::polar(1.0, omega * (c + v * s));
+            r.value += z.real();
+            r.dc -= omega * z.imag();
+            r.dv -= omega * s * z.imag();
+            r.cc -= omega * omega * z.real();
+            r.cv -= omega * omega * s * z.real();
+            r.vv -= omega * omega * s * s * z.real();
+        }
+    }
+    return r;
+}
+
+// Climbs from (c, v) to the nearest maximum: Newton steps where the match curves down in
+// both directions, small uphill steps elsewhere, each step halved until it gains. False
+// when no maximum is reached.
+bool Climb(const WindowSpectra& w, const std::vector<Complex>& cross, double& c, double& v)
+{
+    for (int i = 0; i < CLIMB_STEPS; ++i) {
+        const Match m = Evaluate(w, cross, c, v);
+        const double det = m.cc * m.vv - m.cv * m.cv;
+        const bool curved = m.cc < 0 && det > 0;
+        double stepC = 0.0;
+        double stepV = 0.0;
+        if (curved) {
+            stepC = -(m.vv * m.dc - m.cv * m.dv) / det;
+            stepV = -(m.cc * m.dv - m.cv * m.dc) / det;
+        } else {
+            const double slope = std::hypot(m.dc, m.dv);
+            if (!(slope > 0))
+                return false;
+            stepC = 0.25 * m.dc / slope;
+            stepV = 0.25 * m.dv / slope;
+        }
+        stepC = std::clamp(stepC, -0.5, 0.5);
+        stepV = std::clamp(stepV, -0.5, 0.5);
+        if (curved && std::fabs(stepC) < 1e-7 && std::fabs(stepV) < 1e-7)
+            return true;
+        bool gained = false;
+        for (int halving = 0; halving < 20 && !gained; ++halving) {
+            if (Evaluate(w, cross, c + stepC, v + stepV).value >= m.value)
+                gained = true;
+            else {
+                stepC *= 0.5;
+                stepV *= 0.5;
+            }
+        }
+        if (!gained)
+            return curved; // no step gains: the top, as far as doubles tell
+        c += stepC;
+        v += stepV;
+    }
+    return false;
+}
+
+// The best (c, v) on a grid, then climbed: c in whole bins, v in quarter bins end to end.
+bool Search(const WindowSpectra& w, const std::vector<Complex>& cross, double search, double& c, double& v)
+{
+    const auto h = static_cast<size_t>(w.m_harmonics);
+    const int shifts = std::min(MAX_SHIFT_BINS, w.m_length / 4);
+    const int steps = static_cast<int>(search / GRID_BINS);
+    double best = -1e300;
+    std::vector<Complex> sum(h);
+    for (int i = -steps; i <= steps; ++i) {
+        const double trial = i * GRID_BINS;
+        std::fill(sum.begin(), sum.end(), Complex());
+        for (size_t k = 0; k < w.m_where.size(); ++k) {
+            const Complex turn = std::polar(1.0, w.Omega(1) * trial * w.m_where[k]);
+            Complex z = turn;
+            for (size_t m = 0; m < h; ++m, z *= turn)
+                sum[m] += cross[k * h + m] * z;
+        }
+        double rowBest = -1e300; int rowAt = 0;
+        for (int s = -shifts; s <= shifts; ++s) {
+            double value = 0.0;
+            for (size_t m = 0; m < h; ++m)
+                value += (sum[m] * std::polar(1.0, w.Omega(static_cast<int>(m) + 1) * s)).real();
+            if (value > rowBest) { rowBest = value; rowAt = s; }
+            if (value > best) {
+                best = value;
+                c = s;
+                v = trial;
+            }
+        }
+        if (std::getenv("DBGGRID")) std::fprintf(stderr, "v %6.2f best %g at %d\n", trial, rowBest, rowAt);
+    }
+    return Climb(w, cross, c, v);
+}
+
+} // namespace
+
+std::optional<DriftEstimate> FitPlateauDrift(const SegmentFolds& folds, double plateauWidth)
+{
+    if (folds.m_count < MIN_STRETCHES || !(plateauWidth >= 1.0) || folds.m_bins < 8 ||
+        folds.m_folds.size() != static_cast<size_t>(folds.m_count) * folds.m_bins ||
+        folds.m_middles.size() != static_cast<size_t>(folds.m_count))
+        return std::nullopt;
+    const double search = std::min(0.5 * plateauWidth, MAX_SEARCH_BINS);
+    const WindowSpectra w = MakeWindowSpectra(folds, plateauWidth, search);
+    if (w.m_harmonics < 2 || !(w.m_span > 0))
+        return std::nullopt;
+
+    // The template starts as the plain sum and is rebuilt at each better drift, so that a
+    // plateau smeared by the sweep's residual drift sharpens round by round.
+    // Each stretch is matched where it lies, against the others moved back by the drift
+    // the template is lined up at; the drift found is the whole drift, end to end.
+    double aligned = 0.0; // end-to-end drift the template is lined up at, bins
+    double c = 0.0;
+    for (int round = 0; round < TEMPLATE_ROUNDS; ++round) {
+        const std::vector<Complex> cross = CrossSpectra(w, aligned, -1);
+        double v = aligned;
+        const bool found = round == 0 ? Search(w, cross, search, c, v) : Climb(w, cross, c, v);
+        if (!found || std::fabs(v) > 2 * search) {
+            std::fprintf(stderr, "DBG round %d found %d v %g c %g search %g\n", round, found, v, c, search);
+            return std::nullopt;
+        }
+        aligned = v;
+    }
+
+    // Jackknife: the fit again without each stretch in turn, from the full fit.
+    const int count = folds.m_count;
+    std::vector<double> replicas;
+    for (int left = 0; left < count; ++left) {
+        const std::vector<Complex> partial = CrossSpectra(w, aligned, left);
+        double cl = c;
+        double vl = aligned;
+        if (!Climb(w, partial, cl, vl)) {
+            std::fprintf(stderr, "DBG jack %d v %g c %g\n", left, vl, cl);
+            return std::nullopt;
+        }
+        replicas.push_back(vl);
+    }
+    double mean = 0.0;
+    for (double r : replicas)
+        mean += r;
+    mean /= count;
+    double scatter = 0.0;
+    for (double r : replicas)
+        scatter += (r - mean) * (r - mean);
+    const double error = std::sqrt(scatter * (count - 1) / count);
+
+    // End to end means from the middle of the first-or-last stretch to the middle.
+    DriftEstimate estimate;
+    estimate.m_drift = aligned / w.m_span;
+    estimate.m_error = error / w.m_span;
+    if (!std::isfinite(estimate.m_drift) || !std::isfinite(estimate.m_error))
+        return std::nullopt;
+    return estimate;
+}
+
+namespace {
+
+// Sums of `width` bins starting at every bin, wrapping.
+std::vector<double> WindowSums(const std::vector<double>& fold, int width)
+{
+    const size_t bins = fold.size();
+    std::vector<double> sums(bins, 0.0);
+    double sum = 0.0;
+    for (int j = 0; j < width; ++j)
+        sum += fold[static_cast<size_t>(j) % bins];
+    for (size_t s = 0; s < bins; ++s) {
+        sums[s] = sum;
+        sum += fold[(s + static_cast<size_t>(width)) % bins] - fold[s];
+    }
+    return sums;
+}
+
+// Whether a window starting at q lies clear of the plateau window at `peak` and of one
+// window width either side of it.
+bool AwayFrom(size_t q, size_t peak, int width, size_t bins)
+{
+    const size_t distance = (q + bins - peak) % bins; // q - peak, wrapped
+    const auto w = static_cast<size_t>(width);
+    return distance >= 2 * w && distance <= bins - 2 * w;
+}
+
+double MeanAway(const std::vector<double>& fold, size_t peak, int width)
+{
+    const size_t bins = fold.size();
+    double sum = 0.0;
+    size_t count = 0;
+    for (size_t j = 0; j < bins; ++j) {
+        const size_t distance = (j + bins - peak + static_cast<size_t>(width)) % bins;
+        if (distance >= 3 * static_cast<size_t>(width)) {
+            sum += fold[j];
+            ++count;
+        }
+    }
+    return count ? sum / count : 0.0;
+}
+
+size_t LargestWindow(const std::vector<double>& sums, double level)
+{
+    size_t best = 0;
+    for (size_t s = 1; s < sums.size(); ++s)
+        if (std::fabs(sums[s] - level) > std::fabs(sums[best] - level))
+            best = s;
+    return best;
+}
+
+} // namespace
+
+std::optional<PlateauSignificance> MeasurePlateauSignificance(const SegmentFolds& folds, double drift, int width)
+{
+    const auto bins = static_cast<size_t>(folds.m_bins);
+    const int count = folds.m_count;
+    if (count < MIN_STRETCHES || width < 1 || !std::isfinite(drift) ||
+        bins < 4 * static_cast<size_t>(width) + 4 || folds.m_folds.size() != count * bins)
+        return std::nullopt;
+
+    // Each stretch moved by its drift in whole bins, so the plateaus lie on one another.
+    std::vector<std::vector<double>> lined(static_cast<size_t>(count), std::vector<double>(bins));
+    std::vector<double> sum(bins, 0.0);
+    for (int k = 0; k < count; ++k) {
+        const auto shift = static_cast<long long>(std::llround(drift * folds.m_middles[static_cast<size_t>(k)]));
+        const long long b = static_cast<long long>(bins);
+        const size_t offset = static_cast<size_t>(((shift % b) + b) % b);
+        for (size_t j = 0; j < bins; ++j) {
+            lined[k][j] = folds.Fold(k)[(j + offset) % bins];
+            sum[j] += lined[k][j];
+        }
+    }
+    double level = 0.0;
+    for (double v : sum)
+        level += v;
+    level /= static_cast<double>(bins);
+    const std::vector<double> sums = WindowSums(sum, width);
+    size_t peak = LargestWindow(sums, width * level);
+    peak = LargestWindow(sums, width * MeanAway(sum, peak, width));
+
+    // How a window sum scatters across the stretches away from the plateau, each stretch
+    // measured from its own level away from the plateau, as the plateau itself is.
+    double scatter = 0.0;
+    size_t windows = 0;
+    std::vector<std::vector<double>> stretchSums;
+    std::vector<double> levels;
+    for (int k = 0; k < count; ++k) {
+        stretchSums.push_back(WindowSums(lined[k], width));
+        levels.push_back(width * MeanAway(lined[k], peak, width));
+    }
+    for (size_t q = 0; q < bins; ++q) {
+        if (!AwayFrom(q, peak, width, bins))
+            continue;
+        double mean = 0.0;
+        for (int k = 0; k < count; ++k)
+            mean += stretchSums[k][q] - levels[k];
+        mean /= count;
+        for (int k = 0; k < count; ++k) {
+            const double d = stretchSums[k][q] - levels[k] - mean;
+            scatter += d * d;
+        }
+        ++windows;
+    }
+    if (windows == 0)
+        return std::nullopt;
+    const double variance = scatter / static_cast<double>(windows) / (count - 1); // of one stretch's window sum
+    double plateau = 0.0;
+    for (int k = 0; k < count; ++k)
+        plateau += stretchSums[k][peak] - levels[k];
+    if (!(variance > 0) || !std::isfinite(variance) || !std::isfinite(plateau))
+        return std::nullopt;
+    PlateauSignificance result;
+    result.m_significance = std::fabs(plateau) / std::sqrt(count * variance);
+    result.m_centre = std::fmod(static_cast<double>(peak) + (width - 1) * 0.5, static_cast<double>(bins));
+    return result;
+}
