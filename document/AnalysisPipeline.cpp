@@ -62,6 +62,7 @@ void CQuorvaneDoc::RunAnalysis(double peak)
 
     if (m_iqRotateSlot == -1 && m_viewParams.m_showIqRotate)
         m_iqRotateSlot = m_slotCount++;
+    m_symbolAnalysis->m_useRefinedPpm = m_analysisParams.m_useRefinedPpm;
     m_symbolAnalysis->Run(m_analysisParams.m_cyclicExtension, m_rateCorrection,
                           m_iqRotateSlot >= 0 ? m_graphs[m_iqRotateSlot].get() : nullptr,
                           m_analysisParams.m_ppmSweepRange, m_analysisParams.m_ppmCentre);

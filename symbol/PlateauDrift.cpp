@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <cstdio>
-#include <cstdlib>
 #include <numbers>
 
 namespace {
@@ -13,14 +11,9 @@ using Complex = std::complex<double>;
 
 // Fewer stretches leave the jackknife too few replicates to say anything of the scatter.
 constexpr int MIN_STRETCHES = 4;
-// The sweep leaves a residual drift well inside the plateau width over the recording; the
-// search covers half a plateau width from the middle stretch to either end, at most this
-// many bins. A wider search only gives noise more chances to line up.
-constexpr double MAX_SEARCH_BINS = 48.0;
 constexpr double GRID_BINS = 0.25;     // search step of the end-to-end drift, bins
 constexpr int MAX_SHIFT_BINS = 8;      // plateau offsets tried against the template, bins
 constexpr int CLIMB_STEPS = 60;
-constexpr int TEMPLATE_ROUNDS = 3;     // the template is rebuilt at each better drift
 
 // The folds around the plateau as harmonics 1 .. H of a window of M bins: the mean (0)
 // is dropped so a constant level (carrier products) cannot pull the match, and the
@@ -29,6 +22,7 @@ struct WindowSpectra {
     int m_length = 0;                 // M, bins in the window
     int m_harmonics = 0;              // H
     std::vector<Complex> m_values;    // per stretch, H harmonics
+    std::vector<Complex> m_model;     // H harmonics of the plateau expected mid-window
     std::vector<double> m_where;      // per stretch: middle sample / largest |middle| (-1 .. 1)
     double m_span = 0.0;              // largest |middle|, samples
 
@@ -36,8 +30,8 @@ struct WindowSpectra {
     double Omega(int m) const { return 2 * std::numbers::pi * m / m_length; }
 };
 
-// Window start: the plateau of the plain sum of the folds, found as the fold's peak.
-int PlateauStart(const SegmentFolds& folds, int width)
+// Where the plateau of the plain sum of the folds starts (bins), and its sign.
+int PlateauStart(const SegmentFolds& folds, int width, double& sign)
 {
     const unsigned int bins = folds.m_bins;
     std::vector<double> sum(bins, 0.0);
@@ -50,6 +44,7 @@ int PlateauStart(const SegmentFolds& folds, int width)
     mean /= bins;
     double best = -1.0;
     int where = 0;
+    sign = 1.0;
     for (unsigned int s = 0; s < bins; ++s) {
         double window = 0.0;
         for (int j = 0; j < width; ++j)
@@ -57,6 +52,7 @@ int PlateauStart(const SegmentFolds& folds, int width)
         if (std::fabs(window) > best) {
             best = std::fabs(window);
             where = static_cast<int>(s);
+            sign = window < 0 ? -1.0 : 1.0;
         }
     }
     return where;
@@ -70,7 +66,8 @@ WindowSpectra MakeWindowSpectra(const SegmentFolds& folds, double plateauWidth, 
     const int wanted = width * 3 + 2 * static_cast<int>(std::ceil(search)) + 16;
     w.m_length = std::min(static_cast<int>(folds.m_bins), wanted);
     w.m_harmonics = (w.m_length - 1) / 2;
-    const int first = PlateauStart(folds, width) + width / 2 - w.m_length / 2;
+    double sign = 1.0;
+    const int first = PlateauStart(folds, width, sign) + width / 2 - w.m_length / 2;
     const auto bins = static_cast<int>(folds.m_bins);
     std::vector<Complex> twiddle(static_cast<size_t>(w.m_length));
     for (int r = 0; r < w.m_length; ++r)
@@ -85,6 +82,16 @@ WindowSpectra MakeWindowSpectra(const SegmentFolds& folds, double plateauWidth, 
                 out[m - 1] += v * twiddle[static_cast<size_t>((i * m) % w.m_length)];
         }
     }
+    // The plateau as a sharp-edged box of the cyclic extension's width centred mid-window,
+    // each bin holding what falls into it: a template free of noise, so that matching a
+    // stretch against it adds no noise of its own. Edges softer than the model's (a DMT
+    // band narrower than the recording) cost a little precision but, being symmetric, no bias.
+    for (int m = 1; m <= w.m_harmonics; ++m) {
+        const double omega = w.Omega(m);
+        const double box = std::sin(omega * plateauWidth / 2) / (omega / 2);
+        const double bin = std::sin(omega / 2) / (omega / 2);
+        w.m_model.push_back(sign * box * bin * std::polar(1.0, -omega * (w.m_length / 2 - 0.5)));
+    }
     for (double t : folds.m_middles)
         w.m_span = std::max(w.m_span, std::fabs(t));
     for (double t : folds.m_middles)
@@ -92,28 +99,17 @@ WindowSpectra MakeWindowSpectra(const SegmentFolds& folds, double plateauWidth, 
     return w;
 }
 
-// Cross-spectra of each stretch with the template the other stretches make when lined up
-// at `aligned` (end-to-end drift, bins); `left` (-1: none) is left out of everything, for
-// the jackknife. Leaving the stretch itself out of its template keeps its own noise from
-// matching itself, which would pull the drift towards the one the template was built at.
-std::vector<Complex> CrossSpectra(const WindowSpectra& w, double aligned, int left)
+// Cross-spectra of each stretch with the plateau model; `left` (-1: none) is left out, for
+// the jackknife.
+std::vector<Complex> CrossSpectra(const WindowSpectra& w, int left)
 {
     const int count = static_cast<int>(w.m_where.size());
     const auto h = static_cast<size_t>(w.m_harmonics);
-    std::vector<Complex> lined(static_cast<size_t>(count) * h);
-    std::vector<Complex> total(h);
-    for (int k = 0; k < count; ++k) {
-        for (size_t m = 0; m < h; ++m) {
-            lined[k * h + m] = w.Of(k)[m] * std::polar(1.0, w.Omega(static_cast<int>(m) + 1) * aligned * w.m_where[k]);
-            if (k != left)
-                total[m] += lined[k * h + m];
-        }
-    }
     std::vector<Complex> cross(static_cast<size_t>(count) * h);
     for (int k = 0; k < count; ++k)
         if (k != left)
             for (size_t m = 0; m < h; ++m)
-                cross[k * h + m] = w.Of(k)[m] * std::conj(total[m] - lined[k * h + m]);
+                cross[k * h + m] = w.Of(k)[m] * std::conj(w.m_model[m]);
     return cross;
 }
 
@@ -205,64 +201,57 @@ bool Search(const WindowSpectra& w, const std::vector<Complex>& cross, double se
             for (size_t m = 0; m < h; ++m, z *= turn)
                 sum[m] += cross[k * h + m] * z;
         }
-        double rowBest = -1e300; int rowAt = 0;
         for (int s = -shifts; s <= shifts; ++s) {
             double value = 0.0;
             for (size_t m = 0; m < h; ++m)
                 value += (sum[m] * std::polar(1.0, w.Omega(static_cast<int>(m) + 1) * s)).real();
-            if (value > rowBest) { rowBest = value; rowAt = s; }
+
             if (value > best) {
                 best = value;
                 c = s;
                 v = trial;
             }
         }
-        if (std::getenv("DBGGRID")) std::fprintf(stderr, "v %6.2f best %g at %d\n", trial, rowBest, rowAt);
     }
     return Climb(w, cross, c, v);
 }
 
 } // namespace
 
-std::optional<DriftEstimate> FitPlateauDrift(const SegmentFolds& folds, double plateauWidth)
+std::optional<DriftEstimate> FitPlateauDrift(const SegmentFolds& folds, double plateauWidth, double maxDrift)
 {
-    if (folds.m_count < MIN_STRETCHES || !(plateauWidth >= 1.0) || folds.m_bins < 8 ||
+    if (folds.m_count < MIN_STRETCHES || !(plateauWidth >= 1.0) || folds.m_bins < 8 || !(maxDrift > 0) ||
         folds.m_folds.size() != static_cast<size_t>(folds.m_count) * folds.m_bins ||
         folds.m_middles.size() != static_cast<size_t>(folds.m_count))
         return std::nullopt;
-    const double search = std::min(0.5 * plateauWidth, MAX_SEARCH_BINS);
+    double span = 0.0;
+    for (double t : folds.m_middles)
+        span = std::max(span, std::fabs(t));
+    // From the middle stretch to the farthest, at least one bin either way.
+    const double search = std::max(maxDrift * span, 1.0);
     const WindowSpectra w = MakeWindowSpectra(folds, plateauWidth, search);
     if (w.m_harmonics < 2 || !(w.m_span > 0))
         return std::nullopt;
 
     // The template starts as the plain sum and is rebuilt at each better drift, so that a
     // plateau smeared by the sweep's residual drift sharpens round by round.
-    // Each stretch is matched where it lies, against the others moved back by the drift
-    // the template is lined up at; the drift found is the whole drift, end to end.
-    double aligned = 0.0; // end-to-end drift the template is lined up at, bins
+    const std::vector<Complex> cross = CrossSpectra(w, -1);
     double c = 0.0;
-    for (int round = 0; round < TEMPLATE_ROUNDS; ++round) {
-        const std::vector<Complex> cross = CrossSpectra(w, aligned, -1);
-        double v = aligned;
-        const bool found = round == 0 ? Search(w, cross, search, c, v) : Climb(w, cross, c, v);
-        if (!found || std::fabs(v) > 2 * search) {
-            std::fprintf(stderr, "DBG round %d found %d v %g c %g search %g\n", round, found, v, c, search);
-            return std::nullopt;
-        }
-        aligned = v;
-    }
+    double v = 0.0; // drift from the middle to the farthest stretch, bins
+    // A best match at the edge of the search says the sweep missed the rate by more than
+    // the search reaches, not where the rate is.
+    if (!Search(w, cross, search, c, v) || std::fabs(v) > search - GRID_BINS)
+        return std::nullopt;
 
     // Jackknife: the fit again without each stretch in turn, from the full fit.
     const int count = folds.m_count;
     std::vector<double> replicas;
     for (int left = 0; left < count; ++left) {
-        const std::vector<Complex> partial = CrossSpectra(w, aligned, left);
+        const std::vector<Complex> partial = CrossSpectra(w, left);
         double cl = c;
-        double vl = aligned;
-        if (!Climb(w, partial, cl, vl)) {
-            std::fprintf(stderr, "DBG jack %d v %g c %g\n", left, vl, cl);
+        double vl = v;
+        if (!Climb(w, partial, cl, vl))
             return std::nullopt;
-        }
         replicas.push_back(vl);
     }
     double mean = 0.0;
@@ -276,7 +265,7 @@ std::optional<DriftEstimate> FitPlateauDrift(const SegmentFolds& folds, double p
 
     // End to end means from the middle of the first-or-last stretch to the middle.
     DriftEstimate estimate;
-    estimate.m_drift = aligned / w.m_span;
+    estimate.m_drift = v / w.m_span;
     estimate.m_error = error / w.m_span;
     if (!std::isfinite(estimate.m_drift) || !std::isfinite(estimate.m_error))
         return std::nullopt;

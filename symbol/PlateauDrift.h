@@ -25,11 +25,12 @@ struct DriftEstimate {
     double m_error = 0.0;      // one standard error of m_drift (jackknife over the stretches)
 };
 
-// Fits the plateau's drift: each stretch's fold is matched against the others' (aligned at
-// the drift being tried), with the fractional shift read from the folds' harmonics, and the
-// drift that matches best over all stretches wins. plateauWidth in bins (the cyclic
-// extension). Empty when there are too few stretches, too narrow a plateau, or no maximum.
-std::optional<DriftEstimate> FitPlateauDrift(const SegmentFolds& folds, double plateauWidth);
+// Fits the plateau's drift: each stretch's fold is matched against a box of the plateau's
+// width at the place the drift being tried puts it, fractional shifts read from the folds'
+// harmonics, and the drift that matches best over all stretches wins. plateauWidth in bins
+// (the cyclic extension); drifts up to maxDrift bins per sample either way are searched.
+// Empty when there are too few stretches, too narrow a plateau, or no maximum inside the search.
+std::optional<DriftEstimate> FitPlateauDrift(const SegmentFolds& folds, double plateauWidth, double maxDrift);
 
 struct PlateauSignificance {
     double m_significance = 0.0; // plateau over the rest of the fold, in standard deviations

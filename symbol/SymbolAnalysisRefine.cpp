@@ -16,6 +16,10 @@ namespace {
 constexpr int STRETCHES = 16;
 constexpr int MIN_STRETCHES = 4;
 constexpr int MIN_SYMBOLS_PER_STRETCH = 8;
+// How far from the sweep's rate the refinement looks. The sweep's last step is 2.5 ppm on a
+// second at 2 MS/s and finer on longer recordings, so its rate is within half a step unless
+// noise fooled it; a wider search would give noise more ways to line up.
+constexpr double MAX_REFINEMENT_PPM = 3.0;
 
 // Significance a fold of noise alone reaches with the probability below. Under noise alone
 // the significance is the largest of about bins / width roughly independent window sums in
@@ -82,7 +86,7 @@ void SymbolAnalysis::RefineRate()
         folds.m_middles.push_back(from + 0.5 * length - middle);
     }
 
-    const auto fit = FitPlateauDrift(folds, m_ceWidth);
+    const auto fit = FitPlateauDrift(folds, m_ceWidth, MAX_REFINEMENT_PPM * 1e-6 * m_irepeat / m_symRepeat);
     const int width = std::max(1, static_cast<int>(m_ceWidth + 0.5));
     const auto judged = MeasurePlateauSignificance(folds, fit ? fit->m_drift : 0.0, width);
     if (!judged)
