@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -298,7 +299,9 @@ bool AwayFrom(size_t q, size_t peak, int width, size_t bins)
     return distance >= 2 * w && distance <= bins - 2 * w;
 }
 
-double MeanAway(const std::vector<double>& fold, size_t peak, int width)
+// Sum and count of the bins away from the plateau window at `peak` (and a window width
+// either side of it).
+std::pair<double, size_t> SumAway(const std::vector<double>& fold, size_t peak, int width)
 {
     const size_t bins = fold.size();
     double sum = 0.0;
@@ -310,7 +313,13 @@ double MeanAway(const std::vector<double>& fold, size_t peak, int width)
             ++count;
         }
     }
-    return count ? sum / count : 0.0;
+    return {sum, count};
+}
+
+double MeanAway(const std::vector<double>& fold, size_t peak, int width)
+{
+    const auto [sum, count] = SumAway(fold, peak, width);
+    return count ? sum / static_cast<double>(count) : 0.0;
 }
 
 size_t LargestWindow(const std::vector<double>& sums, double level)
@@ -353,26 +362,33 @@ std::optional<PlateauSignificance> MeasurePlateauSignificance(const SegmentFolds
     peak = LargestWindow(sums, width * MeanAway(sum, peak, width));
 
     // How a window sum scatters across the stretches away from the plateau, each stretch
-    // measured from its own level away from the plateau, as the plateau itself is.
+    // measured from its own level away from the plateau, as the plateau itself is. The
+    // level for a window away from the plateau leaves that window out, so that the window
+    // is as independent of its level as the plateau is of its own.
     double scatter = 0.0;
     size_t windows = 0;
     std::vector<std::vector<double>> stretchSums;
+    std::vector<std::pair<double, size_t>> away;
     std::vector<double> levels;
     for (int k = 0; k < count; ++k) {
         stretchSums.push_back(WindowSums(lined[k], width));
-        levels.push_back(width * MeanAway(lined[k], peak, width));
+        away.push_back(SumAway(lined[k], peak, width));
+        levels.push_back(width * away.back().first / static_cast<double>(std::max<size_t>(away.back().second, 1)));
     }
-    for (size_t q = 0; q < bins; ++q) {
+    const size_t others = away[0].second > static_cast<size_t>(width) ? away[0].second - width : 0;
+    std::vector<double> d(static_cast<size_t>(count));
+    for (size_t q = 0; q < bins && others > 0; ++q) {
         if (!AwayFrom(q, peak, width, bins))
             continue;
         double mean = 0.0;
-        for (int k = 0; k < count; ++k)
-            mean += stretchSums[k][q] - levels[k];
-        mean /= count;
         for (int k = 0; k < count; ++k) {
-            const double d = stretchSums[k][q] - levels[k] - mean;
-            scatter += d * d;
+            const double s = stretchSums[k][q];
+            d[k] = s - width * (away[k].first - s) / static_cast<double>(others);
+            mean += d[k];
         }
+        mean /= count;
+        for (int k = 0; k < count; ++k)
+            scatter += (d[k] - mean) * (d[k] - mean);
         ++windows;
     }
     if (windows == 0)

@@ -22,6 +22,10 @@ public:
     static constexpr int MAX_ANALYSED_CHANNELS = 2; // an I/Q pair
     static constexpr int MAX_HISTORY = 4;           // stored FFT-correlation magnitude arrays
     static constexpr int MAX_POINTS = 4000;         // trial rates in one sweep
+    // Detection significance (standard deviations) from which a plateau counts as xDSL, and
+    // the rate at which noise alone reaches it (1 in this many analyses): see SymbolAnalysisRefine.cpp.
+    static constexpr double DETECTION_THRESHOLD = 5.0;
+    static constexpr int DETECTION_FALSE_ALARM = 1000;
 
     SymbolAnalysis() = default;
     // What the analysis pipeline knows when it creates the analysis; everything else starts
@@ -149,6 +153,7 @@ private:
     int UsableLength() const;        // samples of channel 0 from CorrelationStart on
     const SampleChannel& Partner(int channel) const; // the copy a channel is multiplied with
     bool UsingRefined() const;
+    void TakeOffLevel(double* fold, int from, int length, double position, double step);
 };
 
 // Turns the plateau rms and the total rms (each summed over the analysed channels) into

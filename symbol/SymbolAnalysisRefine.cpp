@@ -18,19 +18,37 @@ constexpr int MIN_STRETCHES = 4;
 constexpr int MIN_SYMBOLS_PER_STRETCH = 8;
 // How far from the sweep's rate the refinement looks. The sweep's last step is 2.5 ppm on a
 // second at 2 MS/s and finer on longer recordings, so its rate is within half a step unless
-// noise fooled it; a wider search would give noise more ways to line up.
-constexpr double MAX_REFINEMENT_PPM = 3.0;
-
-// Significance a fold of noise alone reaches with the probability below. Under noise alone
-// the significance is the largest of about bins / width roughly independent window sums in
-// standard deviations, after the sweep has picked the best of its trial rates; measured on
-// 2000 recordings of complex white noise, noise with carriers and audio-like signals
-// (1 s, 2 MS/s and 1.92 MS/s, each through the whole run), it exceeded 5.0 in none
-// (largest 4.6), which bounds the false-alarm rate near 1 in 1000.
-constexpr double DETECTION_THRESHOLD = 5.0;
-constexpr int FALSE_ALARM_ONE_IN = 1000;
+// something fooled it; a wider search would give noise more ways to line up. Carriers fool
+// it: their products lift every bin of every trial alike, and the sweep, which scores the
+// plateau without taking that level off, sees no difference between its trial rates. When
+// the plateau's best drift lies beyond the near search, the search is made again as wide
+// as the sweep's default range.
+constexpr double NEAR_REFINEMENT_PPM = 3.0;
+constexpr double WIDE_REFINEMENT_PPM = 25.0;
 
 } // namespace
+
+// A product level common to all bins (a carrier's product with itself one symbol later, or
+// what is left of a DC offset) shows in a fold as that level times the number of products
+// each bin holds, and those numbers differ by one here and there: the partial symbol a
+// stretch starts with, and the bins a step off 1 skips or visits twice. The pattern would
+// look like structure, so the level times each bin's count is taken off.
+void SymbolAnalysis::TakeOffLevel(double* fold, int from, int length, double position, double step)
+{
+    m_correlator->FoldOnce(*m_source[0], Partner(0), from, length, m_ioffset, position, step, true);
+    const double* counts = m_correlator->m_fold.get();
+    double sum = 0.0;
+    double products = 0.0;
+    for (unsigned int j = 0; j < m_irepeat; ++j) {
+        sum += fold[j];
+        products += counts[j];
+    }
+    if (!(products > 0))
+        return;
+    const double level = sum / products;
+    for (unsigned int j = 0; j < m_irepeat; ++j)
+        fold[j] -= level * counts[j];
+}
 
 bool SymbolAnalysis::UsingRefined() const
 {
@@ -83,10 +101,14 @@ void SymbolAnalysis::RefineRate()
             for (unsigned int j = 0; j < m_irepeat; ++j)
                 fold[j] += m_correlator->m_fold[j];
         }
+        TakeOffLevel(fold, from, length, position, step);
         folds.m_middles.push_back(from + 0.5 * length - middle);
     }
 
-    const auto fit = FitPlateauDrift(folds, m_ceWidth, MAX_REFINEMENT_PPM * 1e-6 * m_irepeat / m_symRepeat);
+    const double binsPerPpm = 1e-6 * m_irepeat / m_symRepeat; // drift, bins per sample
+    auto fit = FitPlateauDrift(folds, m_ceWidth, NEAR_REFINEMENT_PPM * binsPerPpm);
+    if (!fit)
+        fit = FitPlateauDrift(folds, m_ceWidth, WIDE_REFINEMENT_PPM * binsPerPpm);
     const int width = std::max(1, static_cast<int>(m_ceWidth + 0.5));
     const auto judged = MeasurePlateauSignificance(folds, fit ? fit->m_drift : 0.0, width);
     if (!judged)
@@ -118,7 +140,7 @@ void SymbolAnalysis::ReportRefinement() const
     const SymbolResults& r = m_results;
     if (r.m_detectionSignificance)
         Trace("xDSL detection: significance %.1f, threshold %.1f (false alarm about 1 in %d): %s\n",
-              *r.m_detectionSignificance, DETECTION_THRESHOLD, FALSE_ALARM_ONE_IN,
+              *r.m_detectionSignificance, DETECTION_THRESHOLD, DETECTION_FALSE_ALARM,
               r.m_xdslDetected ? "found" : "no xDSL found");
     else
         Trace("xDSL detection: not measurable (too few symbols or too narrow a plateau): no xDSL found\n");
