@@ -15,7 +15,6 @@ struct SegmentFolds {
     int m_count = 0;              // stretches folded
     std::vector<double> m_folds;  // m_count folds of m_bins values, one after another
     std::vector<double> m_middles; // per stretch: its middle sample, relative to the middle of them all
-    double m_spacing = 0.0;       // samples from one stretch's middle to the next
 
     const double* Fold(int k) const { return m_folds.data() + static_cast<size_t>(k) * m_bins; }
 };

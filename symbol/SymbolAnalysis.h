@@ -10,6 +10,7 @@
 
 #include "document/SampleChannel.h"
 #include "symbol/CeCorrelator.h"
+#include "symbol/PlateauDrift.h"
 #include "symbol/SymbolResults.h"
 
 #include <array>
@@ -154,6 +155,9 @@ private:
     const SampleChannel& Partner(int channel) const; // the copy a channel is multiplied with
     bool UsingRefined() const;
     void TakeOffLevel(double* fold, int from, int length, double position, double step);
+    // `count` stretches of `length` samples from the correlation start, folded at `step` from
+    // position `first` on, both channels together.
+    SegmentFolds FoldStretches(int count, int length, double step, double first);
 };
 
 // Turns the plateau rms and the total rms (each summed over the analysed channels) into

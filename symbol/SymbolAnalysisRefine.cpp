@@ -65,6 +65,34 @@ double SymbolAnalysis::RealignInUse() const
     return UsingRefined() ? m_realignRefined : m_realign;
 }
 
+SegmentFolds SymbolAnalysis::FoldStretches(int count, int length, double step, double first)
+{
+    // Every stretch continues the positions of the one before, so a plateau that keeps its
+    // place in the symbol keeps its bin from stretch to stretch at the true rate.
+    const int start = CorrelationStart();
+    const double bins = m_irepeat;
+    SegmentFolds folds;
+    folds.m_bins = m_irepeat;
+    folds.m_count = count;
+    folds.m_folds.assign(static_cast<size_t>(count) * m_irepeat, 0.0);
+    const double middle = start + 0.5 * count * length;
+    for (int k = 0; k < count; ++k) {
+        const int from = start + k * length;
+        const double position = std::fmod(first + static_cast<double>(k) * length * step, bins);
+        double* fold = folds.m_folds.data() + static_cast<size_t>(k) * m_irepeat;
+        // Both channels in one fold: their products add up to the real part of the complex
+        // correlation, as in the noise measurement.
+        for (int m = 0; m < m_channelCount; ++m) {
+            m_correlator->FoldOnce(*m_source[m], Partner(m), from, length, m_ioffset, position, step);
+            for (unsigned int j = 0; j < m_irepeat; ++j)
+                fold[j] += m_correlator->m_fold[j];
+        }
+        TakeOffLevel(fold, from, length, position, step);
+        folds.m_middles.push_back(from + 0.5 * length - middle);
+    }
+    return folds;
+}
+
 void SymbolAnalysis::RefineRate()
 {
     m_results.m_ppmRefined.reset();
@@ -80,30 +108,11 @@ void SymbolAnalysis::RefineRate()
     if (count < MIN_STRETCHES)
         return;
 
-    // Every stretch continues the positions of the one before, so a plateau that keeps its
-    // place in the symbol keeps its bin from stretch to stretch at the true rate.
     const double step = m_irepeat * (m_ppm / 1e6 + 1) / m_symRepeat;
-    const double bins = m_irepeat;
     const double first = std::fmod(m_symRepeat * 0.5 + m_realign, m_symRepeat);
     const int length = usable / count;
-    SegmentFolds folds;
-    folds.m_bins = m_irepeat;
-    folds.m_count = count;
-    folds.m_spacing = length;
-    folds.m_folds.assign(static_cast<size_t>(count) * m_irepeat, 0.0);
     const double middle = start + 0.5 * count * length;
-    for (int k = 0; k < count; ++k) {
-        const int from = start + k * length;
-        const double position = std::fmod(first + static_cast<double>(k) * length * step, bins);
-        double* fold = folds.m_folds.data() + static_cast<size_t>(k) * m_irepeat;
-        for (int m = 0; m < m_channelCount; ++m) {
-            m_correlator->FoldOnce(*m_source[m], Partner(m), from, length, m_ioffset, position, step);
-            for (unsigned int j = 0; j < m_irepeat; ++j)
-                fold[j] += m_correlator->m_fold[j];
-        }
-        TakeOffLevel(fold, from, length, position, step);
-        folds.m_middles.push_back(from + 0.5 * length - middle);
-    }
+    const SegmentFolds folds = FoldStretches(count, length, step, first);
 
     const double binsPerPpm = 1e-6 * m_irepeat / m_symRepeat; // drift, bins per sample
     auto fit = FitPlateauDrift(folds, m_ceWidth, NEAR_REFINEMENT_PPM * binsPerPpm);

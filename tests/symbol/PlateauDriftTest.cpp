@@ -30,7 +30,6 @@ SegmentFolds MakeFolds(const FoldSpec& spec)
     SegmentFolds folds;
     folds.m_bins = spec.bins;
     folds.m_count = spec.count;
-    folds.m_spacing = spec.spacing;
     for (int k = 0; k < spec.count; ++k) {
         const double middle = (k - (spec.count - 1) / 2.0) * spec.spacing;
         folds.m_middles.push_back(middle);

@@ -118,12 +118,15 @@ TEST(RefinedPpmRun, TheSwitchPassesTheRefinedRateOn)
 {
     // The sweep lands 1.2 ppm off here, so the two rates differ in the title's tenths.
     const RadiatedSpec spec{RecordingKind::Dmt, 2000000.0, 1.0, 3.7, 0.0, {}, 11};
+    constexpr double CENTRE = 4312.5 * 1646;
     std::array<std::optional<double>, 2> share;
     std::array<std::string, 2> title;
     std::array<double, 2> swept{};
     std::array<std::optional<double>, 2> refined;
     for (int on = 0; on < 2; ++on) {
-        AnalysisUnderTest run(MakeRadiatedRecording(spec), 2, spec.sampleRate / 4312.5, 7.1e6);
+        // Tuned to a multiple of the tone spacing, as the recording's tones are: the LO turns
+        // the grid by only what the rate error makes of 1646 tones.
+        AnalysisUnderTest run(MakeRadiatedRecording(spec), 2, spec.sampleRate / 4312.5, CENTRE);
         run->m_useRefinedPpm = on == 1;
         TraceCapture console;
         ASSERT_TRUE(run->Run(5, 0, nullptr, 25.0, 0.0));
@@ -132,11 +135,25 @@ TEST(RefinedPpmRun, TheSwitchPassesTheRefinedRateOn)
         swept[on] = run->m_ppm;
         refined[on] = run->m_results.m_ppmRefined;
         ASSERT_TRUE(refined[on]);
+        // The alignment that goes with the rate in use puts the plateau's middle (half-way
+        // between its half-height edges) at 0 degrees of the cyclic-extension graph.
+        ASSERT_EQ(run.ce.m_traceCount, 1);
+        const GraphTrace& fold = *run.ce.m_traces[0];
+        double rising = 90;
+        double falling = -90;
+        for (int i = 0; i < fold.m_count; ++i) {
+            if (std::fabs(fold.m_x[i]) < 90 && fold.m_y[i] > 50) {
+                rising = std::min(rising, fold.m_x[i]);
+                falling = std::max(falling, fold.m_x[i]);
+            }
+        }
+        EXPECT_NEAR(falling - rising, 2 * 5.0 / 69 * 180, 4.0); // the plateau spans the extension
+        EXPECT_NEAR((rising + falling) / 2, 0.0, 3.0);
         EXPECT_EQ(run->RatePpm(), on ? *refined[on] : run->m_ppm);
         if (on) {
             // The rotation printed after the run is the one at the refined rate.
             const double factor = *refined[on] / 1e6 + 1;
-            const double cycles = 7.1e6 * run->m_symWidth / (factor * spec.sampleRate);
+            const double cycles = CENTRE * run->m_symWidth / (factor * spec.sampleRate);
             EXPECT_NEAR(run->m_rotate, -2 * std::numbers::pi * (cycles - std::floor(cycles + 0.5)), 1e-12);
             run->m_ppm = 1.5; // a click on the sweep graph
             EXPECT_EQ(run->RatePpm(), 1.5);
