@@ -244,14 +244,16 @@ std::optional<DriftEstimate> FitPlateauDrift(const SegmentFolds& folds, double p
     if (!Search(w, cross, search, c, v) || std::fabs(v) > search - GRID_BINS)
         return std::nullopt;
 
-    // Jackknife: the fit again without each stretch in turn, from the full fit.
+    // Jackknife: the whole search again without each stretch in turn. Climbing only from
+    // the full fit would stay on its hill and miss that a weak plateau's match can have
+    // several hills of nearly equal height, any of which the data could have favoured.
     const int count = folds.m_count;
     std::vector<double> replicas;
     for (int left = 0; left < count; ++left) {
         const std::vector<Complex> partial = CrossSpectra(w, left);
-        double cl = c;
-        double vl = v;
-        if (!Climb(w, partial, cl, vl))
+        double cl = 0.0;
+        double vl = 0.0;
+        if (!Search(w, partial, search, cl, vl))
             return std::nullopt;
         replicas.push_back(vl);
     }

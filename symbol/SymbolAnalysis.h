@@ -24,7 +24,12 @@ public:
     static constexpr int MAX_HISTORY = 4;           // stored FFT-correlation magnitude arrays
     static constexpr int MAX_POINTS = 4000;         // trial rates in one sweep
     // Detection significance (standard deviations) from which a plateau counts as xDSL, and
-    // the rate at which noise alone reaches it (1 in this many analyses): see SymbolAnalysisRefine.cpp.
+    // about how rarely noise alone reaches it (1 in this many analyses). Without xDSL the
+    // significance is the largest of roughly bins / width window sums after the sweep has
+    // picked the best of its trial rates and the refinement the best drift, so it is not a
+    // plain Gaussian tail: run as a whole on 2,500 recordings without xDSL (complex white
+    // noise at 2 and 1.92 MS/s, noise with two carriers, audio-like sound at 44.1 kHz, 1 to
+    // 1.5 s), the significance averaged 2.9, exceeded 4.5 in 0.8 % and reached 5.0 once.
     static constexpr double DETECTION_THRESHOLD = 5.0;
     static constexpr int DETECTION_FALSE_ALARM = 1000;
 

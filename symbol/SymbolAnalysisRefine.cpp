@@ -16,15 +16,12 @@ namespace {
 constexpr int STRETCHES = 16;
 constexpr int MIN_STRETCHES = 4;
 constexpr int MIN_SYMBOLS_PER_STRETCH = 8;
-// How far from the sweep's rate the refinement looks. The sweep's last step is 2.5 ppm on a
-// second at 2 MS/s and finer on longer recordings, so its rate is within half a step unless
-// something fooled it; a wider search would give noise more ways to line up. Carriers fool
-// it: their products lift every bin of every trial alike, and the sweep, which scores the
-// plateau without taking that level off, sees no difference between its trial rates. When
-// the plateau's best drift lies beyond the near search, the search is made again as wide
-// as the sweep's default range.
-constexpr double NEAR_REFINEMENT_PPM = 3.0;
-constexpr double WIDE_REFINEMENT_PPM = 25.0;
+// How far from the sweep's rate the refinement looks: as far as the sweep's default range.
+// The sweep's last step is 2.5 ppm on a second at 2 MS/s, but it is easily fooled by more
+// than that: it judges each channel alone (half the power of the pair the refinement
+// folds together), and carriers blind it, their products lifting every bin of every trial
+// alike while it scores the plateau without taking that level off.
+constexpr double SEARCH_PPM = 25.0;
 
 } // namespace
 
@@ -115,9 +112,7 @@ void SymbolAnalysis::RefineRate()
     const SegmentFolds folds = FoldStretches(count, length, step, first);
 
     const double binsPerPpm = 1e-6 * m_irepeat / m_symRepeat; // drift, bins per sample
-    auto fit = FitPlateauDrift(folds, m_ceWidth, NEAR_REFINEMENT_PPM * binsPerPpm);
-    if (!fit)
-        fit = FitPlateauDrift(folds, m_ceWidth, WIDE_REFINEMENT_PPM * binsPerPpm);
+    const auto fit = FitPlateauDrift(folds, m_ceWidth, SEARCH_PPM * binsPerPpm);
     const int width = std::max(1, static_cast<int>(m_ceWidth + 0.5));
     const auto judged = MeasurePlateauSignificance(folds, fit ? fit->m_drift : 0.0, width);
     if (!judged)
