@@ -12,7 +12,8 @@ using Complex = std::complex<double>;
 
 // Fewer stretches leave the jackknife too few replicates to say anything of the scatter.
 constexpr int MIN_STRETCHES = 4;
-constexpr double GRID_BINS = 0.25;     // search step of the end-to-end drift, bins
+constexpr double GRID_BINS = 0.5;      // search step of the end-to-end drift, bins
+constexpr double JACKKNIFE_BINS = 8.0; // end-to-end drift each jackknife replicate searches around the fit
 constexpr int MAX_SHIFT_BINS = 8;      // plateau offsets tried against the template, bins
 constexpr int CLIMB_STEPS = 60;
 
@@ -185,16 +186,22 @@ bool Climb(const WindowSpectra& w, const std::vector<Complex>& cross, double& c,
     return false;
 }
 
-// The best (c, v) on a grid, then climbed: c in whole bins, v in quarter bins end to end.
-bool Search(const WindowSpectra& w, const std::vector<Complex>& cross, double search, double& c, double& v)
+// The best (c, v) on a grid of drifts `around` +- `search` (end to end, GRID_BINS apart)
+// and whole-bin offsets, then climbed.
+bool Search(const WindowSpectra& w, const std::vector<Complex>& cross, double around, double search, double& c,
+            double& v)
 {
     const auto h = static_cast<size_t>(w.m_harmonics);
     const int shifts = std::min(MAX_SHIFT_BINS, w.m_length / 4);
     const int steps = static_cast<int>(search / GRID_BINS);
+    std::vector<Complex> shift(static_cast<size_t>(2 * shifts + 1) * h); // e^(i omega_m s)
+    for (int s = -shifts; s <= shifts; ++s)
+        for (size_t m = 0; m < h; ++m)
+            shift[static_cast<size_t>(s + shifts) * h + m] = std::polar(1.0, w.Omega(static_cast<int>(m) + 1) * s);
     double best = -1e300;
     std::vector<Complex> sum(h);
     for (int i = -steps; i <= steps; ++i) {
-        const double trial = i * GRID_BINS;
+        const double trial = around + i * GRID_BINS;
         std::fill(sum.begin(), sum.end(), Complex());
         for (size_t k = 0; k < w.m_where.size(); ++k) {
             const Complex turn = std::polar(1.0, w.Omega(1) * trial * w.m_where[k]);
@@ -203,10 +210,10 @@ bool Search(const WindowSpectra& w, const std::vector<Complex>& cross, double se
                 sum[m] += cross[k * h + m] * z;
         }
         for (int s = -shifts; s <= shifts; ++s) {
+            const Complex* turns = shift.data() + static_cast<size_t>(s + shifts) * h;
             double value = 0.0;
             for (size_t m = 0; m < h; ++m)
-                value += (sum[m] * std::polar(1.0, w.Omega(static_cast<int>(m) + 1) * s)).real();
-
+                value += sum[m].real() * turns[m].real() - sum[m].imag() * turns[m].imag();
             if (value > best) {
                 best = value;
                 c = s;
@@ -241,19 +248,20 @@ std::optional<DriftEstimate> FitPlateauDrift(const SegmentFolds& folds, double p
     double v = 0.0; // drift from the middle to the farthest stretch, bins
     // A best match at the edge of the search says the sweep missed the rate by more than
     // the search reaches, not where the rate is.
-    if (!Search(w, cross, search, c, v) || std::fabs(v) > search - GRID_BINS)
+    if (!Search(w, cross, 0.0, search, c, v) || std::fabs(v) > search - GRID_BINS)
         return std::nullopt;
 
-    // Jackknife: the whole search again without each stretch in turn. Climbing only from
-    // the full fit would stay on its hill and miss that a weak plateau's match can have
-    // several hills of nearly equal height, any of which the data could have favoured.
+    // Jackknife: the search again without each stretch in turn, over the neighbourhood of
+    // the full fit. Climbing only from the full fit would stay on its hill and miss that a
+    // weak plateau's match can have several hills of nearly equal height close together,
+    // any of which the data could have favoured.
     const int count = folds.m_count;
     std::vector<double> replicas;
     for (int left = 0; left < count; ++left) {
         const std::vector<Complex> partial = CrossSpectra(w, left);
         double cl = 0.0;
         double vl = 0.0;
-        if (!Search(w, partial, search, cl, vl))
+        if (!Search(w, partial, v, std::min(search, JACKKNIFE_BINS), cl, vl))
             return std::nullopt;
         replicas.push_back(vl);
     }
