@@ -26,12 +26,13 @@ public:
     // Detection significance (standard deviations) from which a plateau counts as xDSL, and
     // about how rarely noise alone reaches it (1 in this many analyses). Without xDSL the
     // significance is the largest of roughly bins / width window sums after the sweep has
-    // picked the best of its trial rates and the refinement the best drift, so it is not a
-    // plain Gaussian tail: run as a whole on 2,500 recordings without xDSL (complex white
-    // noise at 2 and 1.92 MS/s, noise with two carriers, audio-like sound at 44.1 kHz, 1 to
-    // 1.5 s), the significance averaged 2.9, exceeded 4.5 in 0.8 % and reached 5.0 once.
+    // picked the best of its trial rates and the refinement the best drift, so its tail is
+    // not a plain Gaussian one and was measured instead: Run on 1,600 recordings without
+    // xDSL (1,000 of complex white noise and 250 of noise with two carriers at 2 MS/s, 250
+    // of noise at 1.92 MS/s, 1 s each; 100 of audio-like sound at 44.1 kHz, 1.5 s), the
+    // significance averaged 2.9, reached 4.5 in 16 and 5.0 in 2: about 1 in 800.
     static constexpr double DETECTION_THRESHOLD = 5.0;
-    static constexpr int DETECTION_FALSE_ALARM = 1000;
+    static constexpr int DETECTION_FALSE_ALARM = 800;
 
     SymbolAnalysis() = default;
     // What the analysis pipeline knows when it creates the analysis; everything else starts
