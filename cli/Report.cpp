@@ -50,6 +50,10 @@ void WriteSymbolFigures(Json& json, const SymbolResults& r)
                             : r.m_ratioLimit == NoiseRatioLimit::NegativeOther ? "negative_other"
                                                                                : "none";
     json["fft_sets"] = r.m_fftSets;
+    json["ppm_refined"] = Number(r.m_ppmRefined);
+    json["ppm_uncertainty"] = Number(r.m_ppmUncertainty);
+    json["xdsl_detected"] = r.m_xdslDetected;
+    json["detection_significance"] = Number(r.m_detectionSignificance);
 }
 
 void WriteRecording(Json& json, const AnalysisResults& r)

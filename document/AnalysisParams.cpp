@@ -2,7 +2,7 @@
 
 namespace {
 using P = CanalysisParams;
-const std::array<FieldOf<P>, 7> FIELDS = {{
+const std::array<FieldOf<P>, 8> FIELDS = {{
     {{1002, "Max file length Msamples", "Msamples", "max-length", FieldKind::Number, true, 0.1, 400},
      [](P& p) { return FieldValue{.number = &p.m_maxFileLength}; }},
     {{1003, "Raw FFT Bandwidth Hz", "Hz", "fft-bandwidth", FieldKind::Number, true, 1, 100000},
@@ -17,6 +17,8 @@ const std::array<FieldOf<P>, 7> FIELDS = {{
      [](P& p) { return FieldValue{.number = &p.m_ppmSweepRange}; }},
     {{1008, "PPM Error centre value", "ppm", "ppm-centre", FieldKind::Number, true, -10000, 10000},
      [](P& p) { return FieldValue{.number = &p.m_ppmCentre}; }},
+    {{1009, "Use refined PPM", "", "use-refined-ppm", FieldKind::Switch, false, 0, 1},
+     [](P& p) { return FieldValue{.flag = &p.m_useRefinedPpm}; }},
 }};
 } // namespace
 

@@ -19,8 +19,11 @@ public:
     double m_subcarrierSpacing = 4312.5; // Hz
     double m_ppmSweepRange = 25.0;       // ppm either side of the centre
     double m_ppmCentre = 0.0;            // ppm
+    // Rotation, noise measurement and FFT correlation at the rate error refined from the
+    // plateau's drift (when there is one) instead of the sweep's.
+    bool m_useRefinedPpm = false;
 
-    // All seven values.
+    // All eight values.
     void CopyFrom(const CanalysisParams& other) { *this = other; }
 
     static std::span<const FieldOf<CanalysisParams>> Fields();

@@ -62,6 +62,7 @@ void CQuorvaneDoc::RunAnalysis(double peak)
 
     if (m_slots.m_iqRotateSlot == -1 && m_viewParams.m_showIqRotate)
         m_slots.m_iqRotateSlot = m_slots.m_slotCount++;
+    m_analysis.m_symbolAnalysis->m_useRefinedPpm = m_analysisParams.m_useRefinedPpm;
     m_analysis.m_symbolAnalysis->Run(m_analysisParams.m_cyclicExtension, m_recording.m_rateCorrection,
                           m_slots.m_iqRotateSlot >= 0 ? m_slots.m_graphs[m_slots.m_iqRotateSlot].get() : nullptr,
                           m_analysisParams.m_ppmSweepRange, m_analysisParams.m_ppmCentre);

@@ -29,6 +29,13 @@ def show(value, unit, digits=2):
     return "not measurable" if value is None else f"{value:.{digits}f}{unit}"
 print(f"Report written to {folder}: {len(summary['graphs'])} graphs (slot-N.png, slot-N.svg), "
       f"summary.json, console.log")
-print(f"xDSL share of the power: {show(a['xdsl_share_percent'], ' %')}, "
-      f"xDSL to other: {show(a['xdsl_db'], ' dB')}, sample-rate error: {show(a['ppm'], ' ppm', 3)}")
+if a.get("xdsl_detected", True):
+    found = f"xDSL share of the power: {show(a['xdsl_share_percent'], ' %')}, xDSL to other: {show(a['xdsl_db'], ' dB')}"
+else:
+    found = "no xDSL found"
+refined = a.get("ppm_refined")
+rate = show(a['ppm'], ' ppm', 3)
+if refined is not None:
+    rate += f" (refined {refined:+.3f} ppm +- {a['ppm_uncertainty']:.3f} ppm)"
+print(f"{found}, sample-rate error: {rate}")
 PY

@@ -75,18 +75,31 @@ double NextSymbolStart(double position, int64_t samples, double step, double bin
     return std::max(next, 0.0);
 }
 
+// Adds 1 for every sample of one symbol to the bin its position gives: what AddSymbol
+// would add for products that are all 1.
+void CountSymbol(double* target, int64_t count, double position, double step)
+{
+    for (int64_t k = 0; k < count; ++k)
+        target[BinOf(position, k, step)] += 1.0;
+}
+
 // Folds one symbol after another, from sample n and `position` on, into `target`. After
 // each symbol afterSymbol(wraps) gives the target of the next one, or null to stop; the walk
 // also stops once a symbol ends at or beyond `end`. Returns the position after the last.
+// With `countOnly` each sample adds 1 instead of its product.
 template <typename AfterSymbol>
 double FoldSymbols(const SampleChannel& a, const SampleChannel& b, int64_t n, int64_t end, int offset,
-                   double position, double step, unsigned int bins, double* target, AfterSymbol afterSymbol)
+                   double position, double step, unsigned int bins, double* target, AfterSymbol afterSymbol,
+                   bool countOnly = false)
 {
     const int16_t* as = a.m_samples.get();
     const int16_t* bs = b.m_samples.get();
     for (;;) {
         const int64_t samples = SymbolSamples(position, step, bins);
-        AddSymbol(target, as + n, bs + n + offset, samples, position, step);
+        if (countOnly)
+            CountSymbol(target, samples, position, step);
+        else
+            AddSymbol(target, as + n, bs + n + offset, samples, position, step);
         n += samples;
         int wraps = 0;
         position = NextSymbolStart(position, samples, step, bins, wraps);
@@ -217,7 +230,7 @@ void CeCorrelator::FoldRows(double trialStep)
 }
 
 double CeCorrelator::FoldOnce(const SampleChannel& a, const SampleChannel& b, int start, int length, int offset,
-                              double position, double step)
+                              double position, double step, bool countOnly)
 {
     double* fold = m_fold.get();
     std::fill(fold, fold + m_bins, 0.0);
@@ -237,10 +250,13 @@ double CeCorrelator::FoldOnce(const SampleChannel& a, const SampleChannel& b, in
         return position;
 
     int symbols = 0;
-    position = FoldSymbols(a, b, start, end, offset, position, step, m_bins, fold, [&](int wraps) {
-        symbols += wraps;
-        return fold;
-    });
+    position = FoldSymbols(
+        a, b, start, end, offset, position, step, m_bins, fold,
+        [&](int wraps) {
+            symbols += wraps;
+            return fold;
+        },
+        countOnly);
     m_symbols = symbols;
     return position;
 }

@@ -37,9 +37,10 @@ public:
 
     // Folds a[start ..] directly into m_fold from `position` (bins; reduced into the fold
     // first) and returns the position after the last symbol. Every wrap of the position
-    // counts as one symbol, the first (partial) one included.
+    // counts as one symbol, the first (partial) one included. countOnly folds 1 for every
+    // sample instead of its product: how many products each bin of that fold holds.
     double FoldOnce(const SampleChannel& a, const SampleChannel& b, int start, int length, int offset,
-                    double position, double step);
+                    double position, double step, bool countOnly = false);
 
     // The window of `width` bins with the largest |sum| (the earliest on a tie; it wraps
     // around the fold, more than once when width > m_bins). centre = its middle in bins.

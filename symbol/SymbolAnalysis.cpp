@@ -98,7 +98,7 @@ bool SymbolAnalysis::SetCyclicExtension(int ce)
 double SymbolAnalysis::LoRotation() const
 {
     const double rate = SampleRate();
-    const double factor = m_ppm / 1e6 + 1;
+    const double factor = RatePpm() / 1e6 + 1;
     if (!(rate > 0.0) || !(factor > 0.0) || !std::isfinite(m_symWidth) || !std::isfinite(m_centreFrequency) ||
         !std::isfinite(rate * factor))
         return 0.0;
@@ -210,16 +210,24 @@ bool SymbolAnalysis::Run(int ce, int rateCorrection, Graph* fftGraph, double swe
     m_rotate = LoRotation(); // the rotation depends on m_ppm
     if (!Derotate())
         return false;
+    RefineRate();
+    if (UsingRefined()) {
+        m_rotate = LoRotation();
+        if (!Derotate())
+            return false;
+        centre = RatePpm();
+    }
     m_results.m_loRotation = m_rotate;
 
     const int start = CorrelationStart();
     const int length = UsableLength();
-    MeasureNoise(start, length, std::fmod(m_symRepeat * 0.5 + m_realign, m_symRepeat));
+    MeasureNoise(start, length, std::fmod(m_symRepeat * 0.5 + RealignInUse(), m_symRepeat));
     if (rateCorrection != 0 && m_sweepGraph) {
         const double rate = SampleRate();
         m_sweepGraph->SetTitle(
             Formatted("WARNING Sample rate = %6.0f CORRECTED from %6.0f", rate, rate - rateCorrection));
     }
-    FftCorrelate(start, length, fftGraph, false, centre, std::fmod(2 * m_symRepeat - m_realign, m_symRepeat));
+    FftCorrelate(start, length, fftGraph, false, centre, std::fmod(2 * m_symRepeat - RealignInUse(), m_symRepeat));
+    ReportRefinement();
     return true;
 }

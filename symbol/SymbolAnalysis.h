@@ -3,12 +3,14 @@
 // alignment, the LO rotation and the stored FFT-correlation magnitudes. The noise
 // measurement, the FFT-based correlation and the PPM sweep all work on one such object.
 //
-// Operations live in four files: SymbolAnalysis.cpp (geometry, rotation, copies, the run),
-// SymbolAnalysisNoise.cpp, SymbolAnalysisSweep.cpp and SymbolAnalysisFft.cpp.
+// Operations live in five files: SymbolAnalysis.cpp (geometry, rotation, copies, the run),
+// SymbolAnalysisNoise.cpp, SymbolAnalysisSweep.cpp, SymbolAnalysisFft.cpp and
+// SymbolAnalysisRefine.cpp (refined rate error and xDSL detection).
 #pragma once
 
 #include "samples/SampleChannel.h"
 #include "symbol/CeCorrelator.h"
+#include "symbol/PlateauDrift.h"
 #include "symbol/SymbolResults.h"
 
 #include <array>
@@ -21,6 +23,16 @@ public:
     static constexpr int MAX_ANALYSED_CHANNELS = 2; // an I/Q pair
     static constexpr int MAX_HISTORY = 4;           // stored FFT-correlation magnitude arrays
     static constexpr int MAX_POINTS = 4000;         // trial rates in one sweep
+    // Detection significance (standard deviations) from which a plateau counts as xDSL, and
+    // about how rarely noise alone reaches it (1 in this many analyses). Without xDSL the
+    // significance is the largest of roughly bins / width window sums after the sweep has
+    // picked the best of its trial rates and the refinement the best drift, so its tail is
+    // not a plain Gaussian one and was measured instead: Run on 1,600 recordings without
+    // xDSL (1,000 of complex white noise and 250 of noise with two carriers at 2 MS/s, 250
+    // of noise at 1.92 MS/s, 1 s each; 100 of audio-like sound at 44.1 kHz, 1.5 s), the
+    // significance averaged 2.9, reached 4.5 in 16 and 5.0 in 2: about 1 in 800.
+    static constexpr double DETECTION_THRESHOLD = 5.0;
+    static constexpr int DETECTION_FALSE_ALARM = 800;
 
     SymbolAnalysis() = default;
     // What the analysis pipeline knows when it creates the analysis; everything else starts
@@ -70,6 +82,21 @@ public:
     // channels' mean) and m_realign, marks the plateau on m_ceGraph and returns m_ppm.
     double SweepPpm(double range, double centre);
 
+    // --- Refined rate error and detection -----------------------------------------------
+
+    // Folds successive stretches of the recording at m_ppm, judges whether a plateau stands
+    // out of the fold's fluctuation and, when one does, reads the rate error from its drift.
+    // Fills the refinement and detection figures of m_results; prints nothing.
+    void RefineRate();
+    // The console lines of RefineRate's figures.
+    void ReportRefinement() const;
+    // The rate error the rotation, noise measurement and FFT correlation work at: the
+    // refined one when m_useRefinedPpm asks for it, it was measured and m_ppm is still the
+    // rate it was refined from (a click on the sweep picks its own rate); else m_ppm.
+    double RatePpm() const;
+    // The alignment (bins) that goes with RatePpm().
+    double RealignInUse() const;
+
     // --- FFT-based correlation, history and the run -----------------------------------------
 
     // Cross-spectrum of windows one symbol apart at the rate error `ppm`, from
@@ -108,6 +135,9 @@ public:
     ChannelSpan m_source;                           // not owned: the suppressed or the original channels
     double m_realign = 0.0;                         // bins moving the correlation peak to mid-symbol
     double m_ppm = 0.0;                             // sample-rate error, ppm
+    bool m_useRefinedPpm = false;                   // work at the refined rate error when there is one
+    double m_ppmRefinedFrom = 0.0;                  // the m_ppm the refined figure was measured from
+    double m_realignRefined = 0.0;                  // bins: m_realign for the refined rate error
     int m_fftPoints = 0;                            // points in each m_history array
     int m_historyCount = 0;                         // m_history arrays in use, 0 .. 4
     // Line spectra for the spectrum graphs: the FFT-correlation magnitudes
@@ -129,6 +159,11 @@ private:
     int CorrelationStart() const;    // first sample whose partner lies inside the copies
     int UsableLength() const;        // samples of channel 0 from CorrelationStart on
     const SampleChannel& Partner(int channel) const; // the copy a channel is multiplied with
+    bool UsingRefined() const;
+    void TakeOffLevel(double* fold, int from, int length, double position, double step);
+    // `count` stretches of `length` samples from the correlation start, folded at `step` from
+    // position `first` on, both channels together.
+    SegmentFolds FoldStretches(int count, int length, double step, double first);
 };
 
 // Turns the plateau rms and the total rms (each summed over the analysed channels) into

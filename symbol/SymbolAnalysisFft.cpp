@@ -96,6 +96,6 @@ void SymbolAnalysis::RedoFftCorrelation(Graph* graph, bool keep, double shiftDeg
     double turns = shiftDegrees / 360;
     if (!std::isfinite(turns * m_symRepeat))
         turns = std::isfinite(turns) ? std::fmod(turns, 1.0) : 0.0;
-    const double windowAlign = std::fmod(2 * m_symRepeat - m_realign + turns * m_symRepeat, m_symRepeat);
-    FftCorrelate(CorrelationStart(), UsableLength(), graph, keep, m_ppm, windowAlign);
+    const double windowAlign = std::fmod(2 * m_symRepeat - RealignInUse() + turns * m_symRepeat, m_symRepeat);
+    FftCorrelate(CorrelationStart(), UsableLength(), graph, keep, RatePpm(), windowAlign);
 }

@@ -94,7 +94,7 @@ void SymbolAnalysis::MeasureNoise(int start, int length, double realign)
 {
     if (!HasCopies())
         return;
-    const double factor = m_ppm / 1e6 + 1;
+    const double factor = RatePpm() / 1e6 + 1;
     const double step = m_irepeat * factor / m_symRepeat;
     const unsigned int n = m_irepeat;
     // Two extended symbols from -180 to 540 degrees: 2n points for an even n, 2n - 1 for
@@ -142,7 +142,8 @@ void SymbolAnalysis::MeasureNoise(int start, int length, double realign)
     if (m_sweepGraph)
         m_sweepGraph->AddMarker(0, BLACK, false);
     if (m_ceGraph)
-        m_ceGraph->SetTitle(Formatted("Sample rate =%6.0fKHz, Frequency error =%+6.1f ppm", SampleRate() / 1000, m_ppm));
+        m_ceGraph->SetTitle(Formatted("Sample rate =%6.0fKHz, Frequency error =%+6.1f ppm", SampleRate() / 1000,
+                                      RatePpm()));
 }
 
 void SymbolAnalysis::RedoNoise(Graph* graph)
@@ -152,5 +153,5 @@ void SymbolAnalysis::RedoNoise(Graph* graph)
         return;
     if (!Derotate())
         return;
-    MeasureNoise(CorrelationStart(), UsableLength(), std::fmod(m_symRepeat * 0.5 + m_realign, m_symRepeat));
+    MeasureNoise(CorrelationStart(), UsableLength(), std::fmod(m_symRepeat * 0.5 + RealignInUse(), m_symRepeat));
 }

@@ -31,4 +31,15 @@ struct SymbolResults {
     std::optional<double> m_loRotation;      // radians per DMT symbol
 
     int m_fftSets = 0;                       // extended symbols in the last FFT-based correlation
+
+    // The rate error read from the plateau's drift through successive stretches of the
+    // recording, finer than the sweep's steps; absent when not measurable or when no xDSL
+    // was found. The uncertainty is one standard error, from the stretches' own scatter.
+    std::optional<double> m_ppmRefined;      // ppm
+    std::optional<double> m_ppmUncertainty;  // ppm
+    // Whether the fold shows a DMT plateau with this symbol timing at all: its significance
+    // (plateau over the fold's own fluctuation away from it, in standard deviations) against
+    // a fixed threshold. Absent significance: the fold leaves nothing to judge by.
+    bool m_xdslDetected = false;
+    std::optional<double> m_detectionSignificance;
 };

@@ -86,6 +86,7 @@ void DialogsTest::AnalysisDialogShowsItsValuesInOrder()
                                 "DSL Subcarrier spacing Hz | 1006 = 4312.5",
                                 "PPM Error sweep range+- | 1007 = 25",
                                 "PPM Error centre value | 1008 = 0",
+                                "Use refined PPM | 1009 [Use refined PPM]",
                             }));
     auto* ok = qobject_cast<QPushButton*>(dialog->Control(1));
     QVERIFY(ok && ok->isDefault());

@@ -47,6 +47,12 @@ TEST(CliAnalyze, GeneratedRecordingGivesItsRateErrorShareImagesAndSummary)
     EXPECT_EQ(analysis.at("fft_length"), 4096);
     EXPECT_TRUE(analysis.at("ppm_from_sweep").is_boolean());
     EXPECT_EQ(analysis.at("xdsl_db_limit"), "none");
+    // The generated DMT is found, and its rate error refined well inside the sweep's steps.
+    EXPECT_EQ(analysis.at("xdsl_detected"), true);
+    ASSERT_TRUE(analysis.at("ppm_refined").is_number()) << analysis;
+    EXPECT_NEAR(analysis.at("ppm_refined").get<double>(), 12, 0.5);
+    EXPECT_GT(analysis.at("ppm_uncertainty").get<double>(), 0.0);
+    EXPECT_GT(analysis.at("detection_significance").get<double>(), 5.0);
     for (int slot = 0; slot < 5; ++slot) {
         EXPECT_TRUE(std::filesystem::exists(folder / "report" / ("slot-" + std::to_string(slot) + ".png"))) << slot;
         EXPECT_TRUE(std::filesystem::exists(folder / "report" / ("slot-" + std::to_string(slot) + ".svg"))) << slot;
@@ -97,8 +103,10 @@ TEST(CliAnalyze, TooShortRecordingReportsNullMeasurements)
     // Forty frames hold no DMT symbol: the levels and the xDSL share are null, not made-up
     // numbers, and no sweep took place.
     const nlohmann::json& analysis = summary.at("analysis");
-    for (const char* figure : {"rms_ce_peak", "rms_all", "xdsl_share_percent", "xdsl_relative_percent", "xdsl_db"})
+    for (const char* figure : {"rms_ce_peak", "rms_all", "xdsl_share_percent", "xdsl_relative_percent", "xdsl_db",
+                               "ppm_refined", "ppm_uncertainty", "detection_significance"})
         EXPECT_TRUE(analysis.at(figure).is_null()) << figure << " " << analysis;
+    EXPECT_EQ(analysis.at("xdsl_detected"), false);
     EXPECT_EQ(analysis.at("ppm_from_sweep"), false);
     EXPECT_EQ(analysis.at("fft_sets"), 0);
 }

@@ -58,6 +58,9 @@ TEST(ParamField, RangesAndMessagesAreThoseOfTheDialogs)
         {"analysis", "spacing", "-4312.5", nullptr},
         {"analysis", "ppm-centre", "-10000", nullptr},
         {"analysis", "ppm-centre", "-10001", "Enter a number between -10000 and 10000."},
+        {"analysis", "use-refined-ppm", "on", nullptr},
+        {"analysis", "use-refined-ppm", "0", nullptr},
+        {"analysis", "use-refined-ppm", "2", "Enter on or off."},
         {"view", "width", "0.03", nullptr},
         {"view", "width", "0.02", "Enter a number between 0.03 and 30000."},
         {"view", "averaging", "0", nullptr},
@@ -91,6 +94,12 @@ TEST(ParamField, RefusedTextLeavesTheValueAndAcceptedTextStoresIt)
     EXPECT_EQ(params.m_maxFileLength, 12.5);
     EXPECT_FALSE(Store(params, "ce", "9"));
     EXPECT_EQ(params.m_cyclicExtension, 9);
+    EXPECT_FALSE(Store(params, "use-refined-ppm", "yes"));
+    EXPECT_TRUE(params.m_useRefinedPpm);
+    CanalysisParams copy;
+    copy.CopyFrom(params); // a new document takes the defaults, switch included
+    EXPECT_TRUE(copy.m_useRefinedPpm);
+    EXPECT_EQ(copy.m_cyclicExtension, 9);
 
     CgenParams gen;
     EXPECT_FALSE(Store(gen, "cw2-khz", "150.5"));
@@ -108,6 +117,10 @@ TEST(ParamField, DefaultsAndDialogOrder)
     EXPECT_EQ(analysis.m_subcarrierSpacing, 4312.5);
     EXPECT_EQ(analysis.m_ppmSweepRange, 25.0);
     EXPECT_EQ(analysis.m_ppmCentre, 0.0);
+    EXPECT_FALSE(analysis.m_useRefinedPpm);
+    const auto analysisFields = CanalysisParams::Fields();
+    ASSERT_EQ(analysisFields.size(), 8u);
+    EXPECT_EQ(analysisFields[7].field.kind, FieldKind::Switch);
 
     const CgenParams gen;
     EXPECT_EQ(gen.m_sampleRateKHz, 2001.0);

@@ -1,0 +1,157 @@
+// The refined rate error and the xDSL verdict: the recording folded stretch by stretch at
+// the swept rate, the plateau followed through the stretches.
+#include "symbol/SymbolAnalysis.h"
+
+#include "platform/Trace.h"
+#include "symbol/PlateauDrift.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Sixteen stretches give the jackknife enough replicates for a standard error good to
+// about a fifth, while each stretch stays short enough that the sweep's residual drift
+// moves its plateau by well under a bin.
+constexpr int STRETCHES = 16;
+constexpr int MIN_STRETCHES = 4;
+constexpr int MIN_SYMBOLS_PER_STRETCH = 8;
+// How far from the sweep's rate the refinement looks: as far as the sweep's default range.
+// The sweep's last step is 2.5 ppm on a second at 2 MS/s, but it is easily fooled by more
+// than that: it judges each channel alone (half the power of the pair the refinement
+// folds together), and carriers blind it, their products lifting every bin of every trial
+// alike while it scores the plateau without taking that level off.
+constexpr double SEARCH_PPM = 25.0;
+
+} // namespace
+
+// A product level common to all bins (a carrier's product with itself one symbol later, or
+// what is left of a DC offset) shows in a fold as that level times the number of products
+// each bin holds, and those numbers differ by one here and there: the partial symbol a
+// stretch starts with, and the bins a step off 1 skips or visits twice. The pattern would
+// look like structure, so the level times each bin's count is taken off.
+void SymbolAnalysis::TakeOffLevel(double* fold, int from, int length, double position, double step)
+{
+    m_correlator->FoldOnce(*m_source[0], Partner(0), from, length, m_ioffset, position, step, true);
+    const double* counts = m_correlator->m_fold.get();
+    double sum = 0.0;
+    double products = 0.0;
+    for (unsigned int j = 0; j < m_irepeat; ++j) {
+        sum += fold[j];
+        products += counts[j];
+    }
+    if (!(products > 0))
+        return;
+    const double level = sum / products;
+    for (unsigned int j = 0; j < m_irepeat; ++j)
+        fold[j] -= level * counts[j];
+}
+
+bool SymbolAnalysis::UsingRefined() const
+{
+    return m_useRefinedPpm && m_results.m_ppmRefined && m_ppm == m_ppmRefinedFrom;
+}
+
+double SymbolAnalysis::RatePpm() const
+{
+    return UsingRefined() ? *m_results.m_ppmRefined : m_ppm;
+}
+
+double SymbolAnalysis::RealignInUse() const
+{
+    return UsingRefined() ? m_realignRefined : m_realign;
+}
+
+SegmentFolds SymbolAnalysis::FoldStretches(int count, int length, double step, double first)
+{
+    // Every stretch continues the positions of the one before, so a plateau that keeps its
+    // place in the symbol keeps its bin from stretch to stretch at the true rate.
+    const int start = CorrelationStart();
+    const double bins = m_irepeat;
+    SegmentFolds folds;
+    folds.m_bins = m_irepeat;
+    folds.m_count = count;
+    folds.m_folds.assign(static_cast<size_t>(count) * m_irepeat, 0.0);
+    const double middle = start + 0.5 * count * length;
+    for (int k = 0; k < count; ++k) {
+        const int from = start + k * length;
+        const double position = std::fmod(first + static_cast<double>(k) * length * step, bins);
+        double* fold = folds.m_folds.data() + static_cast<size_t>(k) * m_irepeat;
+        // Both channels in one fold: their products add up to the real part of the complex
+        // correlation, as in the noise measurement.
+        for (int m = 0; m < m_channelCount; ++m) {
+            m_correlator->FoldOnce(*m_source[m], Partner(m), from, length, m_ioffset, position, step);
+            for (unsigned int j = 0; j < m_irepeat; ++j)
+                fold[j] += m_correlator->m_fold[j];
+        }
+        TakeOffLevel(fold, from, length, position, step);
+        folds.m_middles.push_back(from + 0.5 * length - middle);
+    }
+    return folds;
+}
+
+void SymbolAnalysis::RefineRate()
+{
+    m_results.m_ppmRefined.reset();
+    m_results.m_ppmUncertainty.reset();
+    m_results.m_xdslDetected = false;
+    m_results.m_detectionSignificance.reset();
+    if (!HasCopies() || m_irepeat == 0 || !std::isfinite(m_ppm))
+        return;
+    const int start = CorrelationStart();
+    const int usable = UsableLength();
+    const double symbols = usable / m_symRepeat;
+    const int count = std::min(STRETCHES, static_cast<int>(symbols / MIN_SYMBOLS_PER_STRETCH));
+    if (count < MIN_STRETCHES)
+        return;
+
+    const double step = m_irepeat * (m_ppm / 1e6 + 1) / m_symRepeat;
+    const double first = std::fmod(m_symRepeat * 0.5 + m_realign, m_symRepeat);
+    const int length = usable / count;
+    const double middle = start + 0.5 * count * length;
+    const SegmentFolds folds = FoldStretches(count, length, step, first);
+
+    const double binsPerPpm = 1e-6 * m_irepeat / m_symRepeat; // drift, bins per sample
+    const auto fit = FitPlateauDrift(folds, m_ceWidth, SEARCH_PPM * binsPerPpm);
+    const int width = std::max(1, static_cast<int>(m_ceWidth + 0.5));
+    const auto judged = MeasurePlateauSignificance(folds, fit ? fit->m_drift : 0.0, width);
+    if (!judged)
+        return;
+    m_results.m_detectionSignificance = judged->m_significance;
+    m_results.m_xdslDetected = judged->m_significance >= DETECTION_THRESHOLD;
+    if (!fit || !m_results.m_xdslDetected)
+        return;
+
+    // A plateau drifting by d bins per sample through folds made at bin step s lies still
+    // at step s - d.
+    const double factor = (step - fit->m_drift) * m_symRepeat / m_irepeat;
+    const double ppm = (factor - 1) * 1e6;
+    const double error = fit->m_error * m_symRepeat / m_irepeat * 1e6;
+    if (!std::isfinite(ppm) || !std::isfinite(error))
+        return;
+    m_results.m_ppmRefined = ppm;
+    m_results.m_ppmUncertainty = error;
+    m_ppmRefinedFrom = m_ppm;
+    // At the refined step the plateau keeps the place it has at the middle sample; the
+    // fold then starts where that place lands at bin m_irepeat / 2, as m_realign does.
+    const double start0 = first + fit->m_drift * (middle - start) + 0.5 * m_irepeat - judged->m_centre;
+    const double realign = std::fmod(start0 - m_symRepeat * 0.5, m_symRepeat);
+    m_realignRefined = realign < 0 ? realign + m_symRepeat : realign;
+}
+
+void SymbolAnalysis::ReportRefinement() const
+{
+    const SymbolResults& r = m_results;
+    if (r.m_detectionSignificance)
+        Trace("xDSL detection: significance %.1f, threshold %.1f (false alarm about 1 in %d): %s\n",
+              *r.m_detectionSignificance, DETECTION_THRESHOLD, DETECTION_FALSE_ALARM,
+              r.m_xdslDetected ? "found" : "no xDSL found");
+    else
+        Trace("xDSL detection: not measurable (too few symbols or too narrow a plateau): no xDSL found\n");
+    if (r.m_ppmRefined && r.m_ppmUncertainty)
+        Trace("Refined sample-rate error = %+.3f ppm +- %.3f ppm\n", *r.m_ppmRefined, *r.m_ppmUncertainty);
+    else if (r.m_xdslDetected)
+        Trace("Refined sample-rate error is not measurable: the plateau's drift could not be fitted\n");
+    else
+        Trace("Refined sample-rate error is not measurable: no xDSL found\n");
+}

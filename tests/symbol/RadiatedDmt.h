@@ -1,0 +1,32 @@
+// Test recordings made the way a radio near a VDSL2 line would make them, independently of
+// the program's own generator: DMT symbols of QAM-modulated tones at k * 4312.5 Hz (in part
+// of the band only) with true cyclic extensions, synthesised at the transmitter's own rate
+// (512 samples per symbol), then resampled to the recorder's clock with a windowed-sinc
+// fractional-delay interpolator, which is where the clock error enters. Complex white
+// noise and CW carriers are added at the recorder. Controls leave the DMT out or replace
+// everything with an audio-like signal.
+#pragma once
+
+#include "samples/SampleChannel.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+enum class RecordingKind { Dmt, NoiseOnly, AudioLike };
+
+struct RadiatedSpec {
+    RecordingKind kind = RecordingKind::Dmt;
+    double sampleRate = 2000000.0; // the recorder's nominal rate, Hz
+    double seconds = 1.0;
+    // Recorder clock error: one DMT symbol spans (nominal samples) / (1 + ppm / 1e6) samples.
+    double ppm = 0.0;
+    double xdslToOtherDb = 0.0;    // DMT power over noise + carrier power
+    std::vector<double> carriersHz; // CW offsets from the centre, each at a quarter of the other power
+    unsigned seed = 1;
+};
+
+using RadiatedChannels = std::array<std::unique_ptr<SampleChannel>, MAX_CHANNELS>;
+
+// I and Q at spec.sampleRate, rms of the sum about 3000.
+RadiatedChannels MakeRadiatedRecording(const RadiatedSpec& spec);

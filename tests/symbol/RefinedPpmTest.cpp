@@ -1,0 +1,220 @@
+// The refined rate error and the xDSL verdict on recordings made independently of the
+// program's generator (RadiatedDmt): DMT at several levels under noise and carriers, and
+// recordings without DMT that must not be taken for it.
+#include "RadiatedDmt.h"
+#include "SymbolTestSupport.h"
+
+#include "platform/Trace.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <random>
+#include <string>
+
+namespace {
+
+enum class Expect {
+    Found,      // detected, refined within tolerancePpm (0: within three of its own standard errors)
+    AtTheLimit, // DMT at -20 dB whose plateau barely stands out of the fold: measured, above noise
+    Nothing,    // no DMT: not detected, no refined rate
+};
+
+struct RefineCase {
+    const char* name;
+    RadiatedSpec spec;
+    Expect expect;
+    double tolerancePpm;
+};
+
+std::vector<RefineCase> Cases()
+{
+    using K = RecordingKind;
+    return {
+        {"+10 dB, 2 MS/s", {K::Dmt, 2000000.0, 1.0, 3.7, 10.0, {}, 11}, Expect::Found, 0.2},
+        {"0 dB, 1.92 MS/s", {K::Dmt, 1920000.0, 1.0, -12.3, 0.0, {}, 12}, Expect::Found, 0.2},
+        {"-5 dB with carriers", {K::Dmt, 2000000.0, 1.2, 21.6, -5.0, {150000.0, -310000.0}, 13}, Expect::Found, 0.2},
+        // The carrier blinds the sweep (it stays at 0 ppm); the refinement's wide search finds the rate.
+        {"-10 dB, 1.92 MS/s, carrier", {K::Dmt, 1920000.0, 1.5, -7.45, -10.0, {220000.0}, 14}, Expect::Found, 0.2},
+        {"-10 dB, 2 MS/s", {K::Dmt, 2000000.0, 1.0, 0.8, -10.0, {}, 15}, Expect::Found, 0.2},
+        {"-15 dB, 2 MS/s", {K::Dmt, 2000000.0, 1.5, 15.2, -15.0, {}, 16}, Expect::Found, 0.0},
+        {"-20 dB, 2 MS/s", {K::Dmt, 2000000.0, 1.5, -4.1, -20.0, {}, 17}, Expect::Found, 0.0},
+        {"-20 dB, 1.92 MS/s, carrier", {K::Dmt, 1920000.0, 1.5, 9.9, -20.0, {-410000.0}, 18}, Expect::AtTheLimit, 0.0},
+        {"noise alone", {K::NoiseOnly, 2000000.0, 1.0, 0.0, 0.0, {}, 21}, Expect::Nothing, 0.0},
+        {"noise and two carriers", {K::NoiseOnly, 2000000.0, 1.0, 0.0, 0.0, {120000.0, -275000.0}, 22}, Expect::Nothing, 0.0},
+        {"noise alone, 1.92 MS/s", {K::NoiseOnly, 1920000.0, 1.5, 0.0, 0.0, {}, 24}, Expect::Nothing, 0.0},
+        {"audio-like, 44.1 kHz", {K::AudioLike, 44100.0, 1.5, 0.0, 0.0, {}, 23}, Expect::Nothing, 0.0},
+    };
+}
+
+class RefinedPpm : public ::testing::TestWithParam<RefineCase> {};
+
+TEST_P(RefinedPpm, MeetsItsTolerances)
+{
+    const RefineCase& c = GetParam();
+    const RadiatedSpec& spec = c.spec;
+    AnalysisUnderTest run(MakeRadiatedRecording(spec), 2, spec.sampleRate / 4312.5);
+    TraceCapture console;
+    ASSERT_TRUE(run->Run(5, 0, nullptr, 25.0, 0.0));
+    const SymbolResults& r = run->m_results;
+    std::printf("| %s | %+.2f | %+.2f | %s | %s | %s | %s |\n", c.name, spec.ppm, run->m_ppm,
+                r.m_ppmRefined ? std::to_string(*r.m_ppmRefined).c_str() : "-",
+                r.m_ppmUncertainty ? std::to_string(*r.m_ppmUncertainty).c_str() : "-",
+                r.m_detectionSignificance ? std::to_string(*r.m_detectionSignificance).c_str() : "-",
+                r.m_xdslDetected ? "found" : "none");
+    // The sweep's own figure is what it always was: the refinement only adds.
+    EXPECT_EQ(*r.m_ppm, run->m_ppm);
+    if (c.expect == Expect::Nothing) {
+        EXPECT_FALSE(r.m_xdslDetected) << console.Text();
+        EXPECT_FALSE(r.m_ppmRefined);
+        EXPECT_TRUE(console.Contains("Refined sample-rate error is not measurable: no xDSL found\n"));
+        return;
+    }
+    ASSERT_TRUE(r.m_detectionSignificance);
+    if (c.expect == Expect::AtTheLimit) {
+        // Above what noise alone typically reaches (median about 3), below a sure detection.
+        EXPECT_GT(*r.m_detectionSignificance, 3.5);
+        return;
+    }
+    EXPECT_TRUE(r.m_xdslDetected) << console.Text();
+    ASSERT_TRUE(r.m_ppmRefined && r.m_ppmUncertainty);
+    EXPECT_GT(*r.m_ppmUncertainty, 0.0);
+    const double tolerance = c.tolerancePpm > 0 ? c.tolerancePpm : 3 * *r.m_ppmUncertainty;
+    EXPECT_NEAR(*r.m_ppmRefined, spec.ppm, tolerance);
+    // Finer than the sweep: closer to the truth than the sweep's grid point.
+    EXPECT_LT(std::fabs(*r.m_ppmRefined - spec.ppm), std::fabs(run->m_ppm - spec.ppm));
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, RefinedPpm, ::testing::ValuesIn(Cases()));
+
+// The figures and the console say the same, and nothing that was there before moves.
+TEST(RefinedPpmRun, ConsoleLinesFollowTheFigures)
+{
+    const RadiatedSpec spec{RecordingKind::Dmt, 2000000.0, 1.0, 3.7, 10.0, {}, 11};
+    AnalysisUnderTest run(MakeRadiatedRecording(spec), 2, spec.sampleRate / 4312.5);
+    TraceCapture console;
+    ASSERT_TRUE(run->Run(5, 0, nullptr, 25.0, 0.0));
+    const SymbolResults& r = run->m_results;
+    ASSERT_TRUE(r.m_ppmRefined && r.m_ppmUncertainty && r.m_detectionSignificance);
+    char line[200];
+    std::snprintf(line, sizeof line, "xDSL detection: significance %.1f, threshold %.1f (false alarm about 1 in %d): found\n",
+                  *r.m_detectionSignificance, SymbolAnalysis::DETECTION_THRESHOLD, SymbolAnalysis::DETECTION_FALSE_ALARM);
+    EXPECT_TRUE(console.Contains(line)) << console.Text();
+    std::snprintf(line, sizeof line, "Refined sample-rate error = %+.3f ppm +- %.3f ppm\n", *r.m_ppmRefined,
+                  *r.m_ppmUncertainty);
+    EXPECT_TRUE(console.Contains(line)) << console.Text();
+    // The new lines come last; the sweep's figure is untouched.
+    const std::string& text = console.Text();
+    EXPECT_GT(text.find("xDSL detection:"), text.find("intOffset = "));
+    EXPECT_EQ(*r.m_ppm, run->m_ppm);
+    EXPECT_TRUE(r.m_ppmFromSweep);
+}
+
+// With "Use refined PPM" the noise measurement, the rotation and the FFT correlation work
+// at the refined rate; the sweep's m_ppm stays, and a rate picked later by hand wins.
+TEST(RefinedPpmRun, TheSwitchPassesTheRefinedRateOn)
+{
+    // The sweep lands 1.2 ppm off here, so the two rates differ in the title's tenths.
+    const RadiatedSpec spec{RecordingKind::Dmt, 2000000.0, 1.0, 3.7, 0.0, {}, 11};
+    constexpr double CENTRE = 4312.5 * 1646;
+    std::array<std::optional<double>, 2> share;
+    std::array<std::string, 2> title;
+    std::array<double, 2> swept{};
+    std::array<std::optional<double>, 2> refined;
+    for (int on = 0; on < 2; ++on) {
+        // Tuned to a multiple of the tone spacing, as the recording's tones are: the LO turns
+        // the grid by only what the rate error makes of 1646 tones.
+        AnalysisUnderTest run(MakeRadiatedRecording(spec), 2, spec.sampleRate / 4312.5, CENTRE);
+        run->m_useRefinedPpm = on == 1;
+        TraceCapture console;
+        ASSERT_TRUE(run->Run(5, 0, nullptr, 25.0, 0.0));
+        share[on] = run->m_results.m_sharePercent;
+        title[on] = run.ce.m_title;
+        swept[on] = run->m_ppm;
+        refined[on] = run->m_results.m_ppmRefined;
+        ASSERT_TRUE(refined[on]);
+        // The alignment that goes with the rate in use puts the plateau's middle (half-way
+        // between its half-height edges) at 0 degrees of the cyclic-extension graph.
+        ASSERT_EQ(run.ce.m_traceCount, 1);
+        const GraphTrace& fold = *run.ce.m_traces[0];
+        double rising = 90;
+        double falling = -90;
+        for (int i = 0; i < fold.m_count; ++i) {
+            if (std::fabs(fold.m_x[i]) < 90 && fold.m_y[i] > 50) {
+                rising = std::min(rising, fold.m_x[i]);
+                falling = std::max(falling, fold.m_x[i]);
+            }
+        }
+        EXPECT_NEAR(falling - rising, 2 * 5.0 / 69 * 180, 4.0); // the plateau spans the extension
+        EXPECT_NEAR((rising + falling) / 2, 0.0, 3.0);
+        EXPECT_EQ(run->RatePpm(), on ? *refined[on] : run->m_ppm);
+        if (on) {
+            // The rotation printed after the run is the one at the refined rate.
+            const double factor = *refined[on] / 1e6 + 1;
+            const double cycles = CENTRE * run->m_symWidth / (factor * spec.sampleRate);
+            EXPECT_NEAR(run->m_rotate, -2 * std::numbers::pi * (cycles - std::floor(cycles + 0.5)), 1e-12);
+            run->m_ppm = 1.5; // a click on the sweep graph
+            EXPECT_EQ(run->RatePpm(), 1.5);
+        }
+    }
+    EXPECT_EQ(swept[0], swept[1]);
+    EXPECT_EQ(*refined[0], *refined[1]);
+    EXPECT_NE(swept[0], *refined[0]);
+    char expected[100];
+    std::snprintf(expected, sizeof expected, "Frequency error =%+6.1f ppm", swept[0]);
+    EXPECT_NE(title[0].find(expected), std::string::npos) << title[0];
+    std::snprintf(expected, sizeof expected, "Frequency error =%+6.1f ppm", *refined[1]);
+    EXPECT_NE(title[1].find(expected), std::string::npos) << title[1];
+    ASSERT_TRUE(share[0] && share[1]);
+}
+
+// Recordings that cannot say anything: "not measurable" lines, empty figures, no NaN.
+TEST(RefinedPpmRun, NothingToMeasureIsSaidSo)
+{
+    struct Case {
+        const char* name;
+        int32_t samples;
+        int16_t value; // every sample
+        bool noise;    // white noise instead of the constant
+    };
+    for (const Case& c : {Case{"silent", 200000, 0, false}, Case{"too short", 3000, 0, true},
+                          Case{"constant", 200000, 1200, false}}) {
+        SCOPED_TRACE(c.name);
+        Channels channels = ConstantChannels(c.samples, c.value, c.value);
+        if (c.noise) {
+            std::mt19937 generator(5);
+            std::uniform_int_distribution<int> uniform(-3000, 3000);
+            for (auto& channel : {channels[0].get(), channels[1].get()})
+                for (int32_t n = 0; n < c.samples; ++n)
+                    channel->m_samples[n] = static_cast<int16_t>(uniform(generator));
+        }
+        AnalysisUnderTest run(std::move(channels), 2, 2000000.0 / 4312.5);
+        TraceCapture console;
+        ASSERT_TRUE(run->Run(5, 0, nullptr, 25.0, 0.0));
+        const SymbolResults& r = run->m_results;
+        EXPECT_FALSE(r.m_xdslDetected);
+        EXPECT_FALSE(r.m_detectionSignificance);
+        EXPECT_FALSE(r.m_ppmRefined);
+        EXPECT_FALSE(r.m_ppmUncertainty);
+        EXPECT_TRUE(console.Contains("xDSL detection: not measurable")) << console.Text();
+        EXPECT_TRUE(console.Contains("Refined sample-rate error is not measurable: no xDSL found\n")) << console.Text();
+        EXPECT_FALSE(console.Contains("nan")) << console.Text();
+        EXPECT_FALSE(console.Contains("inf")) << console.Text();
+    }
+}
+
+// A symbol under a sample (a very low rate) is refused before anything is measured.
+TEST(RefinedPpmRun, ASymbolUnderASampleMeasuresNothing)
+{
+    AnalysisUnderTest run(ConstantChannels(5000, 100, -100, 4000.0), 2, 4000.0 / 4312.5);
+    TraceCapture console;
+    EXPECT_FALSE(run->Run(5, 0, nullptr, 25.0, 0.0));
+    EXPECT_FALSE(run->m_results.m_detectionSignificance);
+    EXPECT_FALSE(run->m_results.m_ppmRefined);
+    EXPECT_FALSE(run->m_results.m_xdslDetected);
+    EXPECT_FALSE(console.Contains("nan")) << console.Text();
+}
+
+} // namespace
