@@ -90,7 +90,7 @@ bool DocumentManager::OpenFile(const QString& path)
         }
 
     auto document = std::make_unique<DocumentHolder>();
-    OpenResult result{OpenStatus::CannotOpen, std::string()};
+    OpenResult result{OpenStatus::CannotOpen, std::string(), std::string()};
     const QString name = QFileInfo(full).fileName();
     if (!m_runner.Run(QStringLiteral("Reading %1...").arg(name), {document.get()},
                       [&](DialogHost&) { result = OpenRecording(document->Doc(), FsPath(full)); }))
