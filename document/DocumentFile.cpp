@@ -24,7 +24,7 @@ OpenResult OpenRecording(CQuorvaneDoc& doc, const std::filesystem::path& path)
 
 OpenResult ReadAgain(CQuorvaneDoc& doc, const std::filesystem::path& path)
 {
-    if (doc.m_recording.m_isComparison)
+    if (doc.m_recording.m_isComparison || (path.empty() && !doc.m_recording.m_generated))
         return {OpenStatus::Accepted, std::string(), std::string()};
     if (!path.empty())
         return OpenRecording(doc, path);

@@ -45,6 +45,7 @@ struct Recording {
     int32_t m_rateCorrection = 0;    // Hz the reader added to the file's sample rate
     double m_centreFrequency = 0.0;  // Hz; 0 when the file does not say
     bool m_isComparison = false;     // the spectra of two recordings, no channels
+    bool m_generated = false;        // made by the generator, not read from a file
     // Set by reading a file and by saving one; absent for generated recordings.
     std::optional<FileContents> m_file;
     // The reader's console line that refused the last file, without its line end; empty

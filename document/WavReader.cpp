@@ -57,6 +57,7 @@ bool WavReader::Load()
 {
     m_doc.m_recording.m_rateCorrection = 0;
     m_doc.m_recording.m_extraChunk = 0;
+    m_doc.m_recording.m_generated = false;
     if (!IsCandidate()) {
         m_doc.m_recording.m_file.reset();
         m_doc.m_recording.m_refusal.clear();
