@@ -25,6 +25,12 @@ QString Because(const std::optional<std::string>& why)
     return NOT_MEASURABLE.arg(QString::fromStdString(why.value_or("nothing was measured")));
 }
 
+// "1.5", "5.0" for seconds, three significant digits below one second.
+QString Seconds(double seconds)
+{
+    return seconds >= 1 ? Fixed(seconds, 1) : QString::number(seconds, 'g', 3);
+}
+
 QString SampleRate(double hz)
 {
     return hz >= 1e6 ? Fixed(hz / 1e6, 4) + QStringLiteral(" MS/s") : Fixed(hz / 1e3, 3) + QStringLiteral(" kS/s");
@@ -59,8 +65,8 @@ QString Analysed(const AnalysisResults& r)
     const double total = r.m_untruncatedFrames.value_or(r.m_frames) / r.m_sampleRate;
     const QString limit = QStringLiteral("maximum length %1 M samples").arg(QString::number(r.m_maxFileLength, 'g', 6));
     if (r.m_untruncatedFrames)
-        return QStringLiteral("%1 s of %2 s analysed (%3)").arg(Fixed(seconds, 3), Fixed(total, 3), limit);
-    return QStringLiteral("all %1 s analysed (%2)").arg(Fixed(seconds, 3), limit);
+        return QStringLiteral("%1 s of %2 s analysed (%3)").arg(Seconds(seconds), Seconds(total), limit);
+    return QStringLiteral("all %1 s analysed (%2)").arg(Seconds(seconds), limit);
 }
 
 QString RatioDb(const AnalysisResults& r)

@@ -13,6 +13,7 @@
 #include "app/MainFrame.h"
 #include "app/QuorvaneApp.h"
 #include "app/QuorvaneView.h"
+#include "app/RecentFileList.h"
 #include "document/GenParams.h"
 #include "document/SharedState.h"
 #include "platform/Trace.h"
