@@ -313,7 +313,7 @@ void ShellTest::StartWithAFileThatCannotBeOpenedFails()
     QVERIFY(!app.InitInstance({QStringLiteral("quorvane"), QString::fromStdString((m_folder / "absent.wav").string())}));
     QVERIFY(app.MainFrame() == nullptr);
     QCOMPARE(messages.told.size(), 1);
-    QVERIFY2(messages.told.front().startsWith(QStringLiteral("Cannot open the file")), qPrintable(messages.told.front()));
+    QVERIFY2(messages.told.front().startsWith(QStringLiteral("Quorvane could not read \"absent.wav\".\n\nCannot open the file")), qPrintable(messages.told.front()));
 }
 
 void ShellTest::RecentFilesKeepTheLastFourAcrossARestart()
