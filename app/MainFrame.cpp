@@ -42,7 +42,7 @@ const QString GEOMETRY_KEY = QStringLiteral("MainFrame/Geometry");
 const QString STATE_KEY = QStringLiteral("MainFrame/State");
 const QString LOOK_KEY = QStringLiteral("ApplicationLook");
 constexpr int CONSOLE_HEIGHT = 130;
-constexpr int RESULTS_WIDTH = 330;
+constexpr int RESULTS_WIDTH = 360;
 } // namespace
 
 CMainFrame::CMainFrame(CQuorvaneApp& app)

@@ -114,7 +114,7 @@ std::vector<ResultRow> ResultRows(const AnalysisResults& r, const QString& name)
     rows.push_back({QStringLiteral("Sample rate"), SampleRate(r.m_sampleRate)});
     rows.push_back({QStringLiteral("Centre frequency"), r.m_centreFrequency > 0
                                                            ? Fixed(r.m_centreFrequency / 1e6, 6) + QStringLiteral(" MHz")
-                                                           : QStringLiteral("not given by the file")});
+                                                           : QStringLiteral("not given")});
     rows.push_back({QStringLiteral("Channels"), Channels(r)});
     if (!r.m_isComparison)
         rows.push_back({QStringLiteral("Sample format"), SampleFormat(r)});

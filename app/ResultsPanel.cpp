@@ -31,16 +31,12 @@ constexpr AreaChoice AREAS[] = {{"Dock at the &Right", Qt::RightDockWidgetArea},
 } // namespace
 
 ResultsPanel::ResultsPanel(QMainWindow& frame)
-    : QDockWidget(QStringLiteral("Results"), &frame), m_frame(frame), m_body(new QWidget), m_grid(new QGridLayout(m_body))
+    : QDockWidget(QStringLiteral("Results"), &frame), m_frame(frame), m_scroll(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("ResultsPanel"));
-    m_grid->setHorizontalSpacing(12);
-    m_grid->setVerticalSpacing(4);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(m_body);
-    setWidget(scroll);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    setWidget(m_scroll);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, &ResultsPanel::ShowMenu);
     auto* copy = new QAction(QStringLiteral("&Copy Figures"), this);
@@ -107,18 +103,22 @@ void ResultsPanel::Refresh()
 
 void ResultsPanel::Lay()
 {
-    while (QLayoutItem* item = m_grid->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // A fresh body each time, so that no stretch or size of an earlier layout lingers.
+    auto* body = new QWidget;
+    auto* grid = new QGridLayout(body);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(4);
     const int perLine = m_strip ? STRIP_COLUMNS : 1;
     for (size_t i = 0; i < m_rows.size(); ++i) {
         const ResultRow& row = m_rows[i];
-        auto* label = new QLabel(row.label + QLatin1Char(':'), m_body);
-        auto* value = new QLabel(row.value, m_body);
+        auto* label = new QLabel(row.label + QLatin1Char(':'), body);
+        // In a narrow list the remarks in brackets go on a line of their own.
+        QString text = row.value;
+        if (!m_strip)
+            text.replace(QStringLiteral(" ("), QStringLiteral("\n("));
+        auto* value = new QLabel(text, body);
         value->setObjectName(QStringLiteral("Value:") + row.label);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        value->setWordWrap(!m_strip);
         if (row.headline) {
             QFont bold = value->font();
             bold.setBold(true);
@@ -128,12 +128,14 @@ void ResultsPanel::Lay()
         }
         const int line = static_cast<int>(i) / perLine;
         const int column = static_cast<int>(i) % perLine * 2;
-        m_grid->addWidget(label, line, column, Qt::AlignRight | Qt::AlignTop);
-        m_grid->addWidget(value, line, column + 1, Qt::AlignLeft | Qt::AlignTop);
+        grid->addWidget(label, line, column, Qt::AlignRight | Qt::AlignTop);
+        grid->addWidget(value, line, column + 1, Qt::AlignLeft | Qt::AlignTop);
     }
     for (int column = 0; column < perLine * 2; ++column)
-        m_grid->setColumnStretch(column, column % 2);
-    m_grid->setRowStretch(m_grid->rowCount(), 1);
+        grid->setColumnStretch(column, column % 2);
+    grid->setRowStretch(grid->rowCount(), 1);
+    delete m_scroll->takeWidget();
+    m_scroll->setWidget(body);
 }
 
 QString ResultsPanel::Value(const QString& label) const

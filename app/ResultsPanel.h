@@ -11,8 +11,7 @@
 #include <QPointer>
 
 class DocumentHolder;
-class QGridLayout;
-class QLabel;
+class QScrollArea;
 class QMainWindow;
 
 class ResultsPanel : public QDockWidget {
@@ -40,8 +39,7 @@ private:
 
     QMainWindow& m_frame;
     QPointer<DocumentHolder> m_document;
-    QWidget* m_body;
-    QGridLayout* m_grid;
+    QScrollArea* m_scroll;
     std::vector<ResultRow> m_rows;
     bool m_strip = false; // docked at the top or bottom
 };
