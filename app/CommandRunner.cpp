@@ -99,6 +99,7 @@ bool CommandRunner::Run(const QString& what, const std::vector<DocumentHolder*>&
     m_dialogShown = false;
     m_indicatorDue = false;
     m_what = what;
+    emit Started(documents.empty() ? QString() : documents.back()->Title());
     for (DocumentHolder* document : documents)
         document->SetBusy(true);
     qApp->installEventFilter(this);

@@ -30,10 +30,15 @@ public:
     ~CommandRunner() override;
 
     // Runs `work` and returns when it is done; `what` is the status-bar text. False, with
-    // nothing run, when other work is still running. An allocation failure ends the work
+    // nothing run, when other work is still running. The last of `documents` is the one the
+    // work is about: its title heads the console lines of the run. An allocation failure ends the work
     // and is reported to the user.
     bool Run(const QString& what, const std::vector<DocumentHolder*>& documents, const Work& work);
     bool IsBusy() const { return m_busy; }
+
+signals:
+    // Work on the document titled `subject` (empty when none) begins.
+    void Started(const QString& subject);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

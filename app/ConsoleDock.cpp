@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextCharFormat>
 
 #include <memory>
 
@@ -24,6 +25,17 @@ ConsoleDock::ConsoleDock(QWidget* parent) : QDockWidget(QStringLiteral("Console"
 ConsoleDock::~ConsoleDock()
 {
     SetTraceSink(std::move(m_previousSink), true);
+}
+
+void ConsoleDock::BeginRun(const QString& subject)
+{
+    // Lines of the run before belong under its own heading.
+    Flush();
+    // Runs one after another on the same recording share one heading.
+    if (subject.isEmpty() || subject == m_lastSubject)
+        return;
+    m_heading = QStringLiteral("\u2501\u2501\u2501\u2501 %1 \u2501\u2501\u2501\u2501").arg(subject);
+    m_pendingSubject = subject;
 }
 
 void ConsoleDock::Append(std::string_view text)
@@ -86,7 +98,19 @@ void ConsoleDock::Flush()
     const bool atEnd = bar->value() == bar->maximum();
     QTextCursor cursor(m_text->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    const QTextCharFormat plain = cursor.charFormat();
+    if (!m_heading.isEmpty()) {
+        QTextCharFormat heading = plain;
+        heading.setFontWeight(QFont::Bold);
+        heading.setForeground(QColor(0, 70, 140));
+        if (cursor.position() > 0)
+            cursor.insertText(QStringLiteral("\n"), plain);
+        cursor.insertText(m_heading, heading);
+        cursor.insertText(QStringLiteral("\n"), plain);
+        m_heading.clear();
+        m_lastSubject = m_pendingSubject;
+    }
+    cursor.insertText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), plain);
     if (atEnd)
         bar->setValue(bar->maximum());
 }

@@ -27,6 +27,10 @@ public:
     // Everything shown so far, including text still on its way from another thread.
     QString Text();
 
+    // The lines that come next belong to a run on `subject`: they go under a heading with
+    // its name in this pane (not on stdout), shown once the first of them arrives.
+    void BeginRun(const QString& subject);
+
     bool ShowsPaintingLines() const { return m_showPaintingLines; }
     void SetShowPaintingLines(bool show) { m_showPaintingLines = show; }
     // True for the lines the graph painter writes at every paint.
@@ -41,6 +45,9 @@ private:
     QPlainTextEdit* m_text;
     bool m_showPaintingLines = false;
     std::string m_partialLine; // the start of a line whose end has not come yet
+    QString m_heading;         // waits for the first line of its run
+    QString m_pendingSubject;  // whose heading m_heading is
+    QString m_lastSubject;     // whose heading the lines at the end are under
     TraceSink m_previousSink;
     std::mutex m_mutex;
     std::string m_pending; // guarded by m_mutex

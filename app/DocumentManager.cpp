@@ -7,6 +7,8 @@
 #include "app/RecentFileList.h"
 #include "app/UserMessages.h"
 #include "document/DocumentFile.h"
+#include "document/RefusalText.h"
+#include "document/SaveLoss.h"
 #include "document/QuorvaneDoc.h"
 
 #include <QFile>
@@ -86,30 +88,56 @@ bool DocumentManager::OpenFile(const QString& path)
     for (const Entry& entry : m_entries)
         if (entry.document->Path() == full && !entry.windows.empty()) {
             m_area.setActiveSubWindow(entry.windows.front());
+            const CQuorvaneDoc& doc = entry.document->Doc();
+            // A window emptied by a change of length, or a failed reading again, takes the
+            // file back in place.
+            if (doc.m_recording.m_channelCount == 0 && !doc.m_recording.m_isComparison)
+                return ReadInto(*entry.document, full, QStringLiteral("Reading %1..."));
             return true;
         }
 
     auto document = std::make_unique<DocumentHolder>();
-    OpenResult result{OpenStatus::CannotOpen, std::string()};
-    const QString name = QFileInfo(full).fileName();
-    if (!m_runner.Run(QStringLiteral("Reading %1...").arg(name), {document.get()},
-                      [&](DialogHost&) { result = OpenRecording(document->Doc(), FsPath(full)); }))
-        return false;
-    if (result.status == OpenStatus::ReadFailed || result.status == OpenStatus::CannotOpen) {
-        // The half-read document goes with its holder; nothing of it stays open.
-        TellUser(&m_frame, QString::fromStdString(result.message));
-        m_recent.Remove(full);
-        return false;
-    }
+    // Titled first, so that the console's heading names the file being read.
     document->SetPath(full);
-    m_recent.Add(full);
+    if (!ReadInto(*document, full, QStringLiteral("Reading %1...")))
+        return false;
     Adopt(std::move(document));
     return true;
+}
+
+bool DocumentManager::ReadInto(DocumentHolder& document, const QString& path, const QString& what)
+{
+    OpenResult result{OpenStatus::CannotOpen, std::string(), std::string()};
+    const QString name = QFileInfo(path).fileName();
+    if (!m_runner.Run(what.arg(name), {&document}, [&](DialogHost&) { result = OpenRecording(document.Doc(), FsPath(path)); }))
+        return false;
+    if (result.status == OpenStatus::Accepted) {
+        m_recent.Add(path);
+        return true;
+    }
+    // Nothing of a refused or half-read recording stays: the document is empty, and a new
+    // one goes with its holder.
+    TellCannotRead(name, result);
+    m_recent.Remove(path);
+    return false;
+}
+
+void DocumentManager::TellCannotRead(const QString& name, const OpenResult& result)
+{
+    QString why = QString::fromStdString(result.message);
+    if (result.status == OpenStatus::Refused && !result.refusal.empty())
+        why = QString::fromStdString(PlainRefusal(result.refusal)) +
+              QStringLiteral("\n\nThe reader said: %1").arg(QString::fromStdString(result.refusal));
+    else if (why.isEmpty())
+        why = QStringLiteral("The reader refused it; the console says why.");
+    TellUser(&m_frame, CannotReadText(name, why));
 }
 
 bool DocumentManager::NewDocument()
 {
     auto document = std::make_unique<DocumentHolder>();
+    // Titled first, so that the console's heading names it.
+    document->SetTitle(QStringLiteral("Quorvane%1").arg(m_untitledCount + 1));
     bool kept = false;
     // Making a comparison reads the other documents, so they are busy as well.
     if (!m_runner.Run(QStringLiteral("Making a new document..."), AllWith(document.get()),
@@ -117,7 +145,7 @@ bool DocumentManager::NewDocument()
         return false;
     if (!kept)
         return false;
-    document->SetTitle(QStringLiteral("Quorvane%1").arg(++m_untitledCount));
+    ++m_untitledCount;
     // A simulated recording exists nowhere else until it is saved.
     const CQuorvaneDoc& doc = document->Doc();
     document->SetModified(!doc.m_recording.m_isComparison && doc.m_recording.m_channelCount > 0);
@@ -146,6 +174,22 @@ bool DocumentManager::SaveAs(DocumentHolder& document, const QString& path)
 
 bool DocumentManager::WriteTo(DocumentHolder& document, const QString& path)
 {
+    // Replacing the file the recording came from with less than it holds needs a yes.
+    if (path == document.Path() && QFileInfo::exists(path)) {
+        QStringList losses;
+        for (const std::string& loss : WhatSavingWouldLose(document.Doc().m_recording))
+            losses.append(QString::fromStdString(loss));
+        if (!losses.isEmpty()) {
+            switch (AskBeforeLosing(&m_frame, QFileInfo(path).fileName(), losses)) {
+            case LossAnswer::SaveAs:
+                return SaveAs(document);
+            case LossAnswer::Cancel:
+                return false;
+            case LossAnswer::Replace:
+                break;
+            }
+        }
+    }
     SaveResult result{false, std::string()};
     const QString name = QFileInfo(path).fileName();
     if (!m_runner.Run(QStringLiteral("Saving %1...").arg(name), {&document},
@@ -272,10 +316,27 @@ void DocumentManager::RunDocumentCommand(DocumentHolder& document, int command)
         break;
     case CMD_ANALYSIS_PARAMS:
     case CMD_SET_ANALYSIS_PARAMS:
-        m_runner.Run(QStringLiteral("Analysing %1...").arg(document.Title()), {&document},
-                     [&](DialogHost& host) { document.Doc().OnAnalysisParams(host); });
+        AnalyseAgain(document);
         break;
     default:
         break;
     }
+}
+
+void DocumentManager::AnalyseAgain(DocumentHolder& document)
+{
+    CQuorvaneDoc& doc = document.Doc();
+    // A new maximum length empties the document; the recording is then read again from its
+    // file, or made again from its generator values, in the same window.
+    const bool again = !doc.m_recording.m_isComparison && (!document.Path().isEmpty() || doc.m_recording.m_generated);
+    OpenResult result{OpenStatus::Accepted, std::string(), std::string()};
+    m_runner.Run(QStringLiteral("Analysing %1...").arg(document.Title()), {&document}, [&](DialogHost& host) {
+        const double length = doc.m_analysisParams.m_maxFileLength;
+        doc.OnAnalysisParams(host);
+        if (again && doc.m_analysisParams.m_maxFileLength != length) {
+            result = ReadAgain(doc, document.Path().isEmpty() ? std::filesystem::path() : FsPath(document.Path()));
+    }
+    });
+    if (result.status != OpenStatus::Accepted)
+        TellCannotRead(document.Title(), result);
 }

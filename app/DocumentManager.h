@@ -16,6 +16,7 @@ class DocumentHolder;
 class QMainWindow;
 class QMdiArea;
 class RecentFileList;
+struct OpenResult;
 
 class DocumentManager : public QObject {
     Q_OBJECT
@@ -28,9 +29,10 @@ public:
     CChildFrame* ActiveChild() const;
     DocumentHolder* ActiveDocument() const;
 
-    // File > Open of one file: a window on the recording, an empty window for a refused
-    // file (the console says why), or a message and no document when the file cannot be
-    // read. A file already open only brings its window forward. True when a window shows it.
+    // File > Open of one file: a window on the recording, or a message saying why and no
+    // document when the file is refused or cannot be read. A file already open brings its
+    // window forward, and is read into it again when that window is empty. True when a
+    // window shows the recording.
     bool OpenFile(const QString& path);
     // File > New: a comparison or a simulated recording, or nothing when cancelled.
     bool NewDocument();
@@ -61,6 +63,11 @@ private:
     void ForgetWindow(DocumentHolder* document, QObject* window);
     void RenumberWindows(const DocumentHolder& document);
     bool WriteTo(DocumentHolder& document, const QString& path);
+    // Reads `path` into the document through the runner; a file that cannot be read is
+    // explained to the user and leaves the document empty.
+    bool ReadInto(DocumentHolder& document, const QString& path, const QString& what);
+    void TellCannotRead(const QString& name, const OpenResult& result);
+    void AnalyseAgain(DocumentHolder& document);
     std::vector<DocumentHolder*> AllWith(DocumentHolder* extra) const;
 
     QMainWindow& m_frame;

@@ -16,6 +16,7 @@
 #include "app/QuorvaneApp.h"
 #include "app/QuorvaneView.h"
 #include "app/RecentFileList.h"
+#include "app/ResultsPanel.h"
 #include "app/ToolbarIcons.h"
 #include "app/WindowsDialog.h"
 
@@ -41,11 +42,12 @@ const QString GEOMETRY_KEY = QStringLiteral("MainFrame/Geometry");
 const QString STATE_KEY = QStringLiteral("MainFrame/State");
 const QString LOOK_KEY = QStringLiteral("ApplicationLook");
 constexpr int CONSOLE_HEIGHT = 130;
+constexpr int RESULTS_WIDTH = 360;
 } // namespace
 
 CMainFrame::CMainFrame(CQuorvaneApp& app)
     : m_app(app), m_qtHost(std::make_unique<QtDialogHost>(this)), m_area(new QMdiArea(this)),
-      m_console(new ConsoleDock(this)), m_recent(new RecentFileList(this)),
+      m_console(new ConsoleDock(this)), m_results(new ResultsPanel(*this)), m_recent(new RecentFileList(this)),
       m_runner(new CommandRunner(*this, [this]() -> DialogHost& { return Host(); })),
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
@@ -67,12 +69,14 @@ CMainFrame::CMainFrame(CQuorvaneApp& app)
 
     m_console->toggleViewAction()->setText(QStringLiteral("&Console"));
     addDockWidget(Qt::BottomDockWidgetArea, m_console);
+    m_results->toggleViewAction()->setText(QStringLiteral("&Results"));
+    addDockWidget(ResultsPanel::KeptArea(), m_results);
 
     auto* ready = new QLabel(QStringLiteral("Ready"), statusBar());
     statusBar()->addWidget(ready, 1);
     m_indicators = new LockIndicators(*statusBar());
 
-    m_actions = std::make_unique<FrameActions>(*this, *m_recent, QList<QAction*>{m_console->toggleViewAction()});
+    m_actions = std::make_unique<FrameActions>(*this, *m_recent, QList<QAction*>{m_console->toggleViewAction(), m_results->toggleViewAction()});
     for (const auto& [command, action] : m_actions->All())
         connect(action, &QAction::triggered, this, [this, number = command] { OnCommand(number); });
     connect(&m_actions->Looks(), &QActionGroup::triggered, this,
@@ -83,6 +87,7 @@ CMainFrame::CMainFrame(CQuorvaneApp& app)
 
     m_documents = std::make_unique<DocumentManager>(*this, *m_area, *m_runner, *m_recent);
     connect(m_documents.get(), &DocumentManager::WindowsChanged, this, &CMainFrame::UpdateFrame);
+    connect(m_runner, &CommandRunner::Started, m_console, &ConsoleDock::BeginRun);
 
     QSettings settings;
     if (!restoreGeometry(settings.value(GEOMETRY_KEY).toByteArray())) {
@@ -91,8 +96,10 @@ CMainFrame::CMainFrame(CQuorvaneApp& app)
         move(screen.topLeft());
     }
     // A first start leaves most of the height to the graphs.
-    if (!restoreState(settings.value(STATE_KEY).toByteArray()))
+    if (!restoreState(settings.value(STATE_KEY).toByteArray())) {
         resizeDocks({m_console}, {CONSOLE_HEIGHT}, Qt::Vertical);
+        resizeDocks({m_results}, {RESULTS_WIDTH}, Qt::Horizontal);
+    }
     OnApplicationLook(m_app.m_appLook);
     UpdateFrame();
 }
@@ -100,6 +107,7 @@ CMainFrame::CMainFrame(CQuorvaneApp& app)
 CMainFrame::~CMainFrame()
 {
     // Windows and documents go while the defaults and the console they use still exist.
+    m_results->SetDocument(nullptr);
     m_documents.reset();
 }
 
@@ -111,6 +119,7 @@ DialogHost& CMainFrame::Host() const
 void CMainFrame::UpdateFrame()
 {
     DocumentHolder* document = m_documents->ActiveDocument();
+    m_results->SetDocument(document);
     m_actions->ShowMenus(!m_area->subWindowList().isEmpty());
     for (int command : {CMD_FILE_CLOSE, CMD_FILE_SAVE, CMD_FILE_SAVE_AS, CMD_FILE_PRINT, CMD_FILE_PRINT_PREVIEW,
                         CMD_SET_ANALYSIS_PARAMS, CMD_SET_VIEW_PARAMS, CMD_WINDOW_NEW, CMD_NEXT_PANE, CMD_PREV_PANE})

@@ -21,6 +21,7 @@ class QMdiArea;
 class QPrinter;
 class QtDialogHost;
 class RecentFileList;
+class ResultsPanel;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -32,6 +33,7 @@ public:
     DocumentManager& Documents() const { return *m_documents; }
     FrameActions& Actions() const { return *m_actions; }
     ConsoleDock& Console() const { return *m_console; }
+    ResultsPanel& Results() const { return *m_results; }
     CommandRunner& Runner() const { return *m_runner; }
     RecentFileList& RecentFiles() const { return *m_recent; }
     LockIndicators& Indicators() const { return *m_indicators; }
@@ -63,6 +65,7 @@ private:
     DialogHost* m_scriptedHost = nullptr;
     QMdiArea* m_area;
     ConsoleDock* m_console;
+    ResultsPanel* m_results;
     RecentFileList* m_recent;
     CommandRunner* m_runner;
     std::unique_ptr<FrameActions> m_actions;

@@ -1,6 +1,7 @@
 #include "app/UserMessages.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 UserMessageHooks g_hooks;
@@ -37,4 +38,32 @@ SaveAnswer AskSaveChanges(QWidget* parent, const QString& documentTitle)
     default:
         return SaveAnswer::Cancel;
     }
+}
+
+LossAnswer AskBeforeLosing(QWidget* parent, const QString& fileName, const QStringList& losses)
+{
+    QString text = QStringLiteral("Saving would replace \"%1\" with less than it holds. The file would lose:\n").arg(fileName);
+    for (const QString& loss : losses)
+        text += QStringLiteral("\n\u2022 ") + loss;
+    text += QStringLiteral("\n\nSave As keeps the file and writes the recording under another name.");
+    if (g_hooks.askLoss)
+        return g_hooks.askLoss(text);
+    QMessageBox box(QMessageBox::Warning, APP_TITLE, text, QMessageBox::NoButton, parent);
+    box.setObjectName(QStringLiteral("LossQuestion"));
+    QPushButton* saveAs = box.addButton(QStringLiteral("Save As\u2026"), QMessageBox::AcceptRole);
+    QPushButton* replace = box.addButton(QStringLiteral("Replace"), QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(saveAs);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() == saveAs)
+        return LossAnswer::SaveAs;
+    if (box.clickedButton() == replace)
+        return LossAnswer::Replace;
+    return LossAnswer::Cancel;
+}
+
+QString CannotReadText(const QString& fileName, const QString& why)
+{
+    return QStringLiteral("Quorvane could not read \"%1\".\n\n%2").arg(fileName, why);
 }

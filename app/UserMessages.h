@@ -4,16 +4,19 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 class QWidget;
 
 enum class SaveAnswer { Save, Discard, Cancel };
+enum class LossAnswer { SaveAs, Replace, Cancel };
 
 struct UserMessageHooks {
     std::function<void(const QString& text)> tell;
     std::function<SaveAnswer(const QString& text)> askSave;
+    std::function<LossAnswer(const QString& text)> askLoss;
 };
 
 // Installs hooks in place of the message boxes; returns the previous ones. Empty hooks
@@ -25,3 +28,10 @@ void TellUser(QWidget* parent, const QString& text);
 
 // Yes / No / Cancel: save, discard or keep the document open.
 SaveAnswer AskSaveChanges(QWidget* parent, const QString& documentTitle);
+
+// Before a save replaces `fileName` with less than it holds: Save As (the default),
+// Replace or Cancel. `losses` says what the file would lose, one item each.
+LossAnswer AskBeforeLosing(QWidget* parent, const QString& fileName, const QStringList& losses);
+
+// The message for a file that could not be read: its name, then why.
+QString CannotReadText(const QString& fileName, const QString& why);

@@ -15,6 +15,7 @@ struct AnalysisResults {
     double m_sampleRate = 0.0;      // Hz: the channels' (the file's when there are none)
     int m_channelsInFile = 0;       // as the header says
     int m_bitsPerSample = 0;        // as the header says
+    int m_audioFormat = 0;          // as the header says: 1 integer PCM, 3 float
     int32_t m_frames = 0;           // frames read, that is analysed
     std::optional<int32_t> m_untruncatedFrames; // frames in the file when it was cut short
     double m_centreFrequency = 0.0; // Hz; 0 when unknown
@@ -29,4 +30,14 @@ struct AnalysisResults {
     std::optional<double> m_notchedPercent; // % of bins notched
     bool m_symbolsAnalysed = false;        // a symbol analysis ran
     SymbolResults m_symbols;               // its figures; all absent when none ran
+    double m_maxFileLength = 0.0;          // M samples: the longest part of a file read
+
+    // --- Why figures are absent or not measured, in words for people -------------------------
+    // (The command line's summary keeps its own fields; these are for the desktop's panel.)
+    std::optional<std::string> m_spectraNotMeasurable;  // the FFT length and the sets
+    std::optional<std::string> m_clippingsNotMeasurable; // clippings and the notched share
+    std::optional<std::string> m_noiseNotMeasurable;    // the xDSL share and the ratio
+    // Set when the rate error is absent, or present but not measured by the sweep.
+    std::optional<std::string> m_ppmNotMeasured;
+    bool m_ppmChosenByClick = false;       // the rate error in use was picked on the sweep graph
 };

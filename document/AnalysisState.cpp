@@ -10,6 +10,7 @@ void AnalysisState::Free()
 {
     m_symbolAnalysis.reset();
     m_clippings = -1;
+    m_ppmChosenByClick = false;
     m_lineSpectraOn = nullptr;
     m_spectra.reset();
     m_suppressedSpectra.reset();

@@ -33,4 +33,5 @@ struct AnalysisState {
     int32_t m_clippings = -1;   // bins notched by the last suppression; -1 when none ran
     double m_loRotation = 0.0;  // radians per DMT symbol
     double m_windowShift = 0.0; // degrees of the extended symbol
+    bool m_ppmChosenByClick = false; // the rate error in use was picked on the sweep graph
 };

@@ -9,17 +9,29 @@ OpenResult OpenRecording(CQuorvaneDoc& doc, const std::filesystem::path& path)
     std::string error;
     std::unique_ptr<Archive> archive = Archive::OpenForLoad(path, &error);
     if (!archive)
-        return {OpenStatus::CannotOpen, "Cannot open the file: " + error};
+        return {OpenStatus::CannotOpen, "Cannot open the file: " + error, std::string()};
     if (!doc.Serialize(*archive)) {
         // A half-read recording is never kept.
         doc.ClearRecording();
         if (g_sharedState)
             g_sharedState->m_documents.remove(&doc);
-        return {OpenStatus::ReadFailed, "Unexpected file format."};
+        return {OpenStatus::ReadFailed, "Unexpected file format.", std::string()};
     }
     if (doc.m_recording.m_channelCount == 0)
-        return {OpenStatus::Refused, std::string()};
-    return {OpenStatus::Accepted, std::string()};
+        return {OpenStatus::Refused, std::string(), doc.m_recording.m_refusal};
+    return {OpenStatus::Accepted, std::string(), std::string()};
+}
+
+OpenResult ReadAgain(CQuorvaneDoc& doc, const std::filesystem::path& path)
+{
+    if (doc.m_recording.m_isComparison || (path.empty() && !doc.m_recording.m_generated))
+        return {OpenStatus::Accepted, std::string(), std::string()};
+    if (!path.empty())
+        return OpenRecording(doc, path);
+    if (!doc.GenerateRecording(doc.m_genParams))
+        return {OpenStatus::Refused, "The recording could not be generated again.", std::string()};
+    doc.RunAnalysis(doc.m_genParams.m_peakSignal);
+    return {OpenStatus::Accepted, std::string(), std::string()};
 }
 
 SaveResult SaveRecording(CQuorvaneDoc& doc, const std::filesystem::path& path)
@@ -32,5 +44,10 @@ SaveResult SaveRecording(CQuorvaneDoc& doc, const std::filesystem::path& path)
         return {false, "Nothing was written: " + why + "."};
     if (!doc.Serialize(*archive) || !archive->Commit(&why))
         return {false, "Nothing was written: " + why + "."};
+    Recording& recording = doc.m_recording;
+    FileContents written;
+    written.m_channels = static_cast<uint16_t>(recording.m_channelCount);
+    written.m_frames = recording.m_channels[0]->m_count;
+    recording.m_file = written;
     return {true, std::string()};
 }

@@ -18,9 +18,15 @@ enum class OpenStatus {
 struct OpenResult {
     OpenStatus status;
     std::string message; // for the user, empty when accepted or refused
+    std::string refusal; // the reader's line that refused the file, when refused
 };
 
 OpenResult OpenRecording(CQuorvaneDoc& doc, const std::filesystem::path& path);
+
+// Reads the document's recording again after its maximum length changed: from `path` for
+// a recording read from a file, or made again from its generator values for a generated
+// one (`path` empty). A comparison is left as it is.
+OpenResult ReadAgain(CQuorvaneDoc& doc, const std::filesystem::path& path);
 
 struct SaveResult {
     bool written;
@@ -28,5 +34,5 @@ struct SaveResult {
 };
 
 // Writes the document to `path`; any existing file stays untouched unless the whole new
-// file was written.
+// file was written. Afterwards the document's file is the one written (see SaveLoss.h).
 SaveResult SaveRecording(CQuorvaneDoc& doc, const std::filesystem::path& path);

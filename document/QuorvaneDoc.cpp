@@ -49,6 +49,8 @@ AnalysisResults CQuorvaneDoc::Results() const
     results.m_sampleRate = r.m_channelCount > 0 ? r.m_channels[0]->m_sampleRate : r.m_header.SampleRate;
     results.m_channelsInFile = r.m_header.NumChannels;
     results.m_bitsPerSample = r.m_header.BitsPerSample;
+    results.m_audioFormat = r.m_header.AudioFormat;
+    results.m_maxFileLength = m_analysisParams.m_maxFileLength;
     results.m_frames = r.m_channelCount > 0 ? r.m_channels[0]->m_count : 0;
     if (r.m_untruncatedLength)
         results.m_untruncatedFrames = r.m_untruncatedLength;
@@ -70,6 +72,7 @@ AnalysisResults CQuorvaneDoc::Results() const
         results.m_symbolsAnalysed = true;
         results.m_symbols = symbols->m_results;
     }
+    ExplainAbsentFigures(results);
     return results;
 }
 

@@ -6,6 +6,7 @@
 //
 // Its methods live in:
 //   QuorvaneDoc.cpp          construction, emptying, Serialize, Results, RoleOf
+//   ResultReasons.cpp        why a figure of Results() is absent
 //   QuorvaneDocAnalysis.cpp  RunAnalysis: DC removal, spectra, suppression, symbol analysis
 //   QuorvaneDocGraphs.cpp    rebuilding the spectrum and symbol graphs
 //   QuorvaneDocMouse.cpp     clicks and wheel turns on the graphs
@@ -127,4 +128,5 @@ private:
     void FinishGraphClick();
     bool MakeSyntheticRecording(DialogHost& host);
     void UpdateAllViews();
+    void ExplainAbsentFigures(AnalysisResults& results) const;
 };

@@ -46,6 +46,7 @@ void CQuorvaneDoc::OnGraphClick(double x, double y, int slot, bool ctrl, bool sh
             bool changed = false;
             if (role == SlotRole::PpmSweep) {
                 m_analysis.m_symbolAnalysis->m_ppm = x;
+                m_analysis.m_ppmChosenByClick = true;
                 changed = true;
             } else if (role == SlotRole::IqRotate) {
                 m_analysis.m_loRotation = x / 180 * std::numbers::pi;

@@ -80,6 +80,8 @@ bool CQuorvaneDoc::MakeSyntheticRecording(DialogHost& host)
 bool CQuorvaneDoc::GenerateRecording(const CgenParams& gen)
 {
     m_genParams = gen;
+    m_recording.m_generated = true;
+    m_recording.m_file.reset();
     m_recording.m_rateCorrection = 0;
     m_recording.m_extraChunk = 0;
     if (g_sharedState && g_sharedState->m_analysisDefaults)

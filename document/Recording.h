@@ -10,8 +10,22 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 class CalibrationTable;
+
+// What the file a recording was read from holds, as far as saving over it could lose any
+// of it: the writer keeps 16-bit samples, the channels read, the frames read and the auxi
+// chunk only.
+struct FileContents {
+    uint16_t m_audioFormat = 1;   // 1 integer PCM, 3 float
+    uint16_t m_bitsPerSample = 16;
+    uint16_t m_channels = 0;
+    int64_t m_frames = 0;         // whole frames in the data chunk
+    std::vector<uint32_t> m_droppedChunks; // ids, in file order, of chunks the writer leaves out
+};
 
 struct Recording {
     Recording();
@@ -31,6 +45,12 @@ struct Recording {
     int32_t m_rateCorrection = 0;    // Hz the reader added to the file's sample rate
     double m_centreFrequency = 0.0;  // Hz; 0 when the file does not say
     bool m_isComparison = false;     // the spectra of two recordings, no channels
+    bool m_generated = false;        // made by the generator, not read from a file
+    // Set by reading a file and by saving one; absent for generated recordings.
+    std::optional<FileContents> m_file;
+    // The reader's console line that refused the last file, without its line end; empty
+    // when the file was taken.
+    std::string m_refusal;
     std::array<std::unique_ptr<SampleChannel>, MAX_CHANNELS> m_channels;
     int32_t m_channelCount = 0;
     std::unique_ptr<CalibrationTable> m_hereCalibration;     // the recording's view curve

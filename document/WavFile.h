@@ -7,8 +7,11 @@
 // file, with the "auxi" record kept.
 #pragma once
 
+#include "platform/Trace.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class Archive;
 class CQuorvaneDoc;
@@ -37,6 +40,9 @@ private:
     Step ReadPcm16(int64_t frames);
     Step ReadScaled(int64_t frames);
     void FinishLoad();
+    // Traces a line that refuses the file and keeps the first such line for the user.
+    void Refuse(const char* format, ...) QUORVANE_PRINTF(2, 3);
+    void NoteFileContents();
 
     CQuorvaneDoc& m_doc;
     Archive& m_archive;
@@ -44,6 +50,8 @@ private:
     int64_t m_remaining = 0;      // bytes of the file after the chunk header being examined
     bool m_dataLoadable = true;
     bool m_isFloat = false;
+    uint64_t m_dataStart = 0;     // file offset of the first sample
+    std::vector<uint32_t> m_droppedChunks; // chunks walked that a save would leave out
 };
 
 class WavWriter {

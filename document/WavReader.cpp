@@ -10,6 +10,8 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,11 +57,16 @@ bool WavReader::Load()
 {
     m_doc.m_recording.m_rateCorrection = 0;
     m_doc.m_recording.m_extraChunk = 0;
+    m_doc.m_recording.m_generated = false;
     if (!IsCandidate()) {
-        Trace("Invalid file extension. Not .wav\n");
+        m_doc.m_recording.m_file.reset();
+        m_doc.m_recording.m_refusal.clear();
+        Refuse("Invalid file extension. Not .wav\n");
         return true;
     }
     m_doc.ClearRecording();
+    m_doc.m_recording.m_file.reset();
+    m_doc.m_recording.m_refusal.clear();
 
     Step step = ReadHeader();
     if (step == Step::Continue)
@@ -82,6 +89,8 @@ bool WavReader::Load()
             frames = limit;
         }
         step = ReadSamples(frames);
+        if (step == Step::Continue)
+            NoteFileContents();
     }
     if (step != Step::Continue) {
         m_doc.ClearRecording();
@@ -120,7 +129,7 @@ WavReader::Step WavReader::ReadHeader()
 
     // Everything after this divides by the channel count.
     if (h.NumChannels == 0) {
-        Trace("Rejected as NumChannels is 0\n");
+        Refuse("Rejected as NumChannels is 0\n");
         return Step::Refused;
     }
     m_storageSize = h.BlockAlign / h.NumChannels;
@@ -144,11 +153,11 @@ WavReader::Step WavReader::ReadHeader()
 
     bool refused = true;
     if (h.ChunkID != RIFF_ID)
-        Trace("Invalid ChunkID (NOT RIFF)\n");
+        Refuse("Invalid ChunkID (NOT RIFF)\n");
     else if (h.Format != WAVE_ID)
-        Trace("Invalid Format (Not WAVE)\n");
+        Refuse("Invalid Format (Not WAVE)\n");
     else if (static_cast<int64_t>(m_archive.Length()) - 8 != static_cast<int64_t>(h.ChunkSize))
-        Trace("File length does not match ChunkSize\n");
+        Refuse("File length does not match ChunkSize\n");
     else
         refused = false;
 
@@ -179,6 +188,9 @@ WavReader::Step WavReader::WalkExtraChunks()
         } else {
             Trace("Dump of unknown %d byte block \"%s\"\n", static_cast<int>(size), FourCcText(h.Subchunk2ID).c_str());
         }
+        // Only the auxi record is written back.
+        if (used != AUXI_RECORD_BYTES)
+            m_droppedChunks.push_back(h.Subchunk2ID);
         Trace("16 bit dump");
         DumpRest(size - used);
         if (size % 2) {
@@ -262,11 +274,11 @@ WavReader::Step WavReader::CheckDataChunk()
     Trace("Subchunk2ID = 0x%x = %s\n", h.Subchunk2ID, FourCcText(h.Subchunk2ID).c_str());
     Trace("Subchunk2Size = 0x%x\n", h.Subchunk2Size);
     if (h.Subchunk2ID != DATA_ID) {
-        Trace("ERROR. No 'data' block ID found!\n");
+        Refuse("ERROR. No 'data' block ID found!\n");
         m_dataLoadable = false;
     }
     if (m_remaining < static_cast<int64_t>(h.Subchunk2Size)) {
-        Trace("ERROR. The remaining file size is smaller than the data subchunk size\n");
+        Refuse("ERROR. The remaining file size is smaller than the data subchunk size\n");
         Trace("Remaining file = %ld\n", static_cast<long>(m_remaining));
         Trace("subchunk size = %ld\n", static_cast<long>(h.Subchunk2Size));
         m_dataLoadable = false;
@@ -276,7 +288,7 @@ WavReader::Step WavReader::CheckDataChunk()
         Trace("subchunk size = %ld\n", static_cast<long>(h.Subchunk2Size));
     }
     if (h.NumChannels > 2) {
-        Trace("Rejected as there are more than %d channels!\n", 2);
+        Refuse("Rejected as there are more than %d channels!\n", 2);
         return Step::Refused;
     }
     return Step::Continue;
@@ -287,7 +299,7 @@ WavReader::Step WavReader::CheckSampleFormat()
     const WavHeader& h = m_doc.m_recording.m_header;
     if (h.AudioFormat == 1) {
         if (h.BitsPerSample != 8 * m_storageSize) {
-            Trace("Rejected as its a %d bit integer format but storage size is %d bytes\n", h.BitsPerSample,
+            Refuse("Rejected as its a %d bit integer format but storage size is %d bytes\n", h.BitsPerSample,
                   static_cast<int>(m_storageSize));
             return Step::Refused;
         }
@@ -298,7 +310,7 @@ WavReader::Step WavReader::CheckSampleFormat()
         } else if (h.BitsPerSample == 32) {
             Trace("OK, 32 bit integer format\n");
         } else {
-            Trace("Rejected as its a %d bit integer format (not 16 / 24 bits)\n", h.BitsPerSample);
+            Refuse("Rejected as its a %d bit integer format (not 16 / 24 bits)\n", h.BitsPerSample);
             return Step::Refused;
         }
     } else if (h.AudioFormat == 3) {
@@ -306,18 +318,18 @@ WavReader::Step WavReader::CheckSampleFormat()
             Trace("OK, 32 bit float format\n");
             m_isFloat = true;
         } else {
-            Trace("Rejected as its a float format but not 32 bits\n");
+            Refuse("Rejected as its a float format but not 32 bits\n");
             m_dataLoadable = false;
         }
     } else {
-        Trace("Rejected as its a compressed format\n");
+        Refuse("Rejected as its a compressed format\n");
         return Step::Refused;
     }
     if (!m_dataLoadable)
         return Step::Refused;
     // Every analysis divides by the sample rate.
     if (h.SampleRate == 0) {
-        Trace("Rejected as the sample rate is 0\n");
+        Refuse("Rejected as the sample rate is 0\n");
         return Step::Refused;
     }
     return Step::Continue;
@@ -326,10 +338,11 @@ WavReader::Step WavReader::CheckSampleFormat()
 WavReader::Step WavReader::ReadSamples(int64_t frames)
 {
     const WavHeader& h = m_doc.m_recording.m_header;
+    m_dataStart = m_archive.Position();
     for (int c = 0; c < h.NumChannels; ++c) {
         m_doc.m_recording.m_channels[c] = SampleChannel::Create(static_cast<int32_t>(frames), h.SampleRate, SampleFill::Uninitialised);
         if (!m_doc.m_recording.m_channels[c]) {
-            Trace("ERROR. Not enough memory for %d samples per channel\n", static_cast<int>(frames));
+            Refuse("ERROR. Not enough memory for %d samples per channel\n", static_cast<int>(frames));
             return Step::Refused;
         }
         m_doc.m_recording.m_channelCount = c + 1;
@@ -375,7 +388,7 @@ WavReader::Step WavReader::ReadScaled(int64_t frames)
     for (auto& buffer : values) {
         buffer.reset(new (std::nothrow) float[static_cast<size_t>(std::max<int64_t>(frames, 1))]);
         if (!buffer) {
-            Trace("ERROR. Not enough memory for %d samples per channel\n", static_cast<int>(frames));
+            Refuse("ERROR. Not enough memory for %d samples per channel\n", static_cast<int>(frames));
             return Step::Refused;
         }
     }
@@ -447,13 +460,58 @@ WavReader::Step WavReader::ReadScaled(int64_t frames)
     return Step::Continue;
 }
 
+void WavReader::Refuse(const char* format, ...)
+{
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    Trace("%s", line);
+    std::string& refusal = m_doc.m_recording.m_refusal;
+    if (refusal.empty()) {
+        refusal = line;
+        while (!refusal.empty() && refusal.back() == '\n')
+            refusal.pop_back();
+    }
+}
+
+void WavReader::NoteFileContents()
+{
+    const WavHeader& h = m_doc.m_recording.m_header;
+    FileContents file;
+    file.m_audioFormat = h.AudioFormat;
+    file.m_bitsPerSample = h.BitsPerSample;
+    file.m_channels = h.NumChannels;
+    file.m_frames = h.Subchunk2Size / h.BlockAlign;
+    file.m_droppedChunks = m_droppedChunks;
+
+    // Chunks after the samples (cue points, LIST texts) are never read, only named: a
+    // save would leave them out. Their headers are walked quietly, so the account stays
+    // as it is, and a walk that runs off the end simply stops.
+    constexpr int MAX_NAMED = 16;
+    const uint64_t length = m_archive.Length();
+    uint64_t at = m_dataStart + h.Subchunk2Size + (h.Subchunk2Size % 2);
+    for (int named = 0; named < MAX_NAMED && at + 8 <= length && at >= m_archive.Position(); ++named) {
+        if (!m_archive.Skip(at - m_archive.Position()))
+            break;
+        const uint32_t id = m_archive.ReadU32();
+        const uint32_t size = m_archive.ReadU32();
+        if (m_archive.Failed() || id == 0)
+            break;
+        file.m_droppedChunks.push_back(id);
+        at += 8 + static_cast<uint64_t>(size) + (size % 2);
+    }
+    m_doc.m_recording.m_file = std::move(file);
+}
+
 void WavReader::FinishLoad()
 {
     CQuorvaneDoc& doc = m_doc;
     if (doc.m_recording.m_channelCount == 1) {
         doc.m_recording.m_channels[1] = doc.m_recording.m_channels[0]->Clone();
         if (!doc.m_recording.m_channels[1]) {
-            Trace("ERROR. Not enough memory for %d samples per channel\n", static_cast<int>(doc.m_recording.m_channels[0]->m_count));
+            Refuse("ERROR. Not enough memory for %d samples per channel\n", static_cast<int>(doc.m_recording.m_channels[0]->m_count));
             doc.ClearRecording();
             return;
         }

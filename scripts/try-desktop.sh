@@ -5,7 +5,9 @@
 # a 16-bit I/Q recording made by quorvane-cli opened from the command line, a simulated
 # recording from File > New beside it, a wheel zoom, a drag and a click on the graphs, the
 # view dialog from a pane's context menu, a pane printed to PDF (and that page as PNG), a
-# new window look, and the same look after a restart.
+# new window look, and the same look after a restart; then a refused file named on the
+# command line, and Ctrl+S on a recording longer than the maximum length (the question is
+# cancelled and the file must be unchanged). The Results pane is in every screenshot.
 # Usage: scripts/try-desktop.sh [OUT]
 # Environment: QUORVANE_BUILD (build folder, default build), QUORVANE_WAIT (seconds to let a
 # recording be read and painted, default 6).
@@ -29,6 +31,9 @@ if [ "${1:-}" != "--inside" ]; then
   mkdir -p "$scratch/home" && mkdir -m 700 "$scratch/runtime"
   "$build/cli/quorvane-cli" generate "$scratch/home/iq.wav" --ppm 12 --vdsl-db 6 --cw-db 10 --cw1-khz 300 \
     --cw2-khz -450 >"$out/generate.txt"
+  # Longer than the 3 M samples read by default.
+  "$build/cli/quorvane-cli" generate "$scratch/home/long.wav" --time 2 >>"$out/generate.txt"
+  echo "a text file, not a recording" >"$scratch/home/notes.txt"
   xvfb-run -a -s "-screen 0 1280x800x24" \
     env HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" \
     QT_QPA_PLATFORM=xcb QUORVANE_APP="$build/app/quorvane" QUORVANE_OUT="$out" \
@@ -78,10 +83,10 @@ stop() {
   kill "$pid"
 }
 
-# Places on the 1280 x 800 screen of a first start: the recording's window has five graphs,
-# the spectrum top left and the PPM sweep below it.
+# Places on the 1280 x 800 screen of a first start, with the Results pane on the right: the
+# recording's window has five graphs, the spectrum top left and the PPM sweep below it.
 spectrum_x=250 spectrum_y=190
-sweep_x=510 sweep_y=380
+sweep_x=300 sweep_y=380
 
 start iq.wav
 shot 01-recording
@@ -110,7 +115,7 @@ xdotool mousemove $sweep_x $sweep_y click 1
 shot 08-after-sweep-click 3
 
 # The pane's context menu: View Params.
-xdotool mousemove 900 380 click 3
+xdotool mousemove 700 380 click 3
 shot 09-context-menu
 keys Down Return
 await "View Parameters"
@@ -145,4 +150,23 @@ start
 keys alt+v a 7
 shot 15-look-after-restart
 keys Escape Escape Escape alt+f x
+stop
+
+# A refused file named on the command line: the message says why, and the program ends.
+start notes.txt
+shot 16-refused-file
+xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Quorvane$' | tail -1)"
+keys Return
+stop
+
+# Ctrl+S on a recording cut to the maximum length asks first; Cancel keeps the file.
+before=$(sha256sum long.wav)
+start long.wav
+shot 17-truncated-recording
+keys ctrl+s
+shot 18-save-question
+keys Escape
+focus_main
+[ "$(sha256sum long.wav)" = "$before" ] || echo "long.wav changed" >&2
+keys alt+f x
 stop

@@ -33,6 +33,7 @@ void ClearNoiseFigures(SymbolResults& results)
     results.m_relativePercent.reset();
     results.m_ratioDb.reset();
     results.m_ratioLimit = NoiseRatioLimit::None;
+    results.m_noiseNotMeasurable = nullptr;
 }
 
 // Scales the combined fold so that its largest magnitude is 100 (%); an all-zero fold stays 0.
@@ -54,7 +55,8 @@ void ReportNoiseFigures(double peak, double all, SymbolResults& results)
 {
     ClearNoiseFigures(results);
     if (!(all > 0.0) || !std::isfinite(all) || !std::isfinite(peak)) {
-        Trace("xDSL noise is not measurable: %s\n", "the recording is silent");
+        results.m_noiseNotMeasurable = "the recording is silent";
+        Trace("xDSL noise is not measurable: %s\n", results.m_noiseNotMeasurable);
         return;
     }
     Trace("rms at ce peak=%f, rms all=%f, rms ratio = %f\n", peak, all, peak / all);
@@ -125,6 +127,7 @@ void SymbolAnalysis::MeasureNoise(int start, int length, double realign)
 
     if (why) {
         ClearNoiseFigures(m_results);
+        m_results.m_noiseNotMeasurable = why;
         Trace("xDSL noise is not measurable: %s\n", why);
     } else {
         ReportNoiseFigures(peak, all, m_results);

@@ -23,6 +23,8 @@ struct SymbolResults {
     std::optional<double> m_relativePercent;
     std::optional<double> m_ratioDb;         // dB as reported: clamped to +-99.9, or 25 / 26
     NoiseRatioLimit m_ratioLimit = NoiseRatioLimit::None;
+    // Why the figures above are absent, as the console says it; null when they were measured.
+    const char* m_noiseNotMeasurable = nullptr;
 
     // Rate error and alignment in use after the run (or the last re-measurement).
     std::optional<double> m_ppm;             // ppm

@@ -30,7 +30,8 @@ private:
     QTemporaryDir m_folder;
 };
 
-// Records every message box instead of showing it; save questions get `answer`.
+// Records every message box instead of showing it; save questions get `answer`, the
+// question before a save loses part of a file `lossAnswer`.
 class MessageRecorder {
 public:
     MessageRecorder();
@@ -39,6 +40,7 @@ public:
     QStringList told;
     QStringList asked;
     SaveAnswer answer = SaveAnswer::Discard;
+    LossAnswer lossAnswer = LossAnswer::Cancel;
 
 private:
     UserMessageHooks m_previous;

@@ -13,6 +13,7 @@
 #include "app/MainFrame.h"
 #include "app/QuorvaneApp.h"
 #include "app/QuorvaneView.h"
+#include "app/RecentFileList.h"
 #include "document/GenParams.h"
 #include "document/SharedState.h"
 #include "platform/Trace.h"
@@ -23,6 +24,8 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QtTest>
 
@@ -37,7 +40,8 @@ private slots:
 
     void ContextMenuActsOnThatPanesDocument();
     void FrameCommandsEditTheDefaultsAndDocumentCommandsTheActiveDocument();
-    void ARefusedFileOpensAnEmptyWindowAndTheConsoleSaysWhy();
+    void ARefusedFileIsExplainedAndLeavesNoWindow_data();
+    void ARefusedFileIsExplainedAndLeavesNoWindow();
     void AFileThatEndsEarlyLeavesNoDocument();
     void OpeningAnOpenFileBringsItsWindowForward();
     void ASaveThatWritesNothingSaysSoAndKeepsTheOldFile();
@@ -133,16 +137,49 @@ void RoutingTest::FrameCommandsEditTheDefaultsAndDocumentCommandsTheActiveDocume
     QCOMPARE(m_host.shown, (std::vector<const void*>{&active.Doc().m_viewParams, &active.Doc().m_analysisParams}));
 }
 
-void RoutingTest::ARefusedFileOpensAnEmptyWindowAndTheConsoleSaysWhy()
+void RoutingTest::ARefusedFileIsExplainedAndLeavesNoWindow_data()
 {
-    MessageRecorder messages;
-    const auto path = m_folder.Write("notes.txt", std::string(100, 'x'));
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("line");  // the reader's refusal line on the console
+    QTest::addColumn<QString>("plain"); // the start of its explanation in the box
+    const std::vector<uint8_t> wav = WavBuilder().Samples16(std::vector<int16_t>(2000, 5)).Bytes();
+    const QByteArray recording(reinterpret_cast<const char*>(wav.data()), static_cast<qsizetype>(wav.size()));
+    WavBuilder eightBit;
+    eightBit.bitsPerSample = 8;
+    eightBit.data.assign(100, 1);
+    const std::vector<uint8_t> eight = eightBit.Bytes();
+    const QString notWav = QStringLiteral("Invalid file extension. Not .wav");
+    QTest::newRow("text file") << "notes.txt" << QByteArray(100, 'x') << notWav << "Only .wav recordings are read";
+    QTest::newRow("empty file") << "empty.wav" << QByteArray() << notWav << "Only .wav recordings are read";
+    QTest::newRow("upper-case extension") << "REC.WAV" << recording << notWav << "Only .wav recordings are read";
+    QTest::newRow("8-bit") << "eight.wav" << QByteArray(reinterpret_cast<const char*>(eight.data()), static_cast<qsizetype>(eight.size()))
+                           << "Rejected as its a 8 bit integer format (not 16 / 24 bits)"
+                           << "Only 16-, 24- and 32-bit integer samples";
+}
+
+void RoutingTest::ARefusedFileIsExplainedAndLeavesNoWindow()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, line);
+    QFETCH(QString, plain);
+    const auto path = m_folder.Write(name.toStdString(), bytes.toStdString());
     CMainFrame& frame = *m_app->MainFrame();
-    QVERIFY(frame.Documents().OpenFile(QString::fromStdString(path.string())));
-    QVERIFY(messages.told.isEmpty());
-    QCOMPARE(frame.Documents().Documents().size(), size_t{1});
-    QCOMPARE(frame.Documents().Documents().front()->Doc().m_recording.m_channelCount, 0);
-    QVERIFY(frame.Console().Text().contains(QStringLiteral("Invalid file extension. Not .wav\n")));
+    QString shown;
+    WhenModalShows([&shown](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        shown = box ? box->text() : QStringLiteral("not a message box");
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    QVERIFY(!frame.Documents().OpenFile(QString::fromStdString(path.string())));
+    QVERIFY2(shown.startsWith(QStringLiteral("Quorvane could not read \"%1\".\n\n%2").arg(name, plain)), qPrintable(shown));
+    QVERIFY2(shown.endsWith(QStringLiteral("\n\nThe reader said: ") + line), qPrintable(shown));
+    QVERIFY(frame.Documents().Documents().empty());
+    QVERIFY(frame.MdiArea().subWindowList().isEmpty());
+    QVERIFY(frame.State().m_shared.m_documents.empty());
+    QVERIFY(!frame.RecentFiles().Files().contains(QFileInfo(QString::fromStdString(path.string())).absoluteFilePath()));
+    QVERIFY(frame.Console().Text().contains(line + QStringLiteral("\n")));
 }
 
 void RoutingTest::AFileThatEndsEarlyLeavesNoDocument()
@@ -157,7 +194,7 @@ void RoutingTest::AFileThatEndsEarlyLeavesNoDocument()
     const auto path = m_folder.Write("short.wav", wav.Bytes());
     CMainFrame& frame = *m_app->MainFrame();
     QVERIFY(!frame.Documents().OpenFile(QString::fromStdString(path.string())));
-    QCOMPARE(messages.told, QStringList{"Unexpected file format."});
+    QCOMPARE(messages.told, QStringList{"Quorvane could not read \"short.wav\".\n\nUnexpected file format."});
     QVERIFY(frame.Documents().Documents().empty());
     QVERIFY(frame.MdiArea().subWindowList().isEmpty());
     QVERIFY(frame.State().m_shared.m_documents.empty());

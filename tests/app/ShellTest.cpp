@@ -111,7 +111,7 @@ void ShellTest::MenusWithoutADocument()
     QCOMPARE(menus["&File"], (QStringList{"57600 &New\tCtrl+N", "57601 &Open...\tCtrl+O", "57602 &Close", "---",
                                           "32775 Set Analysis Defaults", "---", "57606 P&rint Setup...", "---",
                                           "57616 Recent File", "---", "57665 E&xit"}));
-    QCOMPARE(menus["&View"], (QStringList{"59393 &Status Bar", "&Console", "> &Application Look", "---",
+    QCOMPARE(menus["&View"], (QStringList{"59393 &Status Bar", "&Console", "&Results", "> &Application Look", "---",
                                           "32776 Set View Defaults"}));
     QCOMPARE(menus["&Help"], (QStringList{"57664 &About Quorvane..."}));
     QVERIFY(!app.MainFrame()->Actions().Action(CMD_FILE_CLOSE)->isEnabled());
@@ -149,7 +149,7 @@ void ShellTest::MenusOfADocumentWindow()
                           "57665 E&xit"}));
     QCOMPARE(menus["&Edit"], (QStringList{"57643 &Undo\tCtrl+Z", "---", "57635 Cu&t\tCtrl+X", "57634 &Copy\tCtrl+C",
                                           "57637 &Paste\tCtrl+V"}));
-    QCOMPARE(menus["&View"], (QStringList{"59393 &Status Bar", "&Console", "> &Application Look", "---",
+    QCOMPARE(menus["&View"], (QStringList{"59393 &Status Bar", "&Console", "&Results", "> &Application Look", "---",
                                           "32777 Set View Params"}));
     QCOMPARE(menus["&Window"], (QStringList{"57648 &New Window", "131 &Windows..."}));
     QCOMPARE(menus["&Help"], (QStringList{"57664 &About Quorvane..."}));
@@ -313,7 +313,7 @@ void ShellTest::StartWithAFileThatCannotBeOpenedFails()
     QVERIFY(!app.InitInstance({QStringLiteral("quorvane"), QString::fromStdString((m_folder / "absent.wav").string())}));
     QVERIFY(app.MainFrame() == nullptr);
     QCOMPARE(messages.told.size(), 1);
-    QVERIFY2(messages.told.front().startsWith(QStringLiteral("Cannot open the file")), qPrintable(messages.told.front()));
+    QVERIFY2(messages.told.front().startsWith(QStringLiteral("Quorvane could not read \"absent.wav\".\n\nCannot open the file")), qPrintable(messages.told.front()));
 }
 
 void ShellTest::RecentFilesKeepTheLastFourAcrossARestart()

@@ -91,6 +91,7 @@ std::vector<uint8_t> WavBuilder::Bytes() const
     PutId(body, dataId);
     PutU32(body, dataSizeOverride >= 0 ? static_cast<uint32_t>(dataSizeOverride) : static_cast<uint32_t>(data.size()));
     body.insert(body.end(), data.begin(), data.end());
+    body.insert(body.end(), chunksAfterData.begin(), chunksAfterData.end());
 
     std::vector<uint8_t> bytes;
     PutId(bytes, chunkId);

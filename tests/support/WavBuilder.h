@@ -20,6 +20,7 @@ struct WavBuilder {
     std::vector<uint8_t> chunksBeforeData; // complete extra chunks, headers included
     std::string dataId = "data";
     std::vector<uint8_t> data;
+    std::vector<uint8_t> chunksAfterData; // complete chunks after the samples (cue, LIST)
     // When set, replaces the data chunk's size field.
     int64_t dataSizeOverride = -1;
     // When set, replaces the RIFF size field; otherwise it matches the file length.

@@ -1,0 +1,142 @@
+#include "app/ResultRows.h"
+
+#include "document/AnalysisResults.h"
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+const QString NOT_MEASURABLE = QStringLiteral("not measurable: %1");
+
+// Numbers with a fixed count of decimals; a value that is not finite never reaches a row.
+QString Fixed(double value, int decimals)
+{
+    return std::isfinite(value) ? QString::number(value, 'f', decimals) : QStringLiteral("?");
+}
+
+QString Signed(double value, int decimals)
+{
+    return (value >= 0 ? QStringLiteral("+") : QString()) + Fixed(value, decimals);
+}
+
+QString Because(const std::optional<std::string>& why)
+{
+    return NOT_MEASURABLE.arg(QString::fromStdString(why.value_or("nothing was measured")));
+}
+
+// "1.5", "5.0" for seconds, three significant digits below one second.
+QString Seconds(double seconds)
+{
+    return seconds >= 1 ? Fixed(seconds, 1) : QString::number(seconds, 'g', 3);
+}
+
+QString SampleRate(double hz)
+{
+    return hz >= 1e6 ? Fixed(hz / 1e6, 4) + QStringLiteral(" MS/s") : Fixed(hz / 1e3, 3) + QStringLiteral(" kS/s");
+}
+
+QString Channels(const AnalysisResults& r)
+{
+    if (r.m_isComparison)
+        return QStringLiteral("comparison of two spectra");
+    if (r.m_channelsInFile == 1)
+        return QStringLiteral("1 (real), analysed as 2 identical channels");
+    if (r.m_channelsInFile == 2)
+        return QStringLiteral("2 (I/Q)");
+    return QString::number(r.m_channelsInFile);
+}
+
+QString SampleFormat(const AnalysisResults& r)
+{
+    const QString bits = QString::number(r.m_bitsPerSample);
+    if (r.m_audioFormat == 3)
+        return bits + QStringLiteral("-bit float, read as 16-bit");
+    if (r.m_audioFormat == 1 && r.m_bitsPerSample > 16)
+        return bits + QStringLiteral("-bit integer, read as 16-bit");
+    return QStringLiteral("16-bit integer");
+}
+
+QString Analysed(const AnalysisResults& r)
+{
+    if (r.m_frames <= 0 || !(r.m_sampleRate > 0))
+        return QStringLiteral("nothing");
+    const double seconds = r.m_frames / r.m_sampleRate;
+    const double total = r.m_untruncatedFrames.value_or(r.m_frames) / r.m_sampleRate;
+    const QString limit = QStringLiteral("maximum length %1 M samples").arg(QString::number(r.m_maxFileLength, 'g', 6));
+    if (r.m_untruncatedFrames)
+        return QStringLiteral("%1 s of %2 s analysed (%3)").arg(Seconds(seconds), Seconds(total), limit);
+    return QStringLiteral("all %1 s analysed (%2)").arg(Seconds(seconds), limit);
+}
+
+QString RatioDb(const AnalysisResults& r)
+{
+    const SymbolResults& s = r.m_symbols;
+    if (!s.m_ratioDb)
+        return Because(r.m_noiseNotMeasurable);
+    switch (s.m_ratioLimit) {
+    case NoiseRatioLimit::OverRange:
+        return QStringLiteral("over 25 dB (the rest is too small to measure)");
+    case NoiseRatioLimit::NegativeOther:
+        return NOT_MEASURABLE.arg(QStringLiteral("the xDSL plateau exceeds the total power"));
+    case NoiseRatioLimit::None:
+        break;
+    }
+    return Signed(*s.m_ratioDb, 1) + QStringLiteral(" dB");
+}
+
+QString RateError(const AnalysisResults& r)
+{
+    const std::optional<double>& ppm = r.m_symbols.m_ppm;
+    if (!ppm)
+        return Because(r.m_ppmNotMeasured);
+    const QString value = Signed(*ppm, 2) + QStringLiteral(" ppm");
+    if (r.m_ppmChosenByClick)
+        return value + QStringLiteral(" (picked on the sweep graph)");
+    if (r.m_ppmNotMeasured)
+        return value + QStringLiteral(" (not measured: %1)").arg(QString::fromStdString(*r.m_ppmNotMeasured));
+    return value;
+}
+
+QString Clippings(const AnalysisResults& r)
+{
+    if (!r.m_clippings || !r.m_notchedPercent)
+        return Because(r.m_clippingsNotMeasurable);
+    return QStringLiteral("%1 (%2 % of the bins notched)").arg(QString::number(*r.m_clippings), Fixed(*r.m_notchedPercent, 2));
+}
+
+} // namespace
+
+std::vector<ResultRow> ResultRows(const AnalysisResults& r, const QString& name)
+{
+    std::vector<ResultRow> rows;
+    rows.push_back({QStringLiteral("Recording"), name});
+    rows.push_back({QStringLiteral("Sample rate"), SampleRate(r.m_sampleRate)});
+    rows.push_back({QStringLiteral("Centre frequency"), r.m_centreFrequency > 0
+                                                           ? Fixed(r.m_centreFrequency / 1e6, 6) + QStringLiteral(" MHz")
+                                                           : QStringLiteral("not given")});
+    rows.push_back({QStringLiteral("Channels"), Channels(r)});
+    if (!r.m_isComparison)
+        rows.push_back({QStringLiteral("Sample format"), SampleFormat(r)});
+    rows.push_back({QStringLiteral("Analysed"), Analysed(r)});
+
+    const std::optional<double>& share = r.m_symbols.m_sharePercent;
+    rows.push_back({QStringLiteral("xDSL share"), share ? Fixed(*share, 1) + QStringLiteral(" %") : Because(r.m_noiseNotMeasurable), true});
+    rows.push_back({QStringLiteral("xDSL to other"), RatioDb(r), true});
+    rows.push_back({QStringLiteral("Rate error"), RateError(r), true});
+
+    rows.push_back({QStringLiteral("Clippings"), Clippings(r)});
+    rows.push_back({QStringLiteral("FFT length"), r.m_fftLength ? QString::number(*r.m_fftLength) + QStringLiteral(" points")
+                                                                : Because(r.m_spectraNotMeasurable)});
+    rows.push_back({QStringLiteral("Spectrum sets"), r.m_spectrumSets ? QString::number(*r.m_spectrumSets)
+                                                                      : Because(r.m_spectraNotMeasurable)});
+    return rows;
+}
+
+QString ResultRowsText(const std::vector<ResultRow>& rows)
+{
+    QString text;
+    for (const ResultRow& row : rows)
+        text += row.label + QStringLiteral(": ") + row.value + QLatin1Char('\n');
+    return text;
+}

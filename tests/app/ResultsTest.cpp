@@ -1,0 +1,276 @@
+// The Results pane, the console's run headings, the question before a save that would lose
+// part of its file, and reading a recording again after its maximum length changed: all
+// through the main window with real events.
+#include "AppTestSupport.h"
+
+#include "app/ChildFrame.h"
+#include "app/Commands.h"
+#include "app/ConsoleDock.h"
+#include "app/DocumentHolder.h"
+#include "app/DocumentManager.h"
+#include "app/MainFrame.h"
+#include "app/QuorvaneApp.h"
+#include "app/QuorvaneView.h"
+#include "app/ResultsPanel.h"
+#include "document/DocumentFile.h"
+#include "document/GenParams.h"
+#include "document/QuorvaneDoc.h"
+#include "graphs/Graph.h"
+#include "graphs/GraphHitTest.h"
+#include "platform/Trace.h"
+#include "support/WavBuilder.h"
+
+#include <QClipboard>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+class ResultsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void ThePanelFollowsOpenRerunClickAndTab();
+    void ThePanelsPlaceIsKeptAcrossARestart();
+    void EachRunsConsoleLinesComeUnderItsRecordingsName();
+    void SavingATruncatedRecordingAsksAndCancelKeepsTheFile();
+    void ANewMaximumLengthReadsTheRecordingAgainInPlace();
+    void AGeneratedRecordingIsMadeAgainWithItsValues();
+
+private:
+    CMainFrame& Frame() const { return *m_app->MainFrame(); }
+    ResultsPanel& Panel() const { return Frame().Results(); }
+    // A generated recording with the given rate error, saved as `name`.
+    QString GeneratedFile(const std::string& name, double ppm);
+    void SetMaxLength(double msamples);
+
+    TestSettings m_settings;
+    TempFolder m_folder;
+    std::unique_ptr<CQuorvaneApp> m_app;
+    ScriptedDialogHost m_host;
+};
+
+void ResultsTest::init()
+{
+    m_settings.Clear();
+    m_app = std::make_unique<CQuorvaneApp>();
+    QVERIFY(m_app->InitInstance({QStringLiteral("quorvane")}));
+    Frame().resize(1400, 900);
+    Frame().SetDialogHost(&m_host);
+    m_host = ScriptedDialogHost();
+}
+
+void ResultsTest::cleanup()
+{
+    m_app.reset();
+}
+
+QString ResultsTest::GeneratedFile(const std::string& name, double ppm)
+{
+    CQuorvaneDoc doc;
+    CgenParams gen;
+    gen.m_sampleRateKHz = 1000;
+    gen.m_recordingTime = 0.3;
+    gen.m_sdrPpmError = ppm;
+    TraceCapture quiet;
+    if (!doc.GenerateRecording(gen))
+        return {};
+    const auto path = m_folder / name;
+    return SaveRecording(doc, path).written ? QString::fromStdString(path.string()) : QString();
+}
+
+void ResultsTest::SetMaxLength(double msamples)
+{
+    m_host.answer = DialogResult::Ok;
+    m_host.edit = [msamples](void* params) { static_cast<CanalysisParams*>(params)->m_maxFileLength = msamples; };
+    Frame().OnCommand(CMD_SET_ANALYSIS_PARAMS);
+    m_host.edit = nullptr;
+}
+
+void ResultsTest::ThePanelFollowsOpenRerunClickAndTab()
+{
+    QCOMPARE(Panel().Value(QStringLiteral("Recording")), QStringLiteral("no document open"));
+    const QString first = GeneratedFile("first.wav", 20);
+    const QString second = GeneratedFile("second.wav", -40);
+    QVERIFY(Frame().Documents().OpenFile(first));
+    DocumentHolder& one = *Frame().Documents().ActiveDocument();
+    QTRY_COMPARE(Panel().Value(QStringLiteral("Recording")), QStringLiteral("first.wav"));
+    QCOMPARE(Panel().Value(QStringLiteral("Sample rate")), QStringLiteral("1.0000 MS/s"));
+    QCOMPARE(Panel().Value(QStringLiteral("Channels")), QStringLiteral("2 (I/Q)"));
+    QCOMPARE(Panel().Value(QStringLiteral("Analysed")), QStringLiteral("all 0.3 s analysed (maximum length 3 M samples)"));
+    const AnalysisResults results = one.Doc().Results();
+    QVERIFY(results.m_symbols.m_sharePercent && results.m_symbols.m_ppm);
+    QCOMPARE(Panel().Value(QStringLiteral("xDSL share")), QString::number(*results.m_symbols.m_sharePercent, 'f', 1) + " %");
+    QVERIFY(Panel().Value(QStringLiteral("Rate error")).startsWith(QString::number(*results.m_symbols.m_ppm, 'f', 2).prepend('+')));
+    QVERIFY(Panel().Value(QStringLiteral("Clippings")).contains(QStringLiteral("% of the bins notched")));
+    for (const ResultRow& row : Panel().Rows())
+        QVERIFY2(!row.value.contains(QStringLiteral("nan"), Qt::CaseInsensitive) && !row.value.contains('?'), qPrintable(row.value));
+
+    // A rerun without suppression: the panel says why clippings are missing.
+    m_host.answer = DialogResult::Ok;
+    m_host.edit = [](void* params) { static_cast<CanalysisParams*>(params)->m_carrierNotchLevel = 0; };
+    Frame().OnCommand(CMD_SET_ANALYSIS_PARAMS);
+    QTRY_COMPARE(Panel().Value(QStringLiteral("Clippings")),
+                 QStringLiteral("not measurable: narrowband suppression is off (Carrier Notch level 0 dB)"));
+
+    // A click on the sweep picks the rate error.
+    CChildFrame& window = *Frame().Documents().ActiveChild();
+    QTest::qWait(50);
+    const int slot = one.Doc().m_slots.m_symbolSlot;
+    CQuorvaneView* pane = nullptr;
+    for (int row = 0; row < PANE_ROWS; ++row)
+        for (int col = 0; col < PANE_COLS; ++col)
+            if (window.Pane(row, col)->m_graphIndex == slot)
+                pane = window.Pane(row, col);
+    QVERIFY(pane);
+    const PlotRect& plot = one.Doc().m_slots.m_graphs[static_cast<size_t>(slot)]->m_plotRect;
+    const QPoint at(plot.left + (plot.right - plot.left) / 4, (plot.top + plot.bottom) / 2);
+    QTest::mousePress(pane, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(pane, Qt::LeftButton, Qt::NoModifier, at);
+    const double picked = *one.Doc().Results().m_symbols.m_ppm;
+    QTRY_COMPARE(Panel().Value(QStringLiteral("Rate error")),
+                 QString::number(picked, 'f', 2).prepend(picked >= 0 ? "+" : "") + " ppm (picked on the sweep graph)");
+
+    // A second tab shows its own figures, and the first its own again when it comes back.
+    QVERIFY(Frame().Documents().OpenFile(second));
+    QTRY_COMPARE(Panel().Value(QStringLiteral("Recording")), QStringLiteral("second.wav"));
+    QVERIFY(Panel().Value(QStringLiteral("Clippings")).contains(QStringLiteral("% of the bins notched")));
+    Frame().MdiArea().setActiveSubWindow(&window);
+    QTRY_COMPARE(Panel().Value(QStringLiteral("Recording")), QStringLiteral("first.wav"));
+    QVERIFY(Panel().Value(QStringLiteral("Rate error")).endsWith(QStringLiteral("(picked on the sweep graph)")));
+
+    // Copy puts every row on the clipboard.
+    Panel().findChild<QAction*>(QStringLiteral("CopyFigures"))->trigger();
+    const QString copied = QApplication::clipboard()->text();
+    QCOMPARE(copied, ResultRowsText(Panel().Rows()));
+    QVERIFY(copied.contains(QStringLiteral("\nxDSL share: ")) && copied.contains(QStringLiteral("\nxDSL to other: ")));
+}
+
+void ResultsTest::ThePanelsPlaceIsKeptAcrossARestart()
+{
+    QCOMPARE(Frame().dockWidgetArea(&Panel()), Qt::RightDockWidgetArea);
+    Panel().MoveTo(Qt::BottomDockWidgetArea);
+    QVERIFY(Frame().Documents().OpenFile(GeneratedFile("strip.wav", 0)));
+    QTRY_COMPARE(Panel().Value(QStringLiteral("Recording")), QStringLiteral("strip.wav"));
+    // As a strip the rows lie side by side, four to a line.
+    const QList<QLabel*> values = Panel().findChildren<QLabel*>(QRegularExpression(QStringLiteral("^Value:")));
+    QCOMPARE(values.size(), static_cast<qsizetype>(Panel().Rows().size()));
+    auto onFirstLine = [&values] {
+        int count = 0;
+        for (QLabel* value : values)
+            count += value->geometry().top() == values.front()->geometry().top() ? 1 : 0;
+        return count;
+    };
+    QTRY_COMPARE(onFirstLine(), 4);
+    QVERIFY(Frame().close());
+    m_app = std::make_unique<CQuorvaneApp>();
+    QVERIFY(m_app->InitInstance({QStringLiteral("quorvane")}));
+    QCOMPARE(Frame().dockWidgetArea(&Panel()), Qt::BottomDockWidgetArea);
+}
+
+void ResultsTest::EachRunsConsoleLinesComeUnderItsRecordingsName()
+{
+    QVERIFY(Frame().Documents().OpenFile(QString::fromStdString(WriteRecording(m_folder, "a.wav").string())));
+    QVERIFY(Frame().Documents().OpenFile(QString::fromStdString(WriteRecording(m_folder, "b.wav").string())));
+    const QString text = Frame().Console().Text();
+    const qsizetype a = text.indexOf(QStringLiteral("\u2501\u2501\u2501\u2501 a.wav \u2501\u2501\u2501\u2501\n"));
+    const qsizetype b = text.indexOf(QStringLiteral("\u2501\u2501\u2501\u2501 b.wav \u2501\u2501\u2501\u2501\n"));
+    QVERIFY2(a >= 0 && b > a, qPrintable(text.left(200)));
+    // Each heading is followed by its own reading's account.
+    QVERIFY(text.indexOf(QStringLiteral("ChunkID = 0x46464952 = RIFF"), a) < b);
+    QVERIFY(text.indexOf(QStringLiteral("ChunkID = 0x46464952 = RIFF"), b) > b);
+}
+
+void ResultsTest::SavingATruncatedRecordingAsksAndCancelKeepsTheFile()
+{
+    Frame().State().m_analysisDefaults.m_maxFileLength = 0.001;
+    const auto path = WriteRecording(m_folder, "long.wav");
+    const std::string before = ReadWholeFile(path);
+    QVERIFY(Frame().Documents().OpenFile(QString::fromStdString(path.string())));
+    QCOMPARE(Frame().Documents().ActiveDocument()->Doc().m_recording.m_channels[0]->m_count, 1000);
+    QTRY_VERIFY(Panel().Value(QStringLiteral("Analysed")).startsWith(QStringLiteral("0.0005 s of 0.002 s analysed (maximum length 0.001 M samples)")));
+
+    Frame().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+    QString question;
+    QString defaultButton;
+    WhenModalShows([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        question = box ? box->text() : QString();
+        defaultButton = box && box->defaultButton() ? box->defaultButton()->text() : QString();
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    QTest::keyClick(&Frame(), Qt::Key_S, Qt::ControlModifier);
+    QTRY_VERIFY(!question.isEmpty());
+    QVERIFY2(question.startsWith(QStringLiteral("Saving would replace \"long.wav\" with less than it holds.")), qPrintable(question));
+    QVERIFY2(question.contains(QStringLiteral("3,000 of its 4,000 frames (only the first 1,000 were read)")), qPrintable(question));
+    QCOMPARE(defaultButton, QStringLiteral("Save As\u2026"));
+    QCOMPARE(ReadWholeFile(path), before);
+
+    // Replacing writes what was read; the file then holds all of it, so no more question.
+    MessageRecorder messages;
+    messages.lossAnswer = LossAnswer::Replace;
+    Frame().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+    QTest::keyClick(&Frame(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(messages.asked.size(), 1);
+    QCOMPARE(ReadWholeFile(path).size(), size_t{44 + 1000 * 2 * 2});
+    QTest::keyClick(&Frame(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(messages.asked.size(), 1);
+}
+
+void ResultsTest::ANewMaximumLengthReadsTheRecordingAgainInPlace()
+{
+    Frame().State().m_analysisDefaults.m_maxFileLength = 0.001;
+    const auto path = WriteRecording(m_folder, "again.wav");
+    const QString name = QString::fromStdString(path.string());
+    QVERIFY(Frame().Documents().OpenFile(name));
+    CChildFrame* window = Frame().Documents().ActiveChild();
+    DocumentHolder& document = *Frame().Documents().ActiveDocument();
+
+    SetMaxLength(0.002);
+    QCOMPARE(Frame().Documents().ActiveChild(), window);
+    QCOMPARE(Frame().Documents().Documents().size(), size_t{1});
+    QCOMPARE(document.Doc().m_recording.m_channels[0]->m_count, 2000);
+    QTRY_COMPARE(Panel().Value(QStringLiteral("Analysed")), QStringLiteral("0.001 s of 0.002 s analysed (maximum length 0.002 M samples)"));
+
+    // A file that has become unreadable is explained and leaves the window empty; opening
+    // it again once it is back reads it into that window.
+    MessageRecorder messages;
+    m_folder.Write("again.wav", std::string(10, 'x'));
+    SetMaxLength(0.003);
+    QCOMPARE(messages.told.size(), 1);
+    QVERIFY2(messages.told.front().startsWith(QStringLiteral("Quorvane could not read \"again.wav\".")), qPrintable(messages.told.front()));
+    QCOMPARE(document.Doc().m_recording.m_channelCount, 0);
+    WriteRecording(m_folder, "again.wav");
+    QVERIFY(Frame().Documents().OpenFile(name));
+    QCOMPARE(Frame().Documents().Documents().size(), size_t{1});
+    QCOMPARE(Frame().Documents().ActiveChild(), window);
+    QCOMPARE(document.Doc().m_recording.m_channels[0]->m_count, 3000);
+}
+
+void ResultsTest::AGeneratedRecordingIsMadeAgainWithItsValues()
+{
+    m_host.answer = DialogResult::Ok;
+    m_host.edit = [](void* params) {
+        auto* simulation = static_cast<CgenParams*>(params);
+        simulation->m_sampleRateKHz = 500;
+        simulation->m_recordingTime = 0.2;
+        simulation->m_sdrPpmError = 15;
+    };
+    Frame().OnCommand(CMD_FILE_NEW);
+    DocumentHolder& document = *Frame().Documents().ActiveDocument();
+    const int32_t frames = document.Doc().m_recording.m_channels[0]->m_count;
+    SetMaxLength(2);
+    QCOMPARE(Frame().Documents().Documents().size(), size_t{1});
+    QCOMPARE(document.Doc().m_recording.m_channelCount, 2);
+    QCOMPARE(document.Doc().m_recording.m_channels[0]->m_count, frames);
+    QCOMPARE(document.Doc().m_genParams.m_sdrPpmError, 15.0);
+    QVERIFY(document.Doc().Results().m_symbols.m_sharePercent.has_value());
+}
+
+QTEST_MAIN(ResultsTest)
+#include "ResultsTest.moc"

@@ -1,0 +1,151 @@
+// What saving over the file a recording came from would lose, decided from what the reader
+// noted of the file; and the reader's refusal lines with their plain explanations.
+#include "DocumentFixture.h"
+
+#include "document/RefusalText.h"
+#include "document/SaveLoss.h"
+#include "support/WavBuilder.h"
+
+#include <functional>
+
+namespace {
+
+std::vector<uint8_t> Chunk(const std::string& id, size_t bytes)
+{
+    std::vector<uint8_t> chunk(id.begin(), id.end());
+    PutU32(chunk, static_cast<uint32_t>(bytes));
+    chunk.resize(chunk.size() + bytes + bytes % 2, 7);
+    return chunk;
+}
+
+struct LossCase {
+    const char* name;
+    std::function<void(WavBuilder&)> make; // changes a stereo 16-bit file of 4000 frames
+    double maxLength;                      // M samples
+    std::vector<std::string> losses;
+};
+
+} // namespace
+
+TEST_F(DocumentTest, SavingOverTheFileNamesWhatItWouldLose)
+{
+    const std::vector<LossCase> cases = {
+        {"plain stereo 16-bit", [](WavBuilder&) {}, 3.0, {}},
+        {"mono, read as two channels", [](WavBuilder& w) { w.channels = 1; w.Samples16(RampFrames(4000, 1)); }, 3.0, {}},
+        {"auxi kept", [](WavBuilder& w) { w.AddChunk("auxi", AuxiBody(7100000)); }, 3.0, {}},
+        {"truncated", [](WavBuilder&) {}, 0.001, {"3,000 of its 4,000 frames (only the first 1,000 were read)"}},
+        {"24-bit", [](WavBuilder& w) { w.Samples24(std::vector<int32_t>(8000, 40000)); }, 3.0,
+         {"the precision of its 24-bit samples (they would be written as 16-bit)"}},
+        {"float", [](WavBuilder& w) { w.SamplesFloat(std::vector<float>(8000, 0.25f)); }, 3.0,
+         {"the precision of its 32-bit float samples (they would be written as 16-bit)"}},
+        {"rcvr is never written", [](WavBuilder& w) { w.AddChunk("rcvr", std::vector<uint8_t>(4, 1)); }, 3.0,
+         {"its \"rcvr\" chunk"}},
+        {"24-bit mono with LIST before and cue after the samples, truncated",
+         [](WavBuilder& w) {
+             w.channels = 1;
+             w.Samples24(std::vector<int32_t>(4000, -5000));
+             w.chunksBeforeData = Chunk("LIST", 26);
+             w.chunksAfterData = Chunk("cue ", 28);
+             const std::vector<uint8_t> list = Chunk("LIST", 9);
+             w.chunksAfterData.insert(w.chunksAfterData.end(), list.begin(), list.end());
+         },
+         0.002,
+         {"2,000 of its 4,000 frames (only the first 2,000 were read)",
+          "the precision of its 24-bit samples (they would be written as 16-bit)",
+          "its \"LIST\", \"cue \" and \"LIST\" chunks"}},
+    };
+    for (const LossCase& c : cases) {
+        m_application.m_analysisDefaults.m_maxFileLength = c.maxLength;
+        WavBuilder wav;
+        wav.Samples16(RampFrames(4000, 2));
+        c.make(wav);
+        m_doc = std::make_unique<CQuorvaneDoc>();
+        ASSERT_EQ(Read(wav.Bytes()).status, OpenStatus::Accepted) << c.name;
+        EXPECT_EQ(WhatSavingWouldLose(m_doc->m_recording), c.losses) << c.name;
+
+        // Once saved, the file holds what the document holds.
+        ASSERT_TRUE(SaveRecording(*m_doc, m_folder / "rec.wav").written) << c.name;
+        EXPECT_EQ(WhatSavingWouldLose(m_doc->m_recording), std::vector<std::string>{}) << c.name;
+    }
+}
+
+TEST_F(DocumentTest, AGeneratedRecordingHasNoFileToLose)
+{
+    CgenParams gen;
+    gen.m_sampleRateKHz = 100;
+    gen.m_recordingTime = 0.05;
+    TraceCapture quiet;
+    ASSERT_TRUE(m_doc->GenerateRecording(gen));
+    EXPECT_FALSE(m_doc->m_recording.m_file.has_value());
+    EXPECT_TRUE(WhatSavingWouldLose(m_doc->m_recording).empty());
+}
+
+TEST_F(DocumentTest, ARefusalKeepsTheReadersLineAndExplainsIt)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string fileName;
+        std::string line;  // the console's refusal line, without its end
+        std::string plain; // the start of its explanation
+    };
+    WavBuilder eightBit;
+    eightBit.bitsPerSample = 8;
+    eightBit.data.assign(100, 1);
+    WavBuilder extensible;
+    extensible.audioFormat = 0xFFFE;
+    extensible.Samples16(RampFrames(10, 2));
+    WavBuilder threeChannels;
+    threeChannels.channels = 3;
+    threeChannels.Samples16(RampFrames(10, 3));
+    WavBuilder notRiff;
+    notRiff.chunkId = "RIFX";
+    notRiff.Samples16(RampFrames(10, 2));
+    const std::vector<uint8_t> recording = WavBuilderBytes(1);
+    const std::vector<Case> cases = {
+        {"text file", std::vector<uint8_t>(100, 'x'), "notes.txt", "Invalid file extension. Not .wav", "Only .wav"},
+        {"empty file", {}, "empty.wav", "Invalid file extension. Not .wav", "Only .wav"},
+        {"upper-case extension", recording, "REC.WAV", "Invalid file extension. Not .wav", "Only .wav"},
+        {"not RIFF", notRiff.Bytes(), "x.wav", "Invalid ChunkID (NOT RIFF)", "The file does not begin as a RIFF"},
+        {"8-bit", eightBit.Bytes(), "x.wav", "Rejected as its a 8 bit integer format (not 16 / 24 bits)",
+         "Only 16-, 24- and 32-bit"},
+        {"extensible", extensible.Bytes(), "x.wav", "Rejected as its a compressed format", "The samples are compressed"},
+        {"three channels", threeChannels.Bytes(), "x.wav", "Rejected as there are more than 2 channels!",
+         "The recording has more than two channels"},
+    };
+    for (const Case& c : cases) {
+        m_doc = std::make_unique<CQuorvaneDoc>();
+        const OpenResult result = Read(c.bytes, c.fileName);
+        EXPECT_EQ(result.status, OpenStatus::Refused) << c.name;
+        EXPECT_EQ(result.refusal, c.line) << c.name;
+        EXPECT_NE(m_console.find(c.line + "\n"), std::string::npos) << c.name;
+        EXPECT_EQ(PlainRefusal(result.refusal).rfind(c.plain, 0), 0u) << c.name << ": " << PlainRefusal(result.refusal);
+    }
+    // A taken file leaves no refusal behind.
+    m_doc = std::make_unique<CQuorvaneDoc>();
+    const OpenResult taken = Read(recording);
+    EXPECT_EQ(taken.status, OpenStatus::Accepted);
+    EXPECT_EQ(m_doc->m_recording.m_refusal, "");
+    EXPECT_EQ(PlainRefusal("something else\n"), "something else");
+}
+
+TEST_F(DocumentTest, ResultsSayWhyAFigureIsAbsent)
+{
+    const AnalysisResults empty = m_doc->Results();
+    EXPECT_EQ(empty.m_noiseNotMeasurable, "no recording is loaded");
+    EXPECT_EQ(empty.m_ppmNotMeasured, "no recording is loaded");
+    EXPECT_EQ(empty.m_spectraNotMeasurable, "no recording is loaded");
+
+    // Silence: the share cannot be measured, and one channel means no suppression.
+    m_application.m_analysisDefaults.m_carrierNotchLevel = 0;
+    WavBuilder silent;
+    silent.Samples16(std::vector<int16_t>(2 * 40000, 0));
+    ASSERT_EQ(Read(silent.Bytes()).status, OpenStatus::Accepted);
+    const AnalysisResults results = m_doc->Results();
+    EXPECT_FALSE(results.m_symbols.m_sharePercent.has_value());
+    EXPECT_EQ(results.m_noiseNotMeasurable, "the recording is silent");
+    EXPECT_EQ(results.m_clippingsNotMeasurable, "narrowband suppression is off (Carrier Notch level 0 dB)");
+    EXPECT_FALSE(results.m_spectraNotMeasurable.has_value());
+    EXPECT_EQ(results.m_maxFileLength, 3.0);
+    EXPECT_EQ(results.m_audioFormat, 1);
+}
