@@ -98,6 +98,33 @@ QString RateError(const AnalysisResults& r)
     return value;
 }
 
+// A fold without a DMT plateau at this symbol timing: its share and ratio are noise.
+bool NoXdslFound(const AnalysisResults& r)
+{
+    return r.m_symbols.m_detectionSignificance && !r.m_symbols.m_xdslDetected;
+}
+
+QString Detection(const AnalysisResults& r)
+{
+    const std::optional<double>& significance = r.m_symbols.m_detectionSignificance;
+    if (!significance)
+        return Because(r.m_noiseNotMeasurable);
+    return QStringLiteral("%1 (significance %2)")
+        .arg(r.m_symbols.m_xdslDetected ? QStringLiteral("found") : QStringLiteral("no xDSL found"), Fixed(*significance, 1));
+}
+
+QString RefinedRateError(const AnalysisResults& r)
+{
+    const SymbolResults& s = r.m_symbols;
+    if (s.m_ppmRefined && s.m_ppmUncertainty)
+        return Signed(*s.m_ppmRefined, 3) + QStringLiteral(" ppm \u00b1 ") + Fixed(*s.m_ppmUncertainty, 3) + QStringLiteral(" ppm");
+    if (NoXdslFound(r))
+        return NOT_MEASURABLE.arg(QStringLiteral("no xDSL found"));
+    if (r.m_symbolsAnalysed && !r.m_noiseNotMeasurable)
+        return NOT_MEASURABLE.arg(QStringLiteral("the plateau's drift could not be fitted"));
+    return Because(r.m_noiseNotMeasurable);
+}
+
 QString Clippings(const AnalysisResults& r)
 {
     if (!r.m_clippings || !r.m_notchedPercent)
@@ -121,9 +148,14 @@ std::vector<ResultRow> ResultRows(const AnalysisResults& r, const QString& name)
     rows.push_back({QStringLiteral("Analysed"), Analysed(r)});
 
     const std::optional<double>& share = r.m_symbols.m_sharePercent;
-    rows.push_back({QStringLiteral("xDSL share"), share ? Fixed(*share, 1) + QStringLiteral(" %") : Because(r.m_noiseNotMeasurable), true});
-    rows.push_back({QStringLiteral("xDSL to other"), RatioDb(r), true});
+    const QString noXdsl = QStringLiteral("no xDSL found");
+    rows.push_back({QStringLiteral("xDSL share"),
+                    NoXdslFound(r) ? noXdsl : share ? Fixed(*share, 1) + QStringLiteral(" %") : Because(r.m_noiseNotMeasurable),
+                    true});
+    rows.push_back({QStringLiteral("xDSL to other"), NoXdslFound(r) ? noXdsl : RatioDb(r), true});
     rows.push_back({QStringLiteral("Rate error"), RateError(r), true});
+    rows.push_back({QStringLiteral("Refined rate error"), RefinedRateError(r)});
+    rows.push_back({QStringLiteral("xDSL detection"), Detection(r)});
 
     rows.push_back({QStringLiteral("Clippings"), Clippings(r)});
     rows.push_back({QStringLiteral("FFT length"), r.m_fftLength ? QString::number(*r.m_fftLength) + QStringLiteral(" points")

@@ -106,6 +106,11 @@ void ResultsTest::ThePanelFollowsOpenRerunClickAndTab()
     QCOMPARE(Panel().Value(QStringLiteral("xDSL share")), QString::number(*results.m_symbols.m_sharePercent, 'f', 1) + " %");
     QVERIFY(Panel().Value(QStringLiteral("Rate error")).startsWith(QString::number(*results.m_symbols.m_ppm, 'f', 2).prepend('+')));
     QVERIFY(Panel().Value(QStringLiteral("Clippings")).contains(QStringLiteral("% of the bins notched")));
+    QVERIFY(results.m_symbols.m_xdslDetected && results.m_symbols.m_ppmRefined && results.m_symbols.m_ppmUncertainty);
+    QVERIFY(Panel().Value(QStringLiteral("xDSL detection")).startsWith(QStringLiteral("found (significance ")));
+    QCOMPARE(Panel().Value(QStringLiteral("Refined rate error")),
+             QString::number(*results.m_symbols.m_ppmRefined, 'f', 3).prepend(*results.m_symbols.m_ppmRefined >= 0 ? "+" : "") +
+                 QStringLiteral(" ppm \u00b1 ") + QString::number(*results.m_symbols.m_ppmUncertainty, 'f', 3) + " ppm");
     for (const ResultRow& row : Panel().Rows())
         QVERIFY2(!row.value.contains(QStringLiteral("nan"), Qt::CaseInsensitive) && !row.value.contains('?'), qPrintable(row.value));
 
@@ -138,6 +143,13 @@ void ResultsTest::ThePanelFollowsOpenRerunClickAndTab()
     QVERIFY(Frame().Documents().OpenFile(second));
     QTRY_COMPARE(Panel().Value(QStringLiteral("Recording")), QStringLiteral("second.wav"));
     QVERIFY(Panel().Value(QStringLiteral("Clippings")).contains(QStringLiteral("% of the bins notched")));
+    // xDSL 40 dB under the rest is beyond detection: no share or ratio is claimed for it.
+    const AnalysisResults faint = Frame().Documents().ActiveDocument()->Doc().Results();
+    if (!faint.m_symbols.m_xdslDetected) {
+        QCOMPARE(Panel().Value(QStringLiteral("xDSL share")), QStringLiteral("no xDSL found"));
+        QCOMPARE(Panel().Value(QStringLiteral("xDSL to other")), QStringLiteral("no xDSL found"));
+        QVERIFY(Panel().Value(QStringLiteral("xDSL detection")).startsWith(QStringLiteral("no xDSL found")));
+    }
     Frame().MdiArea().setActiveSubWindow(&window);
     QTRY_COMPARE(Panel().Value(QStringLiteral("Recording")), QStringLiteral("first.wav"));
     QVERIFY(Panel().Value(QStringLiteral("Rate error")).endsWith(QStringLiteral("(picked on the sweep graph)")));
