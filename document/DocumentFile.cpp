@@ -2,15 +2,16 @@
 
 #include "document/QuorvaneDoc.h"
 #include "document/SharedState.h"
+#include "document/WavFile.h"
 #include "platform/Archive.h"
 
-OpenResult OpenRecording(CQuorvaneDoc& doc, const std::filesystem::path& path)
+OpenResult OpenRecording(CQuorvaneDoc& doc, const std::filesystem::path& path, const ReadOptions& options)
 {
     std::string error;
     std::unique_ptr<Archive> archive = Archive::OpenForLoad(path, &error);
     if (!archive)
         return {OpenStatus::CannotOpen, "Cannot open the file: " + error};
-    if (!doc.Serialize(*archive)) {
+    if (!WavReader(doc, *archive, options).Load()) {
         // A half-read recording is never kept.
         doc.ClearRecording();
         if (g_sharedState)

@@ -3,6 +3,8 @@
 // replaces the old file only once the new one is complete.
 #pragma once
 
+#include "document/RecordingLoad.h"
+
 #include <filesystem>
 #include <string>
 
@@ -20,7 +22,10 @@ struct OpenResult {
     std::string message; // for the user, empty when accepted or refused
 };
 
-OpenResult OpenRecording(CQuorvaneDoc& doc, const std::filesystem::path& path);
+// Nothing is ever written to the file read. `options` says whether a cut-off recording
+// is read as far as it goes, and what a raw I/Q file's name does not say.
+OpenResult OpenRecording(CQuorvaneDoc& doc, const std::filesystem::path& path,
+                         const ReadOptions& options = ReadOptions());
 
 struct SaveResult {
     bool written;

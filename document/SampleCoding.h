@@ -1,0 +1,36 @@
+// How one stored sample is coded, for every form the readers take (.wav in its variants,
+// SigMF, raw I/Q), and the one conversion of such samples into a recording's 16-bit
+// channels: every value is read as a float, and the largest magnitude over all channels
+// becomes 16383, so that any coding lands on the scale the analysis expects.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class Archive;
+struct Recording;
+
+enum class SampleKind { Unsigned8, Signed8, Unsigned16, Signed16, Signed24, Signed32, Float32 };
+
+struct SampleCoding {
+    SampleKind kind = SampleKind::Signed16;
+    bool bigEndian = false;
+
+    int Bytes() const;
+    bool IsFloat() const { return kind == SampleKind::Float32; }
+    // The value of one stored sample; NaN and infinity come back as they are.
+    float Decode(const uint8_t* bytes) const;
+};
+
+// A SigMF sample type without its "c"/"r" prefix: "f32_le", "i16_be", "i8", "u8", ...
+std::optional<SampleCoding> SampleCodingOf(const std::string& type);
+
+enum class ConvertStatus { Done, NoMemory, ReadFailed };
+
+// Reads `frames` frames of `channels` interleaved samples from the archive's current
+// position into the recording's first `channels` channel slots, which must already hold
+// room for `frames` samples each. Prints the largest and smallest value ("max=..., min=...",
+// integer or float style) and a warning when values were not finite numbers.
+ConvertStatus ReadScaledSamples(Archive& archive, const SampleCoding& coding, int channels, int64_t frames,
+                                Recording& recording);
