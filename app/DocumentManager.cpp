@@ -12,11 +12,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMdiArea>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -92,9 +94,30 @@ bool DocumentManager::OpenFile(const QString& path)
     auto document = std::make_unique<DocumentHolder>();
     OpenResult result{OpenStatus::CannotOpen, std::string()};
     const QString name = QFileInfo(full).fileName();
-    if (!m_runner.Run(QStringLiteral("Reading %1...").arg(name), {document.get()},
-                      [&](DialogHost&) { result = OpenRecording(document->Doc(), FsPath(full)); }))
+    // The reader works on the worker thread, where no question can be asked: a cut-off
+    // recording is first declined and noted, then asked about here and read again.
+    std::optional<CutOff> cutOff;
+    ReadOptions options;
+    options.recoverCutOff = [&cutOff](const CutOff& found) {
+        cutOff = found;
         return false;
+    };
+    const auto read = [&] {
+        return m_runner.Run(QStringLiteral("Reading %1...").arg(name), {document.get()},
+                            [&](DialogHost&) { result = OpenRecording(document->Doc(), FsPath(full), options); });
+    };
+    if (!read())
+        return false;
+    if (result.status == OpenStatus::Refused && cutOff) {
+        const QLocale english(QLocale::English);
+        if (AskYesNo(&m_frame, QStringLiteral("The recording appears cut off: read %1 of %2 frames?")
+                                   .arg(english.toString(static_cast<qlonglong>(cutOff->framesPresent)),
+                                        english.toString(static_cast<qlonglong>(cutOff->framesClaimed))))) {
+            options.recoverCutOff = [](const CutOff&) { return true; };
+            if (!read())
+                return false;
+        }
+    }
     if (result.status == OpenStatus::ReadFailed || result.status == OpenStatus::CannotOpen) {
         // The half-read document goes with its holder; nothing of it stays open.
         TellUser(&m_frame, QString::fromStdString(result.message));

@@ -14,6 +14,7 @@ enum class SaveAnswer { Save, Discard, Cancel };
 struct UserMessageHooks {
     std::function<void(const QString& text)> tell;
     std::function<SaveAnswer(const QString& text)> askSave;
+    std::function<bool(const QString& text)> askYesNo;
 };
 
 // Installs hooks in place of the message boxes; returns the previous ones. Empty hooks
@@ -25,3 +26,6 @@ void TellUser(QWidget* parent, const QString& text);
 
 // Yes / No / Cancel: save, discard or keep the document open.
 SaveAnswer AskSaveChanges(QWidget* parent, const QString& documentTitle);
+
+// Yes / No: true for Yes.
+bool AskYesNo(QWidget* parent, const QString& question);

@@ -71,6 +71,7 @@ private:
     uint64_t m_dataBytes = 0;     // the data chunk's size, from ds64 where it says so
     uint64_t m_dataStart = 0;     // offset of the first sample
     uint64_t m_riffExcess = 0;    // bytes the RIFF size claims beyond the file, when recovering
+    bool m_dataShort = false;     // the data chunk claims more than the file holds, when recovering
 };
 
 class WavWriter {

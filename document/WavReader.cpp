@@ -297,7 +297,9 @@ WavReader::Step WavReader::CheckDataChunk()
         Trace("Remaining file = %ld\n", static_cast<long>(m_remaining));
         Trace("subchunk size = %llu\n", static_cast<unsigned long long>(m_dataBytes));
         // CountFrames offers what is there to a caller that may recover it.
-        if (!m_options.recoverCutOff)
+        if (m_options.recoverCutOff)
+            m_dataShort = true;
+        else
             m_dataLoadable = false;
     } else if (static_cast<uint64_t>(m_remaining) > m_dataBytes) {
         Trace("Warning. The remaining file size is greater than the data subchunk size\n");
@@ -377,7 +379,9 @@ WavReader::Step WavReader::CountFrames(int64_t& frames)
         return static_cast<int64_t>(std::min<uint64_t>(bytes / align, std::numeric_limits<int64_t>::max()));
     };
     frames = toFrames(m_dataBytes);
-    if (m_riffExcess == 0 && (!m_options.recoverCutOff || m_dataBytes <= there))
+    // Only what the size checks refuse is offered; what is there is counted from the end
+    // of the file itself, as the remaining count above includes any extra fmt bytes.
+    if (m_riffExcess == 0 && !m_dataShort)
         return Step::Continue;
     const CutOff cutOff{toFrames(std::min(m_dataBytes, there)), frames};
     if (!m_options.recoverCutOff(cutOff)) {

@@ -27,6 +27,10 @@ MessageRecorder::MessageRecorder()
                                       [this](const QString& text) {
                                           asked.append(text);
                                           return answer;
+                                      },
+                                      [this](const QString& text) {
+                                          asked.append(text);
+                                          return yes;
                                       }});
 }
 

@@ -39,6 +39,7 @@ public:
     QStringList told;
     QStringList asked;
     SaveAnswer answer = SaveAnswer::Discard;
+    bool yes = false; // the answer to yes-or-no questions
 
 private:
     UserMessageHooks m_previous;

@@ -39,6 +39,7 @@ private slots:
     void FrameCommandsEditTheDefaultsAndDocumentCommandsTheActiveDocument();
     void ARefusedFileOpensAnEmptyWindowAndTheConsoleSaysWhy();
     void AFileThatEndsEarlyLeavesNoDocument();
+    void ACutOffRecordingIsReadWhenTheUserSaysSo();
     void OpeningAnOpenFileBringsItsWindowForward();
     void ASaveThatWritesNothingSaysSoAndKeepsTheOldFile();
     void ClosingUnsavedWorkAsksFirst();
@@ -161,6 +162,27 @@ void RoutingTest::AFileThatEndsEarlyLeavesNoDocument()
     QVERIFY(frame.Documents().Documents().empty());
     QVERIFY(frame.MdiArea().subWindowList().isEmpty());
     QVERIFY(frame.State().m_shared.m_documents.empty());
+}
+
+void RoutingTest::ACutOffRecordingIsReadWhenTheUserSaysSo()
+{
+    WavBuilder wav;
+    wav.Samples16(std::vector<int16_t>(2 * 4000, 100));
+    std::vector<uint8_t> bytes = wav.Bytes();
+    bytes.resize(44 + 4 * 2500 + 3);
+    CMainFrame& frame = *m_app->MainFrame();
+    for (const bool yes : {false, true}) {
+        const auto path = m_folder.Write(yes ? "cut-yes.wav" : "cut-no.wav", bytes);
+        MessageRecorder messages;
+        messages.yes = yes;
+        QVERIFY(frame.Documents().OpenFile(QString::fromStdString(path.string())));
+        QCOMPARE(messages.asked, QStringList{"The recording appears cut off: read 2,500 of 4,000 frames?"});
+        const CQuorvaneDoc& doc = frame.Documents().Documents().back()->Doc();
+        QCOMPARE(doc.m_recording.m_channelCount, yes ? 2 : 0);
+        if (yes)
+            QCOMPARE(doc.m_recording.m_channels[0]->m_count, 2500);
+        QCOMPARE(ReadWholeFile(path), std::string(bytes.begin(), bytes.end()));
+    }
 }
 
 void RoutingTest::OpeningAnOpenFileBringsItsWindowForward()
