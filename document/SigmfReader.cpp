@@ -62,7 +62,8 @@ bool ReadGlobal(const Json& global, SigmfMeta& meta)
     meta.datatype = datatype->get<std::string>();
     Trace("core:datatype = %s\n", meta.datatype.c_str());
     const Json* rate = Member(global, "core:sample_rate");
-    const double sampleRate = rate && rate->is_number() ? rate->get<double>() : 0.0;
+    // JSON numbers past the double range read as infinite; they are no rate either.
+    const double sampleRate = rate && rate->is_number() && std::isfinite(rate->get<double>()) ? rate->get<double>() : 0.0;
     Trace("core:sample_rate = %.10g\n", sampleRate);
     uint64_t channels = 1;
     if (!Count(global, "core:num_channels", 1, channels) || !Count(global, "core:trailing_bytes", 0, meta.trailingBytes))

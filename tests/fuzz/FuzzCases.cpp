@@ -113,7 +113,8 @@ std::string RunWavCase(const uint8_t* data, size_t size)
 std::string RunSigmfCase(const uint8_t* data, size_t size)
 {
     // Lines that quote the metadata's own text.
-    ConsoleWatch console({"core:datatype = ", "Rejected as SigMF datatype ", "SigMF archive member "});
+    ConsoleWatch console(
+        {"core:datatype = ", "Rejected as SigMF datatype ", "SigMF archive member ", "Rejected as the archive holds no "});
     ApplicationState application;
     application.m_analysisDefaults.m_maxFileLength = 0.1;
     CQuorvaneDoc doc;
@@ -147,7 +148,7 @@ std::string RunRawCase(const uint8_t* data, size_t size)
 {
     static const char* const EXTENSIONS[] = {".cf32", ".cs16", ".cs8", ".cu8", ".raw"};
     static const char* const TYPES[] = {"", "cf32_be", "ci16_le", "cu16_be", "ci32_le", "ri8", "ru8", "cf32"};
-    ConsoleWatch console({"Raw I/Q file ", "Sample type = ", "Rejected as sample type "});
+    ConsoleWatch console({"Raw I/Q file ", "Sample type = ", "Rejected as sample type ", "Rejected as the sample "});
     ApplicationState application;
     application.m_analysisDefaults.m_maxFileLength = 0.1;
     FuzzInput input(data, size);
