@@ -2,6 +2,7 @@
 #include "cli/OpenOptions.h"
 #include "cli/OptionHost.h"
 #include "cli/ReportCommand.h"
+#include "cli/SigmfMeta.h"
 
 #include "document/DocumentFile.h"
 #include "document/QuorvaneDoc.h"
@@ -23,6 +24,8 @@ public:
         m_options.AddOptions(*m_command, {.analysis = true, .view = true});
         AddReportOptions(*m_command, m_report);
         AddOpenOptions(*m_command, m_open);
+        m_command->add_flag("--sigmf", m_sigmf,
+                            "writes the analysis as FILE's .sigmf-meta, the recording as its dataset");
         m_command->footer("Without --width and --centre the spectrum spans the recording's own band.\n" +
                           m_command->get_footer());
     }
@@ -42,12 +45,17 @@ private:
         // "View Params" would after opening.
         if (m_options.HasViewOptions())
             doc.OnViewParams(m_options);
-        return FinishReport(doc, m_files[0], m_report);
+        const int code = FinishReport(doc, m_files[0], m_report);
+        std::string error;
+        if (code == EXIT_DONE && m_sigmf && !WriteSigmfMeta(doc, m_files[0], &error))
+            return Fail(error);
+        return code;
     }
 
     OptionHost m_options;
     ReportOptions m_report;
     ReadOptions m_open;
+    bool m_sigmf = false;
 };
 
 } // namespace

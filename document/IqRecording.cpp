@@ -46,9 +46,11 @@ bool LoadIqRecording(CQuorvaneDoc& doc, Archive& archive, const IqDescription& i
     h.ByteRate = static_cast<uint32_t>(std::min<double>(iq.sampleRate * static_cast<double>(frameBytes), 4294967295.0));
     h.Subchunk2Size = static_cast<uint32_t>(std::min<uint64_t>(iq.bytes, std::numeric_limits<uint32_t>::max()));
     recording.m_centreFrequency = iq.centre;
+    recording.m_stored = {iq.offset, 0, SigmfDatatypeOf(iq.coding, iq.channels)};
 
     const int64_t frames =
         LimitFrames(doc, static_cast<int64_t>(std::min<uint64_t>(whole, std::numeric_limits<int64_t>::max())));
+    recording.m_stored.bytes = static_cast<uint64_t>(frames) * frameBytes;
     if (!CreateChannels(recording, iq.channels, frames, iq.sampleRate)) {
         doc.ClearRecording();
         return true;

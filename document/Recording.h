@@ -4,6 +4,7 @@
 // apart from removing each channel's DC offset.
 #pragma once
 
+#include "document/SampleCoding.h"
 #include "document/WavFormat.h"
 #include "samples/SampleChannel.h"
 
@@ -31,6 +32,7 @@ struct Recording {
     int32_t m_rateCorrection = 0;    // Hz the reader added to the file's sample rate
     double m_centreFrequency = 0.0;  // Hz; 0 when the file does not say
     bool m_isComparison = false;     // the spectra of two recordings, no channels
+    StoredSamples m_stored;          // where the samples read lie in the file
     std::array<std::unique_ptr<SampleChannel>, MAX_CHANNELS> m_channels;
     int32_t m_channelCount = 0;
     std::unique_ptr<CalibrationTable> m_hereCalibration;     // the recording's view curve

@@ -75,6 +75,15 @@ float SampleCoding::Decode(const uint8_t* bytes) const
     return 0.0f;
 }
 
+std::string SigmfDatatypeOf(const SampleCoding& coding, int channels)
+{
+    static const char* const NAMES[] = {"u8", "i8", "u16", "i16", "", "i32", "f32"};
+    const std::string name = NAMES[static_cast<int>(coding.kind)];
+    if (name.empty() || channels < 1 || channels > 2)
+        return std::string();
+    return (channels == 2 ? "c" : "r") + name + (coding.Bytes() == 1 ? "" : coding.bigEndian ? "_be" : "_le");
+}
+
 std::optional<SampleCoding> SampleCodingOf(const std::string& type)
 {
     struct Known {

@@ -23,6 +23,18 @@ struct SampleCoding {
     float Decode(const uint8_t* bytes) const;
 };
 
+// Where a recording's samples lie in the file it was read from, and the SigMF datatype of
+// what is stored there (empty when SigMF has no name for it, as for 24-bit samples), so that
+// metadata written beside the file can describe it.
+struct StoredSamples {
+    uint64_t offset = 0; // bytes before the first sample
+    uint64_t bytes = 0;  // of the samples read, whole frames
+    std::string sigmfDatatype;
+};
+
+// The SigMF datatype of `channels` channels (2: complex, 1: real) in this coding.
+std::string SigmfDatatypeOf(const SampleCoding& coding, int channels);
+
 // A SigMF sample type without its "c"/"r" prefix: "f32_le", "i16_be", "i8", "u8", ...
 std::optional<SampleCoding> SampleCodingOf(const std::string& type);
 

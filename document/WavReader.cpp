@@ -403,6 +403,8 @@ WavReader::Step WavReader::ReadSamples(int64_t frames)
     const WavHeader& h = m_doc.m_recording.m_header;
     if (!CreateChannels(m_doc.m_recording, h.NumChannels, frames, h.SampleRate))
         return Step::Refused;
+    m_doc.m_recording.m_stored = {m_dataStart, static_cast<uint64_t>(frames) * h.BlockAlign,
+                                  SigmfDatatypeOf(m_coding, h.NumChannels)};
     if (m_coding.kind == SampleKind::Signed16)
         return ReadPcm16(frames);
     switch (ReadScaledSamples(m_archive, m_coding, h.NumChannels, frames, m_doc.m_recording)) {
