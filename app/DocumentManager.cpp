@@ -14,11 +14,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMdiArea>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -109,8 +111,30 @@ bool DocumentManager::ReadInto(DocumentHolder& document, const QString& path, co
 {
     OpenResult result{OpenStatus::CannotOpen, std::string(), std::string()};
     const QString name = QFileInfo(path).fileName();
-    if (!m_runner.Run(what.arg(name), {&document}, [&](DialogHost&) { result = OpenRecording(document.Doc(), FsPath(path)); }))
+    // The reader works on the worker thread, where no question can be asked: a cut-off
+    // recording is first declined and noted, then asked about here and read again.
+    std::optional<CutOff> cutOff;
+    ReadOptions options;
+    options.recoverCutOff = [&cutOff](const CutOff& found) {
+        cutOff = found;
         return false;
+    };
+    const auto read = [&] {
+        return m_runner.Run(what.arg(name), {&document},
+                            [&](DialogHost&) { result = OpenRecording(document.Doc(), FsPath(path), options); });
+    };
+    if (!read())
+        return false;
+    if (result.status == OpenStatus::Refused && cutOff) {
+        const QLocale english(QLocale::English);
+        if (!AskYesNo(&m_frame, QStringLiteral("The recording appears cut off: read %1 of %2 frames?")
+                                    .arg(english.toString(static_cast<qlonglong>(cutOff->framesPresent)),
+                                         english.toString(static_cast<qlonglong>(cutOff->framesClaimed)))))
+            return false;
+        options.recoverCutOff = [](const CutOff&) { return true; };
+        if (!read())
+            return false;
+    }
     if (result.status == OpenStatus::Accepted) {
         m_recent.Add(path);
         return true;

@@ -199,7 +199,11 @@ void CMainFrame::OnCommand(int command)
 
 void CMainFrame::OnFileOpen()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"));
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Open"), QString(),
+        QStringLiteral("Recordings (*.wav *.sigmf-meta *.sigmf *.cf32 *.cs16 *.cs8 *.cu8 *.raw);;"
+                       "WAV, RF64 and BW64 (*.wav);;SigMF (*.sigmf-meta *.sigmf);;"
+                       "Raw I/Q (*.cf32 *.cs16 *.cs8 *.cu8 *.raw);;All files (*)"));
     if (!path.isEmpty())
         m_documents->OpenFile(path);
 }

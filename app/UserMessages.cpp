@@ -24,6 +24,14 @@ void TellUser(QWidget* parent, const QString& text)
     QMessageBox::warning(parent, APP_TITLE, text);
 }
 
+bool AskYesNo(QWidget* parent, const QString& question)
+{
+    if (g_hooks.askYesNo)
+        return g_hooks.askYesNo(question);
+    return QMessageBox::question(parent, APP_TITLE, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+           QMessageBox::Yes;
+}
+
 SaveAnswer AskSaveChanges(QWidget* parent, const QString& documentTitle)
 {
     const QString text = QStringLiteral("Save changes to %1?").arg(documentTitle);

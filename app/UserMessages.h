@@ -17,6 +17,8 @@ struct UserMessageHooks {
     std::function<void(const QString& text)> tell;
     std::function<SaveAnswer(const QString& text)> askSave;
     std::function<LossAnswer(const QString& text)> askLoss;
+
+    std::function<bool(const QString& text)> askYesNo;
 };
 
 // Installs hooks in place of the message boxes; returns the previous ones. Empty hooks
@@ -35,3 +37,6 @@ LossAnswer AskBeforeLosing(QWidget* parent, const QString& fileName, const QStri
 
 // The message for a file that could not be read: its name, then why.
 QString CannotReadText(const QString& fileName, const QString& why);
+
+// Yes / No: true for Yes.
+bool AskYesNo(QWidget* parent, const QString& question);

@@ -1,6 +1,8 @@
 #include "cli/Commands.h"
+#include "cli/OpenOptions.h"
 #include "cli/OptionHost.h"
 #include "cli/ReportCommand.h"
+#include "cli/SigmfMeta.h"
 
 #include "document/DocumentFile.h"
 #include "document/QuorvaneDoc.h"
@@ -16,11 +18,14 @@ public:
         : Command(cli, "analyze",
                   "reads and analyses a recording, prints the console account, writes every\n"
                   "graph as DIR/slot-N.png and .svg and a JSON summary",
-                  {"FILE.wav", "the recording", 1, "analyze takes one recording (try --help)",
+                  {"FILE", "the recording (.wav, .sigmf-meta, .sigmf, .cf32, .cs16, .cs8, .cu8, .raw)", 1, "analyze takes one recording (try --help)",
                    "analyze takes one recording (try --help)"})
     {
         m_options.AddOptions(*m_command, {.analysis = true, .view = true});
         AddReportOptions(*m_command, m_report);
+        AddOpenOptions(*m_command, m_open);
+        m_command->add_flag("--sigmf", m_sigmf,
+                            "writes the analysis as FILE's .sigmf-meta, the recording as its dataset");
         m_command->footer("Without --width and --centre the spectrum spans the recording's own band.\n" +
                           m_command->get_footer());
     }
@@ -34,17 +39,23 @@ private:
         m_options.Apply(application.m_analysisDefaults);
         m_options.Apply(application.m_viewDefaults);
         CQuorvaneDoc doc;
-        if (const int code = OpenForCommand(doc, m_files[0]); code != EXIT_DONE)
+        if (const int code = OpenForCommand(doc, m_files[0], m_open); code != EXIT_DONE)
             return code;
         // The reader sets the view's centre and width from the file: view options then apply as
         // "View Params" would after opening.
         if (m_options.HasViewOptions())
             doc.OnViewParams(m_options);
-        return FinishReport(doc, m_files[0], m_report);
+        const int code = FinishReport(doc, m_files[0], m_report);
+        std::string error;
+        if (code == EXIT_DONE && m_sigmf && !WriteSigmfMeta(doc, m_files[0], &error))
+            return Fail(error);
+        return code;
     }
 
     OptionHost m_options;
     ReportOptions m_report;
+    ReadOptions m_open;
+    bool m_sigmf = false;
 };
 
 } // namespace

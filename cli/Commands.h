@@ -58,6 +58,7 @@ std::unique_ptr<Command> AddCompareCommand(CLI::App& cli);
 int Fail(const std::string& reason);
 
 class CQuorvaneDoc;
+struct ReadOptions;
 // Opens a recording as File > Open does; EXIT_DONE when it was accepted, otherwise the
 // exit code after a one-line reason on stderr (a refusal's reasons are on the console).
-int OpenForCommand(CQuorvaneDoc& doc, const std::string& file);
+int OpenForCommand(CQuorvaneDoc& doc, const std::string& file, const ReadOptions& options);

@@ -33,7 +33,7 @@ private:
         std::vector<std::unique_ptr<CQuorvaneDoc>> recordings;
         for (const std::string& file : m_files) {
             recordings.push_back(std::make_unique<CQuorvaneDoc>());
-            if (const int code = OpenForCommand(*recordings.back(), file); code != EXIT_DONE)
+            if (const int code = OpenForCommand(*recordings.back(), file, ReadOptions()); code != EXIT_DONE)
                 return code;
         }
         CQuorvaneDoc comparison;

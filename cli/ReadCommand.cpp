@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/OpenOptions.h"
 #include "cli/Options.h"
 
 #include "document/DocumentFile.h"
@@ -15,8 +16,8 @@ public:
         : Command(cli, "read",
                   "reads a recording as File > Open does and prints the reader's account;\n"
                   "--save writes the document back as a 16-bit .wav file",
-                  {"FILE.wav", "the recording", 1,
-                   "read needs a recording: quorvane-cli read FILE.wav [--max-length MSAMPLES] [--save OUT.wav]",
+                  {"FILE", "the recording (.wav, .sigmf-meta, .sigmf, .cf32, .cs16, .cs8, .cu8, .raw)", 1,
+                   "read needs a recording: quorvane-cli read FILE [--max-length MSAMPLES] [--save OUT.wav]",
                    "read takes one recording"})
     {
         const auto* maxLength = FindFieldByOption<CanalysisParams>(CanalysisParams::Fields(), "max-length");
@@ -24,6 +25,7 @@ public:
                        [this](const std::string& text) { m_maxLength = text; });
         AddTextOption(*m_command, "--save", "OUT.wav", "writes the recording as a 16-bit .wav file",
                       [this](const std::string& file) { m_saveTo = file; });
+        AddOpenOptions(*m_command, m_open);
     }
 
 private:
@@ -37,7 +39,7 @@ private:
                 return Fail("--max-length: " + *refusal);
         }
         CQuorvaneDoc doc;
-        if (const int code = OpenForCommand(doc, m_files[0]); code != EXIT_DONE)
+        if (const int code = OpenForCommand(doc, m_files[0], m_open); code != EXIT_DONE)
             return code;
         if (!m_saveTo.empty()) {
             const SaveResult saved = SaveRecording(doc, m_saveTo);
@@ -50,6 +52,7 @@ private:
     CanalysisParams m_analysisDefaults; // shown as --max-length's default
     std::string m_maxLength;
     std::string m_saveTo;
+    ReadOptions m_open;
 };
 
 } // namespace

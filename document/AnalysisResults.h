@@ -22,6 +22,10 @@ struct AnalysisResults {
     std::optional<std::string> m_extraChunk;    // "auxi" or "rcvr" when the file had one
     int32_t m_rateCorrection = 0;   // Hz the reader added to the file's sample rate
     bool m_isComparison = false;
+    // The part of the VDSL2 band the recording covers (centre +- half the rate), Hz; absent
+    // when it covers none of it.
+    std::optional<double> m_xdslLowerEdge;
+    std::optional<double> m_xdslUpperEdge;
 
     // --- The analysis ---------------------------------------------------------------------
     std::optional<int> m_fftLength;        // points of the spectra's transforms

@@ -1,16 +1,35 @@
 #include "document/DocumentFile.h"
 
 #include "document/QuorvaneDoc.h"
+#include "document/RawIq.h"
 #include "document/SharedState.h"
+#include "document/SigmfReader.h"
+#include "document/WavFile.h"
 #include "platform/Archive.h"
 
-OpenResult OpenRecording(CQuorvaneDoc& doc, const std::filesystem::path& path)
+namespace {
+
+// The reader by the file's extension; every other name goes to the .wav reader, which
+// refuses what it does not take.
+bool Load(CQuorvaneDoc& doc, Archive& archive, const std::filesystem::path& path, const ReadOptions& options)
+{
+    const std::string extension = path.extension().string();
+    if (extension == ".sigmf-meta" || extension == ".sigmf-data" || extension == ".sigmf")
+        return LoadSigmf(doc, archive, path);
+    if (IsRawIqExtension(extension))
+        return LoadRawIq(doc, archive, options.raw);
+    return WavReader(doc, archive, options).Load();
+}
+
+} // namespace
+
+OpenResult OpenRecording(CQuorvaneDoc& doc, const std::filesystem::path& path, const ReadOptions& options)
 {
     std::string error;
     std::unique_ptr<Archive> archive = Archive::OpenForLoad(path, &error);
     if (!archive)
         return {OpenStatus::CannotOpen, "Cannot open the file: " + error, std::string()};
-    if (!doc.Serialize(*archive)) {
+    if (!Load(doc, *archive, path, options)) {
         // A half-read recording is never kept.
         doc.ClearRecording();
         if (g_sharedState)

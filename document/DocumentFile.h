@@ -3,6 +3,8 @@
 // replaces the old file only once the new one is complete.
 #pragma once
 
+#include "document/RecordingLoad.h"
+
 #include <filesystem>
 #include <string>
 
@@ -21,7 +23,10 @@ struct OpenResult {
     std::string refusal; // the reader's line that refused the file, when refused
 };
 
-OpenResult OpenRecording(CQuorvaneDoc& doc, const std::filesystem::path& path);
+// Nothing is ever written to the file read. `options` says whether a cut-off recording
+// is read as far as it goes, and what a raw I/Q file's name does not say.
+OpenResult OpenRecording(CQuorvaneDoc& doc, const std::filesystem::path& path,
+                         const ReadOptions& options = ReadOptions());
 
 // Reads the document's recording again after its maximum length changed: from `path` for
 // a recording read from a file, or made again from its generator values for a generated

@@ -4,7 +4,10 @@
 #include "document/WavFile.h"
 #include "platform/Archive.h"
 #include "spectral/ChannelSpectra.h"
+#include "spectral/SpectrumGraph.h"
 #include "symbol/SymbolAnalysis.h"
+
+#include <algorithm>
 
 CQuorvaneDoc::CQuorvaneDoc() = default;
 
@@ -59,6 +62,12 @@ AnalysisResults CQuorvaneDoc::Results() const
         results.m_extraChunk = FourCcText(r.m_extraChunk);
     results.m_rateCorrection = r.m_rateCorrection;
     results.m_isComparison = r.m_isComparison;
+    const double lower = std::max(VDSL2_LOWER_EDGE, r.m_centreFrequency - results.m_sampleRate / 2);
+    const double upper = std::min(VDSL2_UPPER_EDGE, r.m_centreFrequency + results.m_sampleRate / 2);
+    if (lower < upper) {
+        results.m_xdslLowerEdge = lower;
+        results.m_xdslUpperEdge = upper;
+    }
 
     if (const ChannelSpectra* spectra = m_analysis.m_spectra.get()) {
         results.m_fftLength = spectra->m_fftLength;

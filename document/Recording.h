@@ -4,6 +4,7 @@
 // apart from removing each channel's DC offset.
 #pragma once
 
+#include "document/SampleCoding.h"
 #include "document/WavFormat.h"
 #include "samples/SampleChannel.h"
 
@@ -51,6 +52,7 @@ struct Recording {
     // The reader's console line that refused the last file, without its line end; empty
     // when the file was taken.
     std::string m_refusal;
+    StoredSamples m_stored;          // where the samples read lie in the file
     std::array<std::unique_ptr<SampleChannel>, MAX_CHANNELS> m_channels;
     int32_t m_channelCount = 0;
     std::unique_ptr<CalibrationTable> m_hereCalibration;     // the recording's view curve

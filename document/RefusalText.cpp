@@ -19,7 +19,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 14> EXPLANAT
     {"more than 2 channels", "The recording has more than two channels; only one real channel or two I/Q channels "
                              "are read."},
     {"but storage size is", "The header's bits per sample do not match the bytes each sample takes."},
-    {"(not 16 / 24 bits)", "Only 16-, 24- and 32-bit integer samples are read."},
+    {"(not 16 / 24 bits)", "Only 8-, 16-, 24- and 32-bit integer samples are read."},
     {"float format but not 32 bits", "Only 32-bit float samples are read."},
     {"compressed format", "The samples are compressed or in the extensible format; only plain integer or float "
                           "samples are read."},

@@ -3,13 +3,18 @@
 // The reader (WavReader.cpp) reads a .wav recording into a document, writing the running
 // account of the file to the console: header fields, extra chunks, the sample format,
 // truncation, then calibration and view values, the analysis and the entry in the list of
-// recordings. The writer (WavWriter.cpp) stores a recording's channels as a 16-bit PCM .wav
-// file, with the "auxi" record kept.
+// recordings. It takes classic RIFF files, WAVE_FORMAT_EXTENSIBLE ones and the 64-bit RF64
+// and BW64 containers (Rf64.cpp: the ds64 chunk and the extensible sub-format). The writer
+// (WavWriter.cpp) stores a recording's channels as a 16-bit PCM .wav file, with the "auxi"
+// record kept.
 #pragma once
 
+#include "document/RecordingLoad.h"
+#include "document/SampleCoding.h"
 #include "platform/Trace.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +24,10 @@ struct Recording;
 
 class WavReader {
 public:
-    WavReader(CQuorvaneDoc& doc, Archive& archive) : m_doc(doc), m_archive(archive) {}
+    WavReader(CQuorvaneDoc& doc, Archive& archive, const ReadOptions& options = ReadOptions())
+        : m_doc(doc), m_archive(archive), m_options(options)
+    {
+    }
 
     // False when the archive failed (a read past the end of the file); the document is
     // then left empty. A refused file returns true with the document empty.
@@ -28,29 +36,46 @@ public:
 private:
     enum class Step { Continue, Refused, Failed };
 
+    // The 64-bit sizes of an RF64 or BW64 file.
+    struct Ds64 {
+        uint64_t riffSize = 0;
+        uint64_t dataSize = 0;
+        uint64_t sampleCount = 0;
+    };
+
     bool IsCandidate() const;
     Step ReadHeader();
+    void TraceRiffWords() const;
+    Step ReadDs64();
+    Step CheckRiffSize();
     Step WalkExtraChunks();
     void ReadAuxi();
     void ReadRcvr();
     void DumpRest(uint32_t bytes);
     Step CheckDataChunk();
     Step CheckSampleFormat();
+    bool TakeSampleFormat(uint16_t format);
+    std::optional<uint16_t> ExtensibleSubFormat() const;
+    Step CountFrames(int64_t& frames);
     Step ReadSamples(int64_t frames);
     Step ReadPcm16(int64_t frames);
-    Step ReadScaled(int64_t frames);
-    void FinishLoad();
     // Traces a line that refuses the file and keeps the first such line for the user.
     void Refuse(const char* format, ...) QUORVANE_PRINTF(2, 3);
     void NoteFileContents();
 
     CQuorvaneDoc& m_doc;
     Archive& m_archive;
+    const ReadOptions& m_options;
     uint32_t m_storageSize = 0;   // bytes per sample
     int64_t m_remaining = 0;      // bytes of the file after the chunk header being examined
     bool m_dataLoadable = true;
-    bool m_isFloat = false;
-    uint64_t m_dataStart = 0;     // file offset of the first sample
+    SampleCoding m_coding;
+    std::optional<Ds64> m_ds64;   // RF64 and BW64 files only
+    std::vector<uint8_t> m_fmtExtra; // the fmt chunk's bytes after its first 16
+    uint64_t m_dataBytes = 0;     // the data chunk's size, from ds64 where it says so
+    uint64_t m_dataStart = 0;     // offset of the first sample
+    uint64_t m_riffExcess = 0;    // bytes the RIFF size claims beyond the file, when recovering
+    bool m_dataShort = false;     // the data chunk claims more than the file holds, when recovering
     std::vector<uint32_t> m_droppedChunks; // chunks walked that a save would leave out
 };
 

@@ -22,6 +22,12 @@ constexpr uint32_t FMT_ID = FourCc("fmt ");
 constexpr uint32_t DATA_ID = FourCc("data");
 constexpr uint32_t AUXI_ID = FourCc("auxi");
 constexpr uint32_t RCVR_ID = FourCc("rcvr");
+// The 64-bit containers: their sizes that do not fit 32 bits live in the ds64 chunk.
+constexpr uint32_t RF64_ID = FourCc("RF64");
+constexpr uint32_t BW64_ID = FourCc("BW64");
+constexpr uint32_t DS64_ID = FourCc("ds64");
+// WAVE_FORMAT_EXTENSIBLE: the sample format is the sub-format GUID of the fmt extension.
+constexpr uint16_t WAVE_FORMAT_EXTENSIBLE = 0xFFFE;
 
 struct WavHeader {
     uint32_t ChunkID = 0;

@@ -1,8 +1,6 @@
 #include "document/WavFile.h"
 
-#include "calibration/CalibrationTable.h"
 #include "document/QuorvaneDoc.h"
-#include "document/SharedState.h"
 #include "platform/Archive.h"
 #include "platform/Trace.h"
 
@@ -13,6 +11,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -75,28 +74,22 @@ bool WavReader::Load()
         step = CheckDataChunk();
     if (step == Step::Continue)
         step = CheckSampleFormat();
+    int64_t frames = 0;
+    if (step == Step::Continue)
+        step = CountFrames(frames);
+    if (step == Step::Continue)
+        step = ReadSamples(LimitFrames(m_doc, frames));
     if (step == Step::Continue) {
-        const WavHeader& h = m_doc.m_recording.m_header;
-        int64_t frames = h.Subchunk2Size / h.BlockAlign;
-        if (g_sharedState && g_sharedState->m_analysisDefaults)
-            m_doc.m_analysisParams.CopyFrom(*g_sharedState->m_analysisDefaults);
-        const double wanted = m_doc.m_analysisParams.m_maxFileLength * 1000000.0;
-        const int64_t limit = std::clamp<int64_t>(static_cast<int64_t>(std::min<double>(wanted, MAX_RECORDING_FRAMES)), 0,
-                                                  MAX_RECORDING_FRAMES);
-        if (frames > limit) {
-            Trace("Warning. Length truncated from %d to %d samples\n", static_cast<int>(frames), static_cast<int>(limit));
-            m_doc.m_recording.m_untruncatedLength = static_cast<int32_t>(frames);
-            frames = limit;
-        }
-        step = ReadSamples(frames);
-        if (step == Step::Continue)
-            NoteFileContents();
+        NoteFileContents();
+        // Lines that only warned on the way (a cut-off file read as far as it goes) refuse
+        // nothing.
+        m_doc.m_recording.m_refusal.clear();
     }
     if (step != Step::Continue) {
         m_doc.ClearRecording();
         return step != Step::Failed;
     }
-    FinishLoad();
+    FinishRecordingLoad(m_doc, m_archive.FileName(), m_archive.FilePath());
     return true;
 }
 
@@ -109,15 +102,19 @@ WavReader::Step WavReader::ReadHeader()
     h.Format = m_archive.ReadU32();
     h.Subchunk1ID = m_archive.ReadU32();
     h.Subchunk1Size = m_archive.ReadU32();
+    if ((h.ChunkID == RF64_ID || h.ChunkID == BW64_ID) && h.Subchunk1ID == DS64_ID) {
+        TraceRiffWords();
+        if (const Step step = ReadDs64(); step != Step::Continue)
+            return step;
+    }
     h.AudioFormat = m_archive.ReadU16();
     h.NumChannels = m_archive.ReadU16();
     h.SampleRate = m_archive.ReadU32();
     h.ByteRate = m_archive.ReadU32();
     h.BlockAlign = m_archive.ReadU16();
     h.BitsPerSample = m_archive.ReadU16();
-    Trace("ChunkID = 0x%x = %s\n", h.ChunkID, FourCcText(h.ChunkID).c_str());
-    Trace("ChunkSize = 0x%x\n", h.ChunkSize);
-    Trace("Format = 0x%x\n", h.Format);
+    if (!m_ds64)
+        TraceRiffWords();
     Trace("Subchunk1ID = 0x%x = %s\n", h.Subchunk1ID, FourCcText(h.Subchunk1ID).c_str());
     Trace("Subchunk1Size = 0x%x\n", h.Subchunk1Size);
     Trace("AudioFormat = 0x%x\n", h.AudioFormat);
@@ -138,7 +135,7 @@ WavReader::Step WavReader::ReadHeader()
         Trace("Warning: Subchunk1Size is %d not 16. Ignoring extra bytes\n", static_cast<int>(h.Subchunk1Size));
         // Extra bytes past the end of the file would end the read anyway; dumping them
         // byte by byte first could print gigabytes.
-        if (h.Subchunk1Size > 16 && 20 + static_cast<uint64_t>(h.Subchunk1Size) > m_archive.Length()) {
+        if (h.Subchunk1Size > 16 && m_archive.Position() + h.Subchunk1Size - 16 > m_archive.Length()) {
             m_archive.Skip(h.Subchunk1Size - 16);
             return Step::Failed;
         }
@@ -146,27 +143,56 @@ WavReader::Step WavReader::ReadHeader()
             const uint8_t byte = m_archive.ReadU8();
             if (m_archive.Failed())
                 return Step::Failed;
+            // The extensible sub-format sits in the first 24 of these bytes.
+            if (m_fmtExtra.size() < 64)
+                m_fmtExtra.push_back(byte);
             Trace("%2.2x ", byte);
         }
         Trace("\n");
     }
 
-    bool refused = true;
-    if (h.ChunkID != RIFF_ID)
-        Refuse("Invalid ChunkID (NOT RIFF)\n");
-    else if (h.Format != WAVE_ID)
-        Refuse("Invalid Format (Not WAVE)\n");
-    else if (static_cast<int64_t>(m_archive.Length()) - 8 != static_cast<int64_t>(h.ChunkSize))
-        Refuse("File length does not match ChunkSize\n");
-    else
-        refused = false;
-
+    const Step riff = CheckRiffSize();
     h.Subchunk2ID = m_archive.ReadU32();
     h.Subchunk2Size = m_archive.ReadU32();
-    m_remaining = static_cast<int64_t>(m_archive.Length()) - 44;
+    // Classic files count from the canonical 44-byte header, extra fmt bytes or not; the
+    // 64-bit containers from where the chunk after fmt begins.
+    m_remaining = static_cast<int64_t>(m_archive.Length()) - (m_ds64 ? static_cast<int64_t>(m_archive.Position()) : 44);
     if (m_archive.Failed())
         return Step::Failed;
-    return refused ? Step::Refused : Step::Continue;
+    return riff;
+}
+
+void WavReader::TraceRiffWords() const
+{
+    const WavHeader& h = m_doc.m_recording.m_header;
+    Trace("ChunkID = 0x%x = %s\n", h.ChunkID, FourCcText(h.ChunkID).c_str());
+    Trace("ChunkSize = 0x%x\n", h.ChunkSize);
+    Trace("Format = 0x%x\n", h.Format);
+}
+
+WavReader::Step WavReader::CheckRiffSize()
+{
+    const WavHeader& h = m_doc.m_recording.m_header;
+    if (h.ChunkID != RIFF_ID && !m_ds64) {
+        Refuse("Invalid ChunkID (NOT RIFF)\n");
+        return Step::Refused;
+    }
+    if (h.Format != WAVE_ID) {
+        Refuse("Invalid Format (Not WAVE)\n");
+        return Step::Refused;
+    }
+    const uint64_t claimed = m_ds64 ? m_ds64->riffSize : h.ChunkSize;
+    const uint64_t actual = m_archive.Length() - 8;
+    if (claimed == actual)
+        return Step::Continue;
+    Refuse(m_ds64 ? "File length does not match the ds64 RIFF size\n" : "File length does not match ChunkSize\n");
+    // A recording cut off while it was written claims more than there is; what is there
+    // may still be read when the caller wants it.
+    if (claimed > actual && m_options.recoverCutOff) {
+        m_riffExcess = claimed - actual;
+        return Step::Continue;
+    }
+    return Step::Refused;
 }
 
 WavReader::Step WavReader::WalkExtraChunks()
@@ -207,6 +233,11 @@ WavReader::Step WavReader::WalkExtraChunks()
         if (m_archive.Failed())
             return Step::Failed;
     }
+    m_dataStart = m_archive.Position();
+    m_dataBytes = h.Subchunk2Size;
+    // 0xFFFFFFFF in a 64-bit container: the size is in the ds64 chunk.
+    if (m_ds64 && h.Subchunk2ID == DATA_ID && h.Subchunk2Size == 0xFFFFFFFFu)
+        m_dataBytes = m_ds64->dataSize;
     return Step::Continue;
 }
 
@@ -273,19 +304,25 @@ WavReader::Step WavReader::CheckDataChunk()
     const WavHeader& h = m_doc.m_recording.m_header;
     Trace("Subchunk2ID = 0x%x = %s\n", h.Subchunk2ID, FourCcText(h.Subchunk2ID).c_str());
     Trace("Subchunk2Size = 0x%x\n", h.Subchunk2Size);
+    if (m_dataBytes != h.Subchunk2Size)
+        Trace("Data size from ds64 = %llu\n", static_cast<unsigned long long>(m_dataBytes));
     if (h.Subchunk2ID != DATA_ID) {
         Refuse("ERROR. No 'data' block ID found!\n");
         m_dataLoadable = false;
     }
-    if (m_remaining < static_cast<int64_t>(h.Subchunk2Size)) {
+    if (m_remaining < 0 || static_cast<uint64_t>(m_remaining) < m_dataBytes) {
         Refuse("ERROR. The remaining file size is smaller than the data subchunk size\n");
         Trace("Remaining file = %ld\n", static_cast<long>(m_remaining));
-        Trace("subchunk size = %ld\n", static_cast<long>(h.Subchunk2Size));
-        m_dataLoadable = false;
-    } else if (m_remaining > static_cast<int64_t>(h.Subchunk2Size)) {
+        Trace("subchunk size = %llu\n", static_cast<unsigned long long>(m_dataBytes));
+        // CountFrames offers what is there to a caller that may recover it.
+        if (m_options.recoverCutOff)
+            m_dataShort = true;
+        else
+            m_dataLoadable = false;
+    } else if (static_cast<uint64_t>(m_remaining) > m_dataBytes) {
         Trace("Warning. The remaining file size is greater than the data subchunk size\n");
         Trace("Remaining file = %ld\n", static_cast<long>(m_remaining));
-        Trace("subchunk size = %ld\n", static_cast<long>(h.Subchunk2Size));
+        Trace("subchunk size = %llu\n", static_cast<unsigned long long>(m_dataBytes));
     }
     if (h.NumChannels > 2) {
         Refuse("Rejected as there are more than %d channels!\n", 2);
@@ -297,34 +334,14 @@ WavReader::Step WavReader::CheckDataChunk()
 WavReader::Step WavReader::CheckSampleFormat()
 {
     const WavHeader& h = m_doc.m_recording.m_header;
-    if (h.AudioFormat == 1) {
-        if (h.BitsPerSample != 8 * m_storageSize) {
-            Refuse("Rejected as its a %d bit integer format but storage size is %d bytes\n", h.BitsPerSample,
-                  static_cast<int>(m_storageSize));
-            return Step::Refused;
-        }
-        if (h.BitsPerSample == 16) {
-            Trace("OK, 16 bit integer format\n");
-        } else if (h.BitsPerSample == 24) {
-            Trace("OK, 24 bit integer format\n");
-        } else if (h.BitsPerSample == 32) {
-            Trace("OK, 32 bit integer format\n");
-        } else {
-            Refuse("Rejected as its a %d bit integer format (not 16 / 24 bits)\n", h.BitsPerSample);
-            return Step::Refused;
-        }
-    } else if (h.AudioFormat == 3) {
-        if (h.BitsPerSample == 32 && m_storageSize == 4) {
-            Trace("OK, 32 bit float format\n");
-            m_isFloat = true;
-        } else {
-            Refuse("Rejected as its a float format but not 32 bits\n");
-            m_dataLoadable = false;
-        }
-    } else {
-        Refuse("Rejected as its a compressed format\n");
-        return Step::Refused;
+    uint16_t format = h.AudioFormat;
+    if (format == WAVE_FORMAT_EXTENSIBLE) {
+        // Sub-formats other than PCM and IEEE float are compressed.
+        const std::optional<uint16_t> sub = ExtensibleSubFormat();
+        format = sub && (*sub == 1 || *sub == 3) ? *sub : 0;
     }
+    if (!TakeSampleFormat(format))
+        return Step::Refused;
     if (!m_dataLoadable)
         return Step::Refused;
     // Every analysis divides by the sample rate.
@@ -335,19 +352,89 @@ WavReader::Step WavReader::CheckSampleFormat()
     return Step::Continue;
 }
 
+// The "OK, ..." line names the container and the extensible header where the file has
+// them, so that the account shows which of the forms was read.
+bool WavReader::TakeSampleFormat(uint16_t format)
+{
+    const WavHeader& h = m_doc.m_recording.m_header;
+    const std::string form = std::string(m_ds64 ? FourCcText(h.ChunkID) + " " : "") +
+                             (h.AudioFormat == WAVE_FORMAT_EXTENSIBLE ? "extensible " : "");
+    if (format == 1) {
+        if (h.BitsPerSample != 8 * m_storageSize) {
+            Refuse("Rejected as its a %d bit integer format but storage size is %d bytes\n", h.BitsPerSample,
+                  static_cast<int>(m_storageSize));
+            return false;
+        }
+        static const SampleKind KINDS[] = {SampleKind::Unsigned8, SampleKind::Signed16, SampleKind::Signed24,
+                                           SampleKind::Signed32};
+        if (h.BitsPerSample % 8 || h.BitsPerSample < 8 || h.BitsPerSample > 32) {
+            Refuse("Rejected as its a %d bit integer format (not 16 / 24 bits)\n", h.BitsPerSample);
+            return false;
+        }
+        m_coding = SampleCoding{KINDS[h.BitsPerSample / 8 - 1]};
+        Trace("OK, %s%d bit %sinteger format\n", form.c_str(), h.BitsPerSample, h.BitsPerSample == 8 ? "unsigned " : "");
+    } else if (format == 3) {
+        if (h.BitsPerSample == 32 && m_storageSize == 4) {
+            Trace("OK, %s32 bit float format\n", form.c_str());
+            m_coding = SampleCoding{SampleKind::Float32};
+        } else {
+            Refuse("Rejected as its a float format but not 32 bits\n");
+            m_dataLoadable = false;
+        }
+    } else {
+        Refuse("Rejected as its a compressed format\n");
+        return false;
+    }
+    return true;
+}
+
+WavReader::Step WavReader::CountFrames(int64_t& frames)
+{
+    const uint64_t align = m_doc.m_recording.m_header.BlockAlign;
+    const uint64_t there = m_archive.Length() > m_dataStart ? m_archive.Length() - m_dataStart : 0;
+    // A ds64 size may claim up to 2^64 bytes; no count of frames wraps.
+    const auto toFrames = [align](uint64_t bytes) {
+        return static_cast<int64_t>(std::min<uint64_t>(bytes / align, std::numeric_limits<int64_t>::max()));
+    };
+    frames = toFrames(m_dataBytes);
+    // Only what the size checks refuse is offered; what is there is counted from the end
+    // of the file itself, as the remaining count above includes any extra fmt bytes.
+    if (m_riffExcess == 0 && !m_dataShort)
+        return Step::Continue;
+    const CutOff cutOff{toFrames(std::min(m_dataBytes, there)), frames};
+    if (!m_options.recoverCutOff(cutOff)) {
+        Trace("Refused: the cut-off recording was not read\n");
+        return Step::Refused;
+    }
+    Trace("Recovered %lld of %lld frames of a cut-off recording\n", static_cast<long long>(cutOff.framesPresent),
+          static_cast<long long>(cutOff.framesClaimed));
+    if (cutOff.framesPresent == 0) {
+        Refuse("Rejected as the cut-off recording holds no complete frame\n");
+        return Step::Refused;
+    }
+    frames = cutOff.framesPresent;
+    return Step::Continue;
+}
+
 WavReader::Step WavReader::ReadSamples(int64_t frames)
 {
     const WavHeader& h = m_doc.m_recording.m_header;
-    m_dataStart = m_archive.Position();
-    for (int c = 0; c < h.NumChannels; ++c) {
-        m_doc.m_recording.m_channels[c] = SampleChannel::Create(static_cast<int32_t>(frames), h.SampleRate, SampleFill::Uninitialised);
-        if (!m_doc.m_recording.m_channels[c]) {
-            Refuse("ERROR. Not enough memory for %d samples per channel\n", static_cast<int>(frames));
-            return Step::Refused;
-        }
-        m_doc.m_recording.m_channelCount = c + 1;
+    if (!CreateChannels(m_doc.m_recording, h.NumChannels, frames, h.SampleRate))
+        return Step::Refused;
+    m_doc.m_recording.m_stored = {m_dataStart, static_cast<uint64_t>(frames) * h.BlockAlign,
+                                  SigmfDatatypeOf(m_coding, h.NumChannels)};
+    if (m_coding.kind == SampleKind::Signed16)
+        return ReadPcm16(frames);
+    switch (ReadScaledSamples(m_archive, m_coding, h.NumChannels, frames, m_doc.m_recording)) {
+    case ConvertStatus::Done:
+        return Step::Continue;
+    case ConvertStatus::NoMemory:
+        Refuse("ERROR. Not enough memory for %d samples per channel\n", static_cast<int>(frames));
+        return Step::Refused;
+    case ConvertStatus::ReadFailed:
+        break;
     }
-    return h.BitsPerSample == 16 && !m_isFloat ? ReadPcm16(frames) : ReadScaled(frames);
+    return Step::Failed;
 }
 
 WavReader::Step WavReader::ReadPcm16(int64_t frames)
@@ -379,87 +466,6 @@ WavReader::Step WavReader::ReadPcm16(int64_t frames)
     return Step::Continue;
 }
 
-WavReader::Step WavReader::ReadScaled(int64_t frames)
-{
-    const int channels = m_doc.m_recording.m_header.NumChannels;
-    const int bits = m_doc.m_recording.m_header.BitsPerSample;
-    const int bytesPerSample = bits / 8;
-    std::vector<std::unique_ptr<float[]>> values(channels);
-    for (auto& buffer : values) {
-        buffer.reset(new (std::nothrow) float[static_cast<size_t>(std::max<int64_t>(frames, 1))]);
-        if (!buffer) {
-            Refuse("ERROR. Not enough memory for %d samples per channel\n", static_cast<int>(frames));
-            return Step::Refused;
-        }
-    }
-
-    float max = 0.0f;
-    float min = 0.0f;
-    int64_t notFinite = 0;
-    std::vector<uint8_t> block(static_cast<size_t>(std::min(frames, FRAMES_PER_BLOCK)) * channels * bytesPerSample);
-    for (int64_t done = 0; done < frames;) {
-        const int64_t count = std::min(frames - done, FRAMES_PER_BLOCK);
-        if (!m_archive.Read(block.data(), static_cast<size_t>(count) * channels * bytesPerSample))
-            return Step::Failed;
-        const uint8_t* in = block.data();
-        for (int64_t f = 0; f < count; ++f) {
-            for (int c = 0; c < channels; ++c, in += bytesPerSample) {
-                float value;
-                if (bits == 24) {
-                    const int32_t low = in[0] | (in[1] << 8);
-                    const int32_t high = static_cast<int8_t>(in[2]);
-                    value = static_cast<float>(high * 65536 + low);
-                } else {
-                    const uint32_t word = static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) |
-                                          (static_cast<uint32_t>(in[2]) << 16) | (static_cast<uint32_t>(in[3]) << 24);
-                    if (m_isFloat) {
-                        std::memcpy(&value, &word, sizeof value);
-                        // NaN and infinity would make the scale meaningless and their
-                        // conversion undefined; they carry no signal.
-                        if (!std::isfinite(value)) {
-                            value = 0.0f;
-                            ++notFinite;
-                        }
-                    } else {
-                        value = static_cast<float>(static_cast<int32_t>(word));
-                    }
-                }
-                max = std::max(max, value);
-                min = std::min(min, value);
-                values[c][done + f] = value;
-            }
-        }
-        done += count;
-    }
-
-    if (m_isFloat)
-        Trace("max=%10f, min=%10f\n", max, min);
-    else
-        Trace("max=%10.0f, min=%10.0f\n", max, min);
-    if (notFinite)
-        Trace("Warning. %ld samples were not finite numbers and were read as 0\n", static_cast<long>(notFinite));
-
-    const float largest = std::max(max, -min);
-    const float scale = largest > 0.0f ? 16383.0f / largest : 0.0f;
-    // A recording whose largest magnitude is a denormal float overflows the single-
-    // precision scale; in double the same scaling stays finite.
-    const bool singlePrecision = std::isfinite(scale);
-    const double wideScale = largest > 0.0f ? 16383.0 / largest : 0.0;
-    for (int c = 0; c < channels; ++c) {
-        int16_t* out = m_doc.m_recording.m_channels[c]->m_samples.get();
-        const float* in = values[c].get();
-        if (singlePrecision) {
-            for (int64_t i = 0; i < frames; ++i)
-                out[i] = static_cast<int16_t>(static_cast<int32_t>(in[i] * scale));
-        } else {
-            for (int64_t i = 0; i < frames; ++i)
-                out[i] = static_cast<int16_t>(static_cast<int32_t>(in[i] * wideScale));
-        }
-        values[c].reset();
-    }
-    return Step::Continue;
-}
-
 void WavReader::Refuse(const char* format, ...)
 {
     char line[256];
@@ -483,7 +489,7 @@ void WavReader::NoteFileContents()
     file.m_audioFormat = h.AudioFormat;
     file.m_bitsPerSample = h.BitsPerSample;
     file.m_channels = h.NumChannels;
-    file.m_frames = h.Subchunk2Size / h.BlockAlign;
+    file.m_frames = static_cast<int64_t>(m_dataBytes / h.BlockAlign);
     file.m_droppedChunks = m_droppedChunks;
 
     // Chunks after the samples (cue points, LIST texts) are never read, only named: a
@@ -491,7 +497,7 @@ void WavReader::NoteFileContents()
     // as it is, and a walk that runs off the end simply stops.
     constexpr int MAX_NAMED = 16;
     const uint64_t length = m_archive.Length();
-    uint64_t at = m_dataStart + h.Subchunk2Size + (h.Subchunk2Size % 2);
+    uint64_t at = m_dataStart + m_dataBytes + (m_dataBytes % 2);
     for (int named = 0; named < MAX_NAMED && at + 8 <= length && at >= m_archive.Position(); ++named) {
         if (!m_archive.Skip(at - m_archive.Position()))
             break;
@@ -503,40 +509,4 @@ void WavReader::NoteFileContents()
         at += 8 + static_cast<uint64_t>(size) + (size % 2);
     }
     m_doc.m_recording.m_file = std::move(file);
-}
-
-void WavReader::FinishLoad()
-{
-    CQuorvaneDoc& doc = m_doc;
-    if (doc.m_recording.m_channelCount == 1) {
-        doc.m_recording.m_channels[1] = doc.m_recording.m_channels[0]->Clone();
-        if (!doc.m_recording.m_channels[1]) {
-            Refuse("ERROR. Not enough memory for %d samples per channel\n", static_cast<int>(doc.m_recording.m_channels[0]->m_count));
-            doc.ClearRecording();
-            return;
-        }
-        doc.m_recording.m_channelCount = 2;
-    }
-
-    doc.m_recording.m_hereCalibration->SetRecording(m_archive.FileName(), m_archive.FilePath());
-    doc.m_recording.m_hereCalibration->LoadViewFile();
-    doc.m_recording.m_responseCalibration->SetRecording(m_archive.FileName(), m_archive.FilePath());
-    if (doc.m_recording.m_responseCalibration->FindAndLoad() > 0) {
-        const double atCentre = doc.m_recording.m_responseCalibration->Interpolate(doc.m_recording.m_centreFrequency);
-        doc.m_recording.m_responseCalibration->OffsetValues(-atCentre);
-    }
-
-    CviewParams& view = doc.m_viewParams;
-    if (g_sharedState && g_sharedState->m_viewDefaults)
-        view.CopyViewValuesFrom(*g_sharedState->m_viewDefaults);
-    view.m_spectrumCentre = doc.m_recording.m_centreFrequency / 1000000.0;
-    view.m_hereTable = doc.m_recording.m_hereCalibration.get();
-    view.m_thereTable = doc.m_recording.m_thereCalibration.get();
-    view.m_spectrumWidth = 2.0 * (doc.m_recording.m_header.SampleRate / 2000);
-    if (doc.m_recording.m_centreFrequency == 0.0)
-        view.m_showIqRotate = true;
-
-    doc.RunAnalysis(16383.0);
-    if (g_sharedState)
-        g_sharedState->m_documents.push_back(&doc);
 }

@@ -23,12 +23,12 @@ struct BandEdge {
 
 // The VDSL2 band plan (998 profile): each row ends the band it names.
 constexpr BandEdge VDSL2_BAND_PLAN[] = {
-    {138000, "", ""},
+    {VDSL2_LOWER_EDGE, "", ""},
     {3750000, "Downstream 1", "D1"},
     {5200000, "Upstream 1", "U1"},
     {8500000, "Downstream 2", "D2"},
     {12000000, "Upstream 2", "U2"},
-    {17664000, "Downstream 3", "D3"},
+    {VDSL2_UPPER_EDGE, "Downstream 3", "D3"},
     {23328000, "Alias of D3", "AD3"},
 };
 

@@ -24,6 +24,10 @@ struct SpectrumView {
 // length / 2). Borrowed for the call.
 using LineSpectra = std::span<const std::span<const double>>;
 
+// The span of the VDSL2 band plan (998 profile, D1 to D3), Hz: where xDSL signal lies.
+constexpr double VDSL2_LOWER_EDGE = 138000.0;
+constexpr double VDSL2_UPPER_EDGE = 17664000.0;
+
 // Fills a fresh graph. trimmed is the recording's length before truncation, 0 when it was
 // not truncated. Sets spectra.m_displayUnit, which the traces and the mouse handling read.
 void BuildSpectrumGraph(ChannelSpectra& spectra, Graph& graph, const SpectrumView& view, LineSpectra lines,

@@ -31,6 +31,10 @@ MessageRecorder::MessageRecorder()
                                       [this](const QString& text) {
                                           asked.append(text);
                                           return lossAnswer;
+                                      },
+                                      [this](const QString& text) {
+                                          asked.append(text);
+                                          return yes;
                                       }});
 }
 

@@ -41,6 +41,7 @@ public:
     QStringList asked;
     SaveAnswer answer = SaveAnswer::Discard;
     LossAnswer lossAnswer = LossAnswer::Cancel;
+    bool yes = false; // the answer to yes-or-no questions
 
 private:
     UserMessageHooks m_previous;

@@ -43,6 +43,7 @@ private slots:
     void ARefusedFileIsExplainedAndLeavesNoWindow_data();
     void ARefusedFileIsExplainedAndLeavesNoWindow();
     void AFileThatEndsEarlyLeavesNoDocument();
+    void ACutOffRecordingIsReadWhenTheUserSaysSo();
     void OpeningAnOpenFileBringsItsWindowForward();
     void ASaveThatWritesNothingSaysSoAndKeepsTheOldFile();
     void ClosingUnsavedWorkAsksFirst();
@@ -145,17 +146,17 @@ void RoutingTest::ARefusedFileIsExplainedAndLeavesNoWindow_data()
     QTest::addColumn<QString>("plain"); // the start of its explanation in the box
     const std::vector<uint8_t> wav = WavBuilder().Samples16(std::vector<int16_t>(2000, 5)).Bytes();
     const QByteArray recording(reinterpret_cast<const char*>(wav.data()), static_cast<qsizetype>(wav.size()));
-    WavBuilder eightBit;
-    eightBit.bitsPerSample = 8;
-    eightBit.data.assign(100, 1);
-    const std::vector<uint8_t> eight = eightBit.Bytes();
+    WavBuilder wide;
+    wide.bitsPerSample = 48;
+    wide.data.assign(96, 1);
+    const std::vector<uint8_t> wideBytes = wide.Bytes();
     const QString notWav = QStringLiteral("Invalid file extension. Not .wav");
     QTest::newRow("text file") << "notes.txt" << QByteArray(100, 'x') << notWav << "Only .wav recordings are read";
     QTest::newRow("empty file") << "empty.wav" << QByteArray() << notWav << "Only .wav recordings are read";
     QTest::newRow("upper-case extension") << "REC.WAV" << recording << notWav << "Only .wav recordings are read";
-    QTest::newRow("8-bit") << "eight.wav" << QByteArray(reinterpret_cast<const char*>(eight.data()), static_cast<qsizetype>(eight.size()))
-                           << "Rejected as its a 8 bit integer format (not 16 / 24 bits)"
-                           << "Only 16-, 24- and 32-bit integer samples";
+    QTest::newRow("48-bit") << "wide.wav" << QByteArray(reinterpret_cast<const char*>(wideBytes.data()), static_cast<qsizetype>(wideBytes.size()))
+                            << "Rejected as its a 48 bit integer format (not 16 / 24 bits)"
+                            << "Only 8-, 16-, 24- and 32-bit integer samples";
 }
 
 void RoutingTest::ARefusedFileIsExplainedAndLeavesNoWindow()
@@ -198,6 +199,32 @@ void RoutingTest::AFileThatEndsEarlyLeavesNoDocument()
     QVERIFY(frame.Documents().Documents().empty());
     QVERIFY(frame.MdiArea().subWindowList().isEmpty());
     QVERIFY(frame.State().m_shared.m_documents.empty());
+}
+
+void RoutingTest::ACutOffRecordingIsReadWhenTheUserSaysSo()
+{
+    WavBuilder wav;
+    wav.Samples16(std::vector<int16_t>(2 * 4000, 100));
+    std::vector<uint8_t> bytes = wav.Bytes();
+    bytes.resize(44 + 4 * 2500 + 3);
+    CMainFrame& frame = *m_app->MainFrame();
+    for (const bool yes : {false, true}) {
+        const auto path = m_folder.Write(yes ? "cut-yes.wav" : "cut-no.wav", bytes);
+        MessageRecorder messages;
+        messages.yes = yes;
+        const size_t before = frame.Documents().Documents().size();
+        // Declined, nothing is read and no window is left; accepted, the whole frames are.
+        QCOMPARE(frame.Documents().OpenFile(QString::fromStdString(path.string())), yes);
+        QCOMPARE(messages.asked, QStringList{"The recording appears cut off: read 2,500 of 4,000 frames?"});
+        QVERIFY(messages.told.isEmpty());
+        QCOMPARE(frame.Documents().Documents().size(), before + (yes ? 1 : 0));
+        if (yes) {
+            const CQuorvaneDoc& doc = frame.Documents().Documents().back()->Doc();
+            QCOMPARE(doc.m_recording.m_channelCount, 2);
+            QCOMPARE(doc.m_recording.m_channels[0]->m_count, 2500);
+        }
+        QCOMPARE(ReadWholeFile(path), std::string(bytes.begin(), bytes.end()));
+    }
 }
 
 void RoutingTest::OpeningAnOpenFileBringsItsWindowForward()

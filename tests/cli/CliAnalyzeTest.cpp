@@ -115,10 +115,11 @@ TEST(CliAnalyze, BadInputAndOptions)
 {
     TempFolder folder;
     const auto good = folder.Write("good.wav", WavBuilder().Samples16(Frames(4000)).Bytes());
-    WavBuilder eightBit;
-    eightBit.bitsPerSample = 8;
-    eightBit.data.resize(20);
-    const auto refused = folder.Write("eight.wav", eightBit.Bytes());
+    // 8-bit PCM is read now; a compressed format (ADPCM) is still refused.
+    WavBuilder compressed;
+    compressed.audioFormat = 2;
+    compressed.data.resize(20);
+    const auto refused = folder.Write("adpcm.wav", compressed.Bytes());
     struct Case {
         std::string arguments;
         int code;

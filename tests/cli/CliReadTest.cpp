@@ -20,10 +20,11 @@ TEST(CliRead, AcceptedRecordingPrintsTheAccountAndSavesACopy)
 TEST(CliRead, ExitCodesTellRefusalFromError)
 {
     TempFolder folder;
-    WavBuilder eightBit;
-    eightBit.bitsPerSample = 8;
-    eightBit.data.resize(20);
-    const auto refused = folder.Write("eight.wav", eightBit.Bytes());
+    // 8-bit PCM is read now; a compressed format (ADPCM) is still refused.
+    WavBuilder compressed;
+    compressed.audioFormat = 2;
+    compressed.data.resize(20);
+    const auto refused = folder.Write("adpcm.wav", compressed.Bytes());
     const auto good = folder.Write("good.wav", WavBuilder().Samples16(Frames(10)).Bytes());
     const auto shortFile = folder.Write("short.wav", WavBuilder().Samples16(Frames(10)).Bytes());
     std::filesystem::resize_file(shortFile, 40);
@@ -48,5 +49,37 @@ TEST(CliRead, ExitCodesTellRefusalFromError)
         EXPECT_EQ(run.code, c.code) << c.arguments << "\n" << run.err;
         EXPECT_NE(run.err.find(c.stderrPart), std::string::npos) << c.arguments << "\n" << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one line on stderr: " << run.err;
+    }
+}
+
+TEST(CliRead, CutOffRecordingIsReadOnlyWithRecoverAndNeverWritten)
+{
+    TempFolder folder;
+    std::vector<uint8_t> bytes = WavBuilder().Samples16(Frames(1000)).Bytes();
+    bytes.resize(44 + 4 * 600 + 2);
+    const auto cut = folder.Write("cut.wav", bytes);
+    struct Case {
+        std::string command;
+        std::string options;
+        int code;
+        const char* account; // in stdout
+    };
+    const Case cases[] = {
+        {"read", "", 2, "File length does not match ChunkSize\n"},
+        {"analyze", "", 2, "File length does not match ChunkSize\n"},
+        {"read", " --recover", 0, "Recovered 600 of 1000 frames of a cut-off recording\n"},
+        {"analyze", " --recover", 0, "Recovered 600 of 1000 frames of a cut-off recording\n"},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path report = folder / ("report" + std::to_string(&c - cases));
+        const std::string out = c.command == "analyze" ? " --out " + report.string() : "";
+        const CliRun run = RunCli(folder, c.command + " " + cut.string() + c.options + out);
+        SCOPED_TRACE(c.command + c.options);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        EXPECT_NE(run.out.find(c.account), std::string::npos) << run.out;
+        if (c.command == "analyze") {
+            EXPECT_EQ(std::filesystem::exists(report / "slot-0.png"), c.code == 0);
+        }
+        EXPECT_EQ(ReadWholeFile(cut), std::string(bytes.begin(), bytes.end()));
     }
 }

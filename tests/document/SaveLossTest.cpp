@@ -89,9 +89,9 @@ TEST_F(DocumentTest, ARefusalKeepsTheReadersLineAndExplainsIt)
         std::string line;  // the console's refusal line, without its end
         std::string plain; // the start of its explanation
     };
-    WavBuilder eightBit;
-    eightBit.bitsPerSample = 8;
-    eightBit.data.assign(100, 1);
+    WavBuilder wide;
+    wide.bitsPerSample = 48;
+    wide.data.assign(96, 1);
     WavBuilder extensible;
     extensible.audioFormat = 0xFFFE;
     extensible.Samples16(RampFrames(10, 2));
@@ -107,8 +107,8 @@ TEST_F(DocumentTest, ARefusalKeepsTheReadersLineAndExplainsIt)
         {"empty file", {}, "empty.wav", "Invalid file extension. Not .wav", "Only .wav"},
         {"upper-case extension", recording, "REC.WAV", "Invalid file extension. Not .wav", "Only .wav"},
         {"not RIFF", notRiff.Bytes(), "x.wav", "Invalid ChunkID (NOT RIFF)", "The file does not begin as a RIFF"},
-        {"8-bit", eightBit.Bytes(), "x.wav", "Rejected as its a 8 bit integer format (not 16 / 24 bits)",
-         "Only 16-, 24- and 32-bit"},
+        {"48-bit", wide.Bytes(), "x.wav", "Rejected as its a 48 bit integer format (not 16 / 24 bits)",
+         "Only 8-, 16-, 24- and 32-bit"},
         {"extensible", extensible.Bytes(), "x.wav", "Rejected as its a compressed format", "The samples are compressed"},
         {"three channels", threeChannels.Bytes(), "x.wav", "Rejected as there are more than 2 channels!",
          "The recording has more than two channels"},

@@ -15,8 +15,8 @@ TEST_F(DocumentTest, SharedWavFilesAreReadOrRefusedCleanly)
         {"cpython/pluck-pcm16.wav", {OpenStatus::Accepted, "OK, 16 bit integer format\n"}},
         {"cpython/pluck-pcm24.wav", {OpenStatus::Accepted, "OK, 24 bit integer format\n"}},
         {"cpython/pluck-pcm32.wav", {OpenStatus::Accepted, "OK, 32 bit integer format\n"}},
-        {"cpython/pluck-pcm8.wav", {OpenStatus::Refused, "Rejected as its a 8 bit integer format (not 16 / 24 bits)\n"}},
-        {"cpython/pluck-pcm24-ext.wav", {OpenStatus::Refused, "Rejected as its a compressed format\n"}},
+        {"cpython/pluck-pcm8.wav", {OpenStatus::Accepted, "OK, 8 bit unsigned integer format\n"}},
+        {"cpython/pluck-pcm24-ext.wav", {OpenStatus::Accepted, "OK, extensible 24 bit integer format\n"}},
         {"derived/pluck-pcm16.WAV", {OpenStatus::Refused, "Invalid file extension. Not .wav\n"}},
         {"derived/pluck-pcm16-junk2047.wav", {OpenStatus::Accepted, "Ignore remaining 1 bytes\n"}},
         {"derived/pluck-pcm16-junk2048.wav", {OpenStatus::Accepted, "OK, 16 bit integer format\n"}},
@@ -27,6 +27,13 @@ TEST_F(DocumentTest, SharedWavFilesAreReadOrRefusedCleanly)
         {"scipy/test-44100Hz-2ch-32bit-float-be.wav",
          {OpenStatus::ReadFailed, "Warning: Subchunk1Size is 301989888 not 16. Ignoring extra bytes\n"}},
         {"hound/waveformatex-16bit-44100Hz-stereo.wav", {OpenStatus::Accepted, "Ignoring extra bytes\n00 00 \n"}},
+        {"hound/waveformatextensible-32bit-48kHz-stereo.wav", {OpenStatus::Accepted, "OK, extensible 32 bit integer format\n"}},
+        {"hound/waveformatextensible-ieeefloat-44100Hz-mono.wav", {OpenStatus::Accepted, "OK, extensible 32 bit float format\n"}},
+        {"scipy/test-8000Hz-le-2ch-1byteu.wav", {OpenStatus::Accepted, "OK, 8 bit unsigned integer format\n"}},
+        {"scipy/test-44100Hz-le-1ch-4bytes-rf64.wav",
+         {OpenStatus::Accepted, "ds64 data size = 17640\n"}},
+        {"scipy/test-48000Hz-2ch-64bit-float-le-wavex.wav", {OpenStatus::Refused, "Rejected as its a float format but not 32 bits\n"}},
+        {"scipy/test-44100Hz-le-1ch-4bytes-early-eof.wav", {OpenStatus::Refused, "File length does not match ChunkSize\n"}},
     };
     size_t seen = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
@@ -52,6 +59,18 @@ TEST_F(DocumentTest, SharedWavFilesAreReadOrRefusedCleanly)
         }
     }
     EXPECT_GT(seen, expected.size());
+}
+
+// Its 64-bit data size is the one in the ds64 chunk: 17640 bytes of 4-byte mono frames.
+TEST_F(DocumentTest, SharedRf64FileReadsTheFramesItsDs64ChunkCounts)
+{
+    const std::filesystem::path folder = SharedWavFolder();
+    if (folder.empty())
+        GTEST_SKIP() << "shared/testdata/wav is not beside the checkout";
+    ASSERT_EQ(ReadFile(folder / "scipy/test-44100Hz-le-1ch-4bytes-rf64.wav").status, OpenStatus::Accepted);
+    EXPECT_NE(m_console.find("OK, RF64 extensible 32 bit integer format\n"), std::string::npos) << m_console;
+    EXPECT_EQ(m_doc->m_recording.m_channels[0]->m_count, 4410);
+    EXPECT_EQ(m_doc->m_recording.m_channels[0]->m_sampleRate, 44100.0);
 }
 
 TEST_F(DocumentTest, PluckSixteenBitHasItsKnownFirstFrames)

@@ -23,8 +23,8 @@ TEST_F(DocumentTest, RefusedFilesLeaveTheDocumentEmptyAndUnlisted)
 {
     const Refusal refusals[] = {
         {"extensible", [](WavBuilder& w) { w.audioFormat = 0xFFFE; }, "Rejected as its a compressed format\n"},
-        {"8-bit", [](WavBuilder& w) { w.data.resize(32); w.bitsPerSample = 8; },
-         "Rejected as its a 8 bit integer format (not 16 / 24 bits)\n"},
+        {"48-bit", [](WavBuilder& w) { w.data.resize(96); w.bitsPerSample = 48; w.blockAlign = 12; },
+         "Rejected as its a 48 bit integer format (not 16 / 24 bits)\n"},
         {"three channels", [](WavBuilder& w) { w.channels = 3; w.data.resize(48); },
          "Rejected as there are more than 2 channels!\n"},
         {"no channels", [](WavBuilder& w) { w.channels = 0; w.blockAlign = 4; }, "Rejected as NumChannels is 0\n"},

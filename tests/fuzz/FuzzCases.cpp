@@ -4,10 +4,15 @@
 
 #include "calibration/CalibrationTable.h"
 #include "document/DocumentFile.h"
+#include "document/SigmfReader.h"
+#include "document/WavFile.h"
 #include "document/QuorvaneDoc.h"
 #include "document/SharedState.h"
 #include "platform/Archive.h"
 
+#include "FuzzInput.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -50,17 +55,9 @@ std::string CheckTable(CalibrationTable& table, const char* when)
 
 } // namespace
 
-std::string RunWavCase(const uint8_t* data, size_t size)
+// What every reader's case checks once the reader is done with `doc`.
+std::string CheckReadDocument(CQuorvaneDoc& doc, ConsoleWatch& console)
 {
-    // Lines that quote the file's own chunk ids.
-    ConsoleWatch console({"ChunkID = ", "Subchunk1ID = ", "Subchunk2ID = ", "Dump of unknown "});
-    ApplicationState application;
-    // Keep the recordings small so a run stays fast whatever the header claims.
-    application.m_analysisDefaults.m_maxFileLength = 0.1;
-    CQuorvaneDoc doc;
-    std::unique_ptr<Archive> archive = Archive::FromMemory("fuzz.wav", std::vector<uint8_t>(data, data + size));
-    if (!doc.Serialize(*archive))
-        doc.ClearRecording();
     if (doc.m_recording.m_channelCount == 0)
         return {};
     // Every accepted document holds two equal channels, and shows only finite values.
@@ -87,6 +84,100 @@ std::string RunWavCase(const uint8_t* data, size_t size)
             return "a saved recording reads back with another length";
     }
     return {};
+}
+
+std::string RunWavCase(const uint8_t* data, size_t size)
+{
+    // Lines that quote the file's own chunk ids.
+    ConsoleWatch console({"ChunkID = ", "Subchunk1ID = ", "Subchunk2ID = ", "Dump of unknown "});
+    ApplicationState application;
+    // Keep the recordings small so a run stays fast whatever the header claims.
+    application.m_analysisDefaults.m_maxFileLength = 0.1;
+    CQuorvaneDoc doc;
+    std::unique_ptr<Archive> archive = Archive::FromMemory("fuzz.wav", std::vector<uint8_t>(data, data + size));
+    if (!doc.Serialize(*archive))
+        doc.ClearRecording();
+    std::string fault = CheckReadDocument(doc, console);
+    if (!fault.empty())
+        return fault;
+    // Again as a caller that recovers cut-off recordings reads it.
+    ReadOptions recover;
+    recover.recoverCutOff = [](const CutOff& cutOff) { return cutOff.framesPresent <= cutOff.framesClaimed; };
+    CQuorvaneDoc again;
+    archive = Archive::FromMemory("fuzz.wav", std::vector<uint8_t>(data, data + size));
+    if (!WavReader(again, *archive, recover).Load())
+        again.ClearRecording();
+    return CheckReadDocument(again, console);
+}
+
+std::string RunSigmfCase(const uint8_t* data, size_t size)
+{
+    // Lines that quote the metadata's own text.
+    ConsoleWatch console(
+        {"core:datatype = ", "Rejected as SigMF datatype ", "SigMF archive member ", "Rejected as the archive holds no "});
+    ApplicationState application;
+    application.m_analysisDefaults.m_maxFileLength = 0.1;
+    CQuorvaneDoc doc;
+    const uint8_t* end = data + size;
+    const uint8_t* nul = std::find(data, end, uint8_t{0});
+    const std::string meta(data, nul);
+    std::vector<uint8_t> dataset(nul == end ? end : nul + 1, end);
+    bool read = true;
+    if (meta.empty()) {
+        // An archive is opened again by name, so it goes through a file.
+        const std::filesystem::path path = ScratchFolder() / "fuzz.sigmf";
+        if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(dataset.data(), 1, dataset.size(), file);
+            std::fclose(file);
+        }
+        std::string error;
+        if (std::unique_ptr<Archive> tar = Archive::OpenForLoad(path, &error))
+            read = LoadSigmf(doc, *tar, path);
+        std::filesystem::remove(path);
+    } else {
+        const uint64_t length = dataset.size();
+        std::unique_ptr<Archive> archive = Archive::FromMemory("fuzz.sigmf-data", std::move(dataset));
+        read = LoadSigmfDataset(doc, meta, *archive, 0, length, "fuzz.sigmf-meta", "fuzz.sigmf-meta");
+    }
+    if (!read)
+        doc.ClearRecording();
+    return CheckReadDocument(doc, console);
+}
+
+std::string RunRawCase(const uint8_t* data, size_t size)
+{
+    static const char* const EXTENSIONS[] = {".cf32", ".cs16", ".cs8", ".cu8", ".raw"};
+    static const char* const TYPES[] = {"", "cf32_be", "ci16_le", "cu16_be", "ci32_le", "ri8", "ru8", "cf32"};
+    ConsoleWatch console({"Raw I/Q file ", "Sample type = ", "Rejected as sample type ", "Rejected as the sample "});
+    ApplicationState application;
+    application.m_analysisDefaults.m_maxFileLength = 0.1;
+    FuzzInput input(data, size);
+    uint8_t choice = 0;
+    input.U8(choice);
+    ReadOptions options;
+    options.raw.format = TYPES[(choice >> 3) % 8];
+    if (choice & 0x40) {
+        uint32_t rate = 0;
+        input.U32(rate);
+        options.raw.sampleRate = rate;
+    }
+    if (choice & 0x80) {
+        double centre = 0.0;
+        input.F64(centre);
+        options.raw.centre = centre;
+    }
+    // Some of the names are gqrx names, so that rates and centres come from the name too.
+    const std::string name = (choice & 0x04 ? "gqrx_20240101_120000_7100000_2000000_fc" : "fuzz") +
+                             std::string(EXTENSIONS[(choice & 0x07) % 5]);
+    const std::filesystem::path path = ScratchFolder() / name;
+    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(input.Rest(), 1, input.Remaining(), file);
+        std::fclose(file);
+    }
+    CQuorvaneDoc doc;
+    OpenRecording(doc, path, options);
+    std::filesystem::remove(path);
+    return CheckReadDocument(doc, console);
 }
 
 std::string RunCsvCase(const uint8_t* data, size_t size)

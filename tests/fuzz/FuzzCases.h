@@ -13,6 +13,14 @@
 // folder, analysis) into a document.
 std::string RunWavCase(const uint8_t* data, size_t size);
 
+// SigMF metadata and its dataset: the input's text up to its first NUL byte is the
+// .sigmf-meta, the bytes after it the dataset (a .sigmf tar archive when the text is empty).
+std::string RunSigmfCase(const uint8_t* data, size_t size);
+
+// A raw I/Q file: the first byte picks the extension and whether a sample type, rate and
+// centre are given (from the next bytes); the rest is the file.
+std::string RunRawCase(const uint8_t* data, size_t size);
+
 // A calibration curve file (.csv or .vew, which share their reader) of any text: load,
 // interpolate and edit.
 std::string RunCsvCase(const uint8_t* data, size_t size);

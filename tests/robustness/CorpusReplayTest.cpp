@@ -44,6 +44,7 @@ TEST(CorpusReplay, EveryCommittedInputOfEveryTargetIsHandledSoundly)
         int atLeast; // seeds committed with the target
     };
     for (const Target& t : {Target{"wav", RunWavCase, 6}, Target{"csv", RunCsvCase, 5},
-                            Target{"pipeline", RunPipelineCase, 8}})
+                            Target{"pipeline", RunPipelineCase, 8}, Target{"sigmf", RunSigmfCase, 6},
+                            Target{"raw", RunRawCase, 4}})
         EXPECT_GE(Replay(t.folder, t.run), t.atLeast) << t.folder;
 }

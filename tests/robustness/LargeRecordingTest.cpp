@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -62,6 +63,46 @@ TEST(LargeRecording, DataOfFourGibibytesIsCountedAndTruncatedWithoutOverflow)
                   std::string::npos)
             << opened.text;
         EXPECT_EQ(opened.doc->m_recording.m_untruncatedLength, frames);
+        EXPECT_EQ(opened.Frames(), 10000);
+        EXPECT_EQ(opened.notFinite, "");
+    }
+}
+
+// RF64 and BW64 carry data chunks past 4 GiB: their sizes come from the ds64 chunk in 64
+// bits, and a count of frames past the 32-bit range is still counted (and truncated) right.
+TEST(LargeRecording, Rf64DataOverFourGibibytesIsCountedInSixtyFourBits)
+{
+    constexpr uint64_t FIVE_GIB = uint64_t{5} << 30;
+    struct Case {
+        const char* container;
+        uint16_t channels;
+        uint16_t bits;
+    };
+    TempFolder folder;
+    for (const Case& c : {Case{"RF64", 2, 16}, Case{"BW64", 1, 8}, Case{"RF64", 2, 32}}) {
+        SCOPED_TRACE(std::string(c.container) + " " + std::to_string(c.bits));
+        WavBuilder wav;
+        wav.container = c.container;
+        wav.channels = c.channels;
+        wav.bitsPerSample = c.bits;
+        wav.dataSizeOverride = static_cast<int64_t>(FIVE_GIB);
+        std::vector<uint8_t> header = wav.Bytes();
+        const uint64_t length = header.size() + FIVE_GIB;
+        // The ds64 RIFF size (the first u64 of the ds64 body, at byte 20) counts the samples too.
+        for (int i = 0; i < 8; ++i)
+            header[20 + i] = static_cast<uint8_t>((length - 8) >> (8 * i));
+        const std::filesystem::path path = folder.Write("long.wav", header);
+        std::filesystem::resize_file(path, length);
+
+        const OpenedRecording opened(path, 0.01);
+        ASSERT_EQ(opened.result.status, OpenStatus::Accepted) << opened.text;
+        const int64_t frames = static_cast<int64_t>(FIVE_GIB / (c.channels * c.bits / 8));
+        EXPECT_NE(opened.text.find("Data size from ds64 = " + std::to_string(FIVE_GIB) + "\n"), std::string::npos);
+        EXPECT_NE(opened.text.find("Warning. Length truncated from " + std::to_string(frames) + " to 10000 samples\n"),
+                  std::string::npos)
+            << opened.text;
+        EXPECT_EQ(opened.doc->m_recording.m_untruncatedLength,
+                  std::min<int64_t>(frames, std::numeric_limits<int32_t>::max()));
         EXPECT_EQ(opened.Frames(), 10000);
         EXPECT_EQ(opened.notFinite, "");
     }

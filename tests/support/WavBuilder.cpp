@@ -1,5 +1,6 @@
 #include "support/WavBuilder.h"
 
+#include <algorithm>
 #include <cstring>
 
 void PutU16(std::vector<uint8_t>& bytes, uint16_t value)
@@ -63,6 +64,26 @@ WavBuilder& WavBuilder::SamplesFloat(const std::vector<float>& interleaved)
     return *this;
 }
 
+WavBuilder& WavBuilder::Samples8(const std::vector<uint8_t>& interleaved)
+{
+    bitsPerSample = 8;
+    data = interleaved;
+    return *this;
+}
+
+WavBuilder& WavBuilder::Extensible(uint16_t subFormat)
+{
+    audioFormat = 0xFFFE;
+    fmtExtra.clear();
+    PutU16(fmtExtra, 22);
+    PutU16(fmtExtra, bitsPerSample);
+    PutU32(fmtExtra, channels == 1 ? 0x4 : 0x3);
+    PutU32(fmtExtra, subFormat);
+    const uint8_t tail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    fmtExtra.insert(fmtExtra.end(), tail, tail + 12);
+    return *this;
+}
+
 WavBuilder& WavBuilder::AddChunk(const std::string& id, const std::vector<uint8_t>& body, bool padOdd)
 {
     PutId(chunksBeforeData, id);
@@ -89,14 +110,34 @@ std::vector<uint8_t> WavBuilder::Bytes() const
     body.insert(body.end(), fmtExtra.begin(), fmtExtra.end());
     body.insert(body.end(), chunksBeforeData.begin(), chunksBeforeData.end());
     PutId(body, dataId);
-    PutU32(body, dataSizeOverride >= 0 ? static_cast<uint32_t>(dataSizeOverride) : static_cast<uint32_t>(data.size()));
+    const uint64_t dataSize = dataSizeOverride >= 0 ? static_cast<uint64_t>(dataSizeOverride) : data.size();
+    PutU32(body, container.empty() ? static_cast<uint32_t>(dataSize) : 0xFFFFFFFFu);
     body.insert(body.end(), data.begin(), data.end());
     body.insert(body.end(), chunksAfterData.begin(), chunksAfterData.end());
 
     std::vector<uint8_t> bytes;
-    PutId(bytes, chunkId);
-    PutU32(bytes, riffSizeOverride >= 0 ? static_cast<uint32_t>(riffSizeOverride) : static_cast<uint32_t>(body.size()));
-    bytes.insert(bytes.end(), body.begin(), body.end());
+    if (container.empty()) {
+        PutId(bytes, chunkId);
+        PutU32(bytes, riffSizeOverride >= 0 ? static_cast<uint32_t>(riffSizeOverride) : static_cast<uint32_t>(body.size()));
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        return bytes;
+    }
+    const size_t ds64Bytes = std::max<size_t>(28, ds64Size) + ds64Size % 2;
+    const uint64_t riffSize =
+        riffSizeOverride >= 0 ? static_cast<uint64_t>(riffSizeOverride) : body.size() + 8 + ds64Bytes;
+    PutId(bytes, container);
+    PutU32(bytes, 0xFFFFFFFFu);
+    // "WAVE" first, then the ds64 chunk before the fmt chunk that the body begins with.
+    bytes.insert(bytes.end(), body.begin(), body.begin() + 4);
+    PutId(bytes, "ds64");
+    PutU32(bytes, ds64Size);
+    const size_t ds64At = bytes.size();
+    for (uint64_t value : {riffSize, dataSize, static_cast<uint64_t>(data.size() / (align ? align : 1))}) {
+        PutU32(bytes, static_cast<uint32_t>(value));
+        PutU32(bytes, static_cast<uint32_t>(value >> 32));
+    }
+    bytes.resize(ds64At + ds64Bytes, 0);
+    bytes.insert(bytes.end(), body.begin() + 4, body.end());
     return bytes;
 }
 

@@ -25,11 +25,19 @@ struct WavBuilder {
     int64_t dataSizeOverride = -1;
     // When set, replaces the RIFF size field; otherwise it matches the file length.
     int64_t riffSizeOverride = -1;
+    // "RF64" or "BW64" writes that 64-bit container: a ds64 chunk after "WAVE" carries the
+    // RIFF and data sizes (and their overrides), and both 32-bit fields say 0xFFFFFFFF.
+    std::string container;
+    uint32_t ds64Size = 28; // the ds64 chunk's size field; the chunk holds max(28, this) bytes
 
     WavBuilder& Samples16(const std::vector<int16_t>& interleaved);
     WavBuilder& Samples24(const std::vector<int32_t>& interleaved);
     WavBuilder& Samples32(const std::vector<int32_t>& interleaved);
     WavBuilder& SamplesFloat(const std::vector<float>& interleaved);
+    WavBuilder& Samples8(const std::vector<uint8_t>& interleaved);
+    // WAVE_FORMAT_EXTENSIBLE with the PCM (1) or IEEE float (3) sub-format GUID, or any other
+    // code; keeps the bits and samples already set.
+    WavBuilder& Extensible(uint16_t subFormat);
     WavBuilder& AddChunk(const std::string& id, const std::vector<uint8_t>& body, bool padOdd = true);
 
     std::vector<uint8_t> Bytes() const;

@@ -1,0 +1,116 @@
+#include "document/RawIq.h"
+
+#include "document/IqRecording.h"
+#include "document/QuorvaneDoc.h"
+#include "platform/Archive.h"
+#include "platform/Trace.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+struct Extension {
+    const char* extension;
+    const char* datatype; // empty: only the name or the caller can say
+};
+
+constexpr Extension EXTENSIONS[] = {
+    {".cf32", "cf32_le"}, {".cs16", "ci16_le"}, {".cs8", "ci8"}, {".cu8", "cu8"}, {".raw", ""},
+};
+
+// A whole number of at most 15 digits: gqrx writes Hz as plain digits.
+std::optional<double> Digits(const std::string& text)
+{
+    if (text.empty() || text.size() > 15 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::strtod(text.c_str(), nullptr);
+}
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts(1);
+    for (char c : text) {
+        if (c == separator)
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    return parts;
+}
+
+} // namespace
+
+std::optional<GqrxName> ParseGqrxName(const std::string& fileName)
+{
+    const size_t dot = fileName.rfind('.');
+    const std::vector<std::string> parts = Split(fileName.substr(0, dot), '_');
+    // gqrx_<date>_<time>_<centre Hz>_<rate S/s>_fc
+    if (parts.size() != 6 || parts[0] != "gqrx" || parts[5] != "fc" || parts[1].size() != 8 || parts[2].size() != 6 ||
+        !Digits(parts[1]) || !Digits(parts[2]))
+        return std::nullopt;
+    const std::optional<double> centre = Digits(parts[3]);
+    const std::optional<double> rate = Digits(parts[4]);
+    if (!centre || !rate)
+        return std::nullopt;
+    return GqrxName{*centre, *rate, "cf32_le"};
+}
+
+bool IsRawIqExtension(const std::string& extension)
+{
+    for (const Extension& e : EXTENSIONS)
+        if (extension == e.extension)
+            return true;
+    return false;
+}
+
+bool LoadRawIq(CQuorvaneDoc& doc, Archive& archive, const RawIqSettings& given)
+{
+    doc.ClearRecording();
+    const std::string& name = archive.FileName();
+    Trace("Raw I/Q file %s, %llu bytes\n", name.c_str(), static_cast<unsigned long long>(archive.Length()));
+    const size_t dot = name.rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+    const std::optional<GqrxName> gqrx = ParseGqrxName(name);
+
+    std::string datatype;
+    for (const Extension& e : EXTENSIONS)
+        if (extension == e.extension)
+            datatype = e.datatype;
+    const char* typeFrom = "the extension";
+    if (!given.format.empty()) {
+        datatype = given.format;
+        typeFrom = "the caller";
+    } else if (datatype.empty() && gqrx) {
+        datatype = gqrx->datatype;
+        typeFrom = "the name";
+    }
+    if (datatype.empty()) {
+        Trace("Rejected as the sample type of %s is not known\n", name.c_str());
+        return true;
+    }
+    Trace("Sample type = %s (from %s)\n", datatype.c_str(), typeFrom);
+
+    IqDescription iq;
+    if (!ParseIqDatatype(datatype, iq.coding, iq.channels)) {
+        Trace("Rejected as sample type %s is not read (cf32, ci32, ci16, cu16, ci8, cu8 and their real forms, _le or "
+              "_be)\n",
+              datatype.c_str());
+        return true;
+    }
+    iq.sampleRate = given.sampleRate > 0.0 ? given.sampleRate : gqrx ? gqrx->sampleRate : 0.0;
+    if (!(iq.sampleRate > 0.0 && iq.sampleRate < 1e12)) {
+        Trace("Rejected as the sample rate of %s is not known\n", name.c_str());
+        return true;
+    }
+    Trace("Sample rate = %.10g (from %s)\n", iq.sampleRate, given.sampleRate > 0.0 ? "the caller" : "the name");
+    iq.centre = given.centre ? *given.centre : gqrx ? gqrx->centre : 0.0;
+    if (!std::isfinite(iq.centre) || std::fabs(iq.centre) >= 1e15)
+        iq.centre = 0.0;
+    Trace("Centre frequency = %.10g (from %s)\n", iq.centre,
+          given.centre ? "the caller" : gqrx ? "the name" : "nowhere: unknown");
+    iq.bytes = archive.Length();
+    Trace("OK, raw %s %s samples\n", datatype.c_str(), iq.channels == 2 ? "I/Q" : "real");
+    return LoadIqRecording(doc, archive, iq, name, archive.FilePath());
+}

@@ -1,0 +1,29 @@
+// Raw I/Q files: samples and nothing else, their coding given by the extension (.cf32,
+// .cs16, .cs8, .cu8) or, for .raw, by the name gqrx gives its recordings
+// (gqrx_20240101_120000_145500000_2000000_fc.raw: centre 145.5 MHz, 2 MS/s, complex float).
+// The rate and centre come from such a name too; what the name does not say the caller
+// gives (RawIqSettings), and what the caller gives wins over the name.
+#pragma once
+
+#include "document/RecordingLoad.h"
+
+#include <optional>
+#include <string>
+
+class Archive;
+class CQuorvaneDoc;
+
+struct GqrxName {
+    double centre = 0.0;     // Hz
+    double sampleRate = 0.0; // Hz
+    std::string datatype;    // "cf32_le" for "_fc"
+};
+
+// The fields of a gqrx recording's name, or nothing when the name is not one.
+std::optional<GqrxName> ParseGqrxName(const std::string& fileName);
+
+// Whether the reader of raw files takes this extension (".cf32", ..., ".raw").
+bool IsRawIqExtension(const std::string& extension);
+
+// False when the file ended early; a refusal returns true with the document empty.
+bool LoadRawIq(CQuorvaneDoc& doc, Archive& archive, const RawIqSettings& given);

@@ -1,0 +1,174 @@
+#include "document/SampleCoding.h"
+
+#include "document/Recording.h"
+#include "platform/Archive.h"
+#include "platform/Trace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+
+// Frames converted per block read: large enough to stream at disk speed, small enough to
+// stay in cache.
+constexpr int64_t FRAMES_PER_BLOCK = 1 << 16;
+
+uint32_t Word(const uint8_t* bytes, int count, bool bigEndian)
+{
+    uint32_t word = 0;
+    for (int i = 0; i < count; ++i)
+        word |= static_cast<uint32_t>(bytes[bigEndian ? count - 1 - i : i]) << (8 * i);
+    return word;
+}
+
+} // namespace
+
+int SampleCoding::Bytes() const
+{
+    switch (kind) {
+    case SampleKind::Unsigned8:
+    case SampleKind::Signed8:
+        return 1;
+    case SampleKind::Unsigned16:
+    case SampleKind::Signed16:
+        return 2;
+    case SampleKind::Signed24:
+        return 3;
+    case SampleKind::Signed32:
+    case SampleKind::Float32:
+        return 4;
+    }
+    return 1;
+}
+
+float SampleCoding::Decode(const uint8_t* bytes) const
+{
+    const uint32_t word = Word(bytes, Bytes(), bigEndian);
+    switch (kind) {
+    case SampleKind::Unsigned8:
+        return static_cast<float>(static_cast<int32_t>(word) - 128);
+    case SampleKind::Signed8:
+        return static_cast<float>(static_cast<int8_t>(word));
+    case SampleKind::Unsigned16:
+        return static_cast<float>(static_cast<int32_t>(word) - 32768);
+    case SampleKind::Signed16:
+        return static_cast<float>(static_cast<int16_t>(word));
+    case SampleKind::Signed24: {
+        // The low 16 bits unsigned plus the high byte signed, as 24-bit .wav data has
+        // always been read.
+        const int32_t low = static_cast<int32_t>(word & 0xFFFF);
+        const int32_t high = static_cast<int8_t>(word >> 16);
+        return static_cast<float>(high * 65536 + low);
+    }
+    case SampleKind::Signed32:
+        return static_cast<float>(static_cast<int32_t>(word));
+    case SampleKind::Float32: {
+        float value;
+        std::memcpy(&value, &word, sizeof value);
+        return value;
+    }
+    }
+    return 0.0f;
+}
+
+std::string SigmfDatatypeOf(const SampleCoding& coding, int channels)
+{
+    static const char* const NAMES[] = {"u8", "i8", "u16", "i16", "", "i32", "f32"};
+    const std::string name = NAMES[static_cast<int>(coding.kind)];
+    if (name.empty() || channels < 1 || channels > 2)
+        return std::string();
+    return (channels == 2 ? "c" : "r") + name + (coding.Bytes() == 1 ? "" : coding.bigEndian ? "_be" : "_le");
+}
+
+std::optional<SampleCoding> SampleCodingOf(const std::string& type)
+{
+    struct Known {
+        const char* name;
+        SampleKind kind;
+    };
+    static const Known KNOWN[] = {{"u8", SampleKind::Unsigned8},   {"i8", SampleKind::Signed8},
+                                  {"u16", SampleKind::Unsigned16}, {"i16", SampleKind::Signed16},
+                                  {"i32", SampleKind::Signed32},   {"f32", SampleKind::Float32}};
+    const size_t underscore = type.find('_');
+    const std::string base = type.substr(0, underscore);
+    const std::string order = underscore == std::string::npos ? std::string() : type.substr(underscore);
+    for (const Known& known : KNOWN) {
+        if (base != known.name)
+            continue;
+        SampleCoding coding{known.kind, order == "_be"};
+        // Single bytes have no order; wider samples must say theirs.
+        if (coding.Bytes() == 1 ? !order.empty() : (order != "_le" && order != "_be"))
+            return std::nullopt;
+        return coding;
+    }
+    return std::nullopt;
+}
+
+ConvertStatus ReadScaledSamples(Archive& archive, const SampleCoding& coding, int channels, int64_t frames,
+                                Recording& recording)
+{
+    const int bytesPerSample = coding.Bytes();
+    std::vector<std::unique_ptr<float[]>> values(static_cast<size_t>(channels));
+    for (auto& buffer : values) {
+        buffer.reset(new (std::nothrow) float[static_cast<size_t>(std::max<int64_t>(frames, 1))]);
+        if (!buffer)
+            return ConvertStatus::NoMemory;
+    }
+
+    float max = 0.0f;
+    float min = 0.0f;
+    int64_t notFinite = 0;
+    std::vector<uint8_t> block(static_cast<size_t>(std::min(frames, FRAMES_PER_BLOCK) * channels * bytesPerSample));
+    for (int64_t done = 0; done < frames;) {
+        const int64_t count = std::min(frames - done, FRAMES_PER_BLOCK);
+        if (!archive.Read(block.data(), static_cast<size_t>(count * channels * bytesPerSample)))
+            return ConvertStatus::ReadFailed;
+        const uint8_t* in = block.data();
+        for (int64_t f = 0; f < count; ++f) {
+            for (int c = 0; c < channels; ++c, in += bytesPerSample) {
+                float value = coding.Decode(in);
+                // NaN and infinity would make the scale meaningless and their conversion
+                // undefined; they carry no signal.
+                if (!std::isfinite(value)) {
+                    value = 0.0f;
+                    ++notFinite;
+                }
+                max = std::max(max, value);
+                min = std::min(min, value);
+                values[static_cast<size_t>(c)][done + f] = value;
+            }
+        }
+        done += count;
+    }
+
+    if (coding.IsFloat())
+        Trace("max=%10f, min=%10f\n", max, min);
+    else
+        Trace("max=%10.0f, min=%10.0f\n", max, min);
+    if (notFinite)
+        Trace("Warning. %ld samples were not finite numbers and were read as 0\n", static_cast<long>(notFinite));
+
+    const float largest = std::max(max, -min);
+    const float scale = largest > 0.0f ? 16383.0f / largest : 0.0f;
+    // A recording whose largest magnitude is a denormal float overflows the single-
+    // precision scale; in double the same scaling stays finite.
+    const bool singlePrecision = std::isfinite(scale);
+    const double wideScale = largest > 0.0f ? 16383.0 / largest : 0.0;
+    for (int c = 0; c < channels; ++c) {
+        int16_t* out = recording.m_channels[static_cast<size_t>(c)]->m_samples.get();
+        const float* in = values[static_cast<size_t>(c)].get();
+        if (singlePrecision) {
+            for (int64_t i = 0; i < frames; ++i)
+                out[i] = static_cast<int16_t>(static_cast<int32_t>(in[i] * scale));
+        } else {
+            for (int64_t i = 0; i < frames; ++i)
+                out[i] = static_cast<int16_t>(static_cast<int32_t>(in[i] * wideScale));
+        }
+        values[static_cast<size_t>(c)].reset();
+    }
+    return ConvertStatus::Done;
+}

@@ -1,0 +1,48 @@
+// How one stored sample is coded, for every form the readers take (.wav in its variants,
+// SigMF, raw I/Q), and the one conversion of such samples into a recording's 16-bit
+// channels: every value is read as a float, and the largest magnitude over all channels
+// becomes 16383, so that any coding lands on the scale the analysis expects.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class Archive;
+struct Recording;
+
+enum class SampleKind { Unsigned8, Signed8, Unsigned16, Signed16, Signed24, Signed32, Float32 };
+
+struct SampleCoding {
+    SampleKind kind = SampleKind::Signed16;
+    bool bigEndian = false;
+
+    int Bytes() const;
+    bool IsFloat() const { return kind == SampleKind::Float32; }
+    // The value of one stored sample; NaN and infinity come back as they are.
+    float Decode(const uint8_t* bytes) const;
+};
+
+// Where a recording's samples lie in the file it was read from, and the SigMF datatype of
+// what is stored there (empty when SigMF has no name for it, as for 24-bit samples), so that
+// metadata written beside the file can describe it.
+struct StoredSamples {
+    uint64_t offset = 0; // bytes before the first sample
+    uint64_t bytes = 0;  // of the samples read, whole frames
+    std::string sigmfDatatype;
+};
+
+// The SigMF datatype of `channels` channels (2: complex, 1: real) in this coding.
+std::string SigmfDatatypeOf(const SampleCoding& coding, int channels);
+
+// A SigMF sample type without its "c"/"r" prefix: "f32_le", "i16_be", "i8", "u8", ...
+std::optional<SampleCoding> SampleCodingOf(const std::string& type);
+
+enum class ConvertStatus { Done, NoMemory, ReadFailed };
+
+// Reads `frames` frames of `channels` interleaved samples from the archive's current
+// position into the recording's first `channels` channel slots, which must already hold
+// room for `frames` samples each. Prints the largest and smallest value ("max=..., min=...",
+// integer or float style) and a warning when values were not finite numbers.
+ConvertStatus ReadScaledSamples(Archive& archive, const SampleCoding& coding, int channels, int64_t frames,
+                                Recording& recording);

@@ -1,0 +1,215 @@
+// SigMF recordings and raw I/Q files built byte by byte: the samples each datatype holds,
+// where the rate and centre come from, and every refusal with its reason.
+#include "DocumentFixture.h"
+
+#include "document/RawIq.h"
+#include "support/WavBuilder.h"
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+std::string Meta(const std::string& global, const std::string& captures = R"([{"core:sample_start": 0}])",
+                 const std::string& annotations = "[]")
+{
+    return R"({"global": {)" + global + R"(}, "captures": )" + captures + R"(, "annotations": )" + annotations + "}";
+}
+
+const std::string CI16 = R"("core:datatype": "ci16_le", "core:sample_rate": 2000000, "core:version": "1.2.0")";
+
+// Eight I/Q frames of 16-bit samples, largest magnitude 16383 so that scaling keeps them.
+const std::vector<int16_t> FRAMES16 = {16383, -1, 2, -3, -16383, 5, 100, -100, 7, 8, -9, 10, 11, -12, 0, 0};
+
+std::vector<uint8_t> Bytes16(const std::vector<int16_t>& values, bool bigEndian = false)
+{
+    std::vector<uint8_t> bytes;
+    for (int16_t v : values) {
+        const auto u = static_cast<uint16_t>(v);
+        bytes.push_back(static_cast<uint8_t>(bigEndian ? u >> 8 : u));
+        bytes.push_back(static_cast<uint8_t>(bigEndian ? u : u >> 8));
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> Text(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+} // namespace
+
+TEST_F(DocumentTest, SigmfSamplesOfEveryCodingLandOnTheSixteenBitScale)
+{
+    struct Case {
+        const char* datatype;
+        std::vector<uint8_t> data;
+        std::vector<int16_t> channel0; // I of each frame, before the DC removal
+    };
+    std::vector<uint8_t> floatsBe;
+    for (float f : {1.0f, 0.0f, -0.5f, 0.25f}) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            floatsBe.push_back(static_cast<uint8_t>(bits >> shift));
+    }
+    const Case cases[] = {
+        {"ci16_le", Bytes16(FRAMES16), {16383, 2, -16383, 100, 7, -9, 11, 0}},
+        {"ci16_be", Bytes16(FRAMES16, true), {16383, 2, -16383, 100, 7, -9, 11, 0}},
+        {"cu8", {128, 0, 255, 128, 0, 1, 129, 127}, {0, 16255, -16383, 127}},
+        {"ci8", {0, 1, 127, 0, 0x80, 3, 1, 2}, {0, 16255, -16383, 127}},
+        {"cf32_be", floatsBe, {16383, -8191}},
+        {"ri16_le", Bytes16({16383, -5, 0, 9}), {16383, -5, 0, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.datatype);
+        m_folder.Write("rec.sigmf-data", c.data);
+        m_doc = std::make_unique<CQuorvaneDoc>();
+        const std::string global = std::string(R"("core:datatype": ")") + c.datatype + R"(", "core:sample_rate": 2000000)";
+        ASSERT_EQ(Read(Text(Meta(global, R"([{"core:sample_start": 0, "core:frequency": 7100000}])")), "rec.sigmf-meta").status,
+                  OpenStatus::Accepted)
+            << m_console;
+        EXPECT_NE(m_console.find(std::string("core:datatype = ") + c.datatype + "\ncore:sample_rate = 2000000\n"
+                                 "core:num_channels = 1\ncore:frequency = 7100000\nSigMF dataset of " +
+                                 std::to_string(c.data.size()) + " bytes\nOK, SigMF " + c.datatype),
+                  std::string::npos)
+            << m_console;
+        const std::vector<int16_t> channel = Channel(0);
+        ASSERT_EQ(channel.size(), c.channel0.size());
+        const int shift = channel[0] - c.channel0[0];
+        for (size_t i = 0; i < channel.size(); ++i)
+            EXPECT_EQ(channel[i] - shift, c.channel0[i]) << "frame " << i;
+        EXPECT_EQ(m_doc->m_recording.m_centreFrequency, 7100000.0);
+        EXPECT_EQ(m_doc->m_recording.m_channels[0]->m_sampleRate, 2000000.0);
+        EXPECT_EQ(m_doc->m_viewParams.m_spectrumCentre, 7.1);
+    }
+}
+
+TEST_F(DocumentTest, BadSigmfRecordingsAreRefusedWithTheirNumbers)
+{
+    struct Case {
+        const char* name;
+        std::string meta;
+        std::vector<uint8_t> data;
+        const char* line;
+    };
+    const std::vector<uint8_t> data = Bytes16(FRAMES16);
+    const Case cases[] = {
+        {"not JSON", "{\"global\": ", data, "Rejected as the SigMF metadata is not a JSON object\n"},
+        {"no global", R"({"captures": []})", data, "Rejected as the SigMF metadata has no global object\n"},
+        {"no datatype", Meta(R"("core:sample_rate": 1)"), data, "Rejected as core:datatype is missing\n"},
+        {"unknown datatype", Meta(R"("core:datatype": "cf64_le", "core:sample_rate": 1)"), data,
+         "Rejected as SigMF datatype cf64_le is not read"},
+        {"16 bits without order", Meta(R"("core:datatype": "ci16", "core:sample_rate": 1)"), data,
+         "Rejected as SigMF datatype ci16 is not read"},
+        {"two channels", Meta(CI16 + R"(, "core:num_channels": 2)"), data,
+         "Rejected as the SigMF recording has 2 channels (one is read)\n"},
+        {"no rate", Meta(R"("core:datatype": "ci16_le")"), data,
+         "Rejected as core:sample_rate is missing or not a positive number\n"},
+        {"negative rate", Meta(R"("core:datatype": "ci16_le", "core:sample_rate": -5)"), data,
+         "Rejected as core:sample_rate is missing or not a positive number\n"},
+        {"negative start", Meta(CI16, R"([{"core:sample_start": -1}])"), data,
+         "Rejected as core:sample_start is not a whole number from 0 up\n"},
+        {"a partial sample", Meta(CI16), std::vector<uint8_t>(data.begin(), data.end() - 2),
+         "Rejected as the dataset's 30 bytes of samples are not a whole number of 4-byte samples\n"},
+        {"annotation past the end", Meta(CI16, "[]", R"([{"core:sample_start": 6, "core:sample_count": 3}])"), data,
+         "Rejected as the metadata describes 9 samples but the dataset holds 8 (32 bytes)\n"},
+        {"capture past the end", Meta(CI16, R"([{"core:sample_start": 0}, {"core:sample_start": 20}])"), data,
+         "Rejected as the metadata describes 20 samples but the dataset holds 8 (32 bytes)\n"},
+        {"header past the end", Meta(CI16, R"([{"core:sample_start": 0, "core:header_bytes": 30}])"), data,
+         "Rejected as the dataset's 2 bytes of samples are not a whole number of 4-byte samples\n"},
+        {"header and trailer past the end", Meta(CI16 + R"(, "core:trailing_bytes": 20)", R"([{"core:sample_start": 0, "core:header_bytes": 30}])"), data,
+         "Rejected as the dataset holds 32 bytes, fewer than its 30 header and 20 trailing bytes\n"},
+        {"an empty dataset", Meta(CI16), {}, "Rejected as there is not one whole sample\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_folder.Write("bad.sigmf-data", c.data);
+        m_doc = std::make_unique<CQuorvaneDoc>();
+        EXPECT_EQ(Read(Text(c.meta), "bad.sigmf-meta").status, OpenStatus::Refused);
+        EXPECT_NE(m_console.find(c.line), std::string::npos) << m_console;
+        EXPECT_EQ(m_doc->m_recording.m_channelCount, 0);
+        EXPECT_TRUE(m_application.m_shared.m_documents.empty());
+    }
+    m_doc = std::make_unique<CQuorvaneDoc>();
+    EXPECT_EQ(Read(Text(Meta(CI16)), "alone.sigmf-meta").status, OpenStatus::Refused);
+    EXPECT_NE(m_console.find("Rejected as its dataset alone.sigmf-data cannot be opened"), std::string::npos) << m_console;
+}
+
+TEST_F(DocumentTest, SharedSigmfLogoIsRefusedForItsTwoChannels)
+{
+    const std::filesystem::path logo = std::filesystem::path(QUORVANE_TESTDATA_DIR) / "sigmf" / "sigmf_logo.sigmf-meta";
+    if (!std::filesystem::exists(logo))
+        GTEST_SKIP() << "shared/testdata/sigmf is not beside the checkout";
+    EXPECT_EQ(ReadFile(logo).status, OpenStatus::Refused);
+    EXPECT_NE(m_console.find("core:datatype = ri16_le\ncore:sample_rate = 48000\ncore:num_channels = 2\n"
+                             "Rejected as the SigMF recording has 2 channels (one is read)\n"),
+              std::string::npos)
+        << m_console;
+}
+
+TEST(RawIq, GqrxNamesGiveCentreRateAndType)
+{
+    struct Case {
+        const char* name;
+        bool matches;
+        double centre;
+        double rate;
+    };
+    const Case cases[] = {
+        {"gqrx_20240101_120000_145500000_2000000_fc.raw", true, 145500000, 2000000},
+        {"gqrx_20231231_235959_7100000_48000_fc.raw", true, 7100000, 48000},
+        {"gqrx_20240101_120000_145500000_2000000_fc", true, 145500000, 2000000},
+        {"gqrx_20240101_120000_145500000_2000000.raw", false, 0, 0},
+        {"gqrx_2024011_120000_145500000_2000000_fc.raw", false, 0, 0},
+        {"gqrx_20240101_120000_-145500000_2000000_fc.raw", false, 0, 0},
+        {"gqrx_20240101_120000_1455e5_2000000_fc.raw", false, 0, 0},
+        {"sdr_20240101_120000_145500000_2000000_fc.raw", false, 0, 0},
+        {"gqrx_20240101_120000_1234567890123456_2000000_fc.raw", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::optional<GqrxName> parsed = ParseGqrxName(c.name);
+        ASSERT_EQ(parsed.has_value(), c.matches) << c.name;
+        if (parsed) {
+            EXPECT_EQ(parsed->centre, c.centre) << c.name;
+            EXPECT_EQ(parsed->sampleRate, c.rate) << c.name;
+            EXPECT_EQ(parsed->datatype, "cf32_le") << c.name;
+        }
+    }
+}
+
+TEST_F(DocumentTest, RawFilesTakeWhatTheNameOrTheCallerSays)
+{
+    struct Case {
+        const char* name;
+        RawIqSettings given;
+        OpenStatus status;
+        const char* lines;
+    };
+    const std::vector<uint8_t> data = Bytes16(FRAMES16);
+    const Case cases[] = {
+        {"r.cs16", {"", 1e6, 5e6}, OpenStatus::Accepted,
+         "Sample type = ci16_le (from the extension)\nSample rate = 1000000 (from the caller)\n"
+         "Centre frequency = 5000000 (from the caller)\nOK, raw ci16_le I/Q samples\n"},
+        {"gqrx_20240101_120000_145500000_4_fc.raw", {"ci16_le", 0, std::nullopt}, OpenStatus::Accepted,
+         "Sample type = ci16_le (from the caller)\nSample rate = 4 (from the name)\n"
+         "Centre frequency = 145500000 (from the name)\n"},
+        {"r.cs16", {}, OpenStatus::Refused, "Rejected as the sample rate of r.cs16 is not known\n"},
+        {"r.raw", {"", 1e6, std::nullopt}, OpenStatus::Refused, "Rejected as the sample type of r.raw is not known\n"},
+        {"r.raw", {"cq16_le", 1e6, std::nullopt}, OpenStatus::Refused, "Rejected as sample type cq16_le is not read"},
+        {"r.cu8", {"", 1e6, std::nullopt}, OpenStatus::Accepted,
+         "Warning. 1 bytes after the last whole sample are ignored\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = data;
+        if (std::string(c.name) == "r.cu8")
+            bytes.push_back(7);
+        ReadOptions options;
+        options.raw = c.given;
+        m_doc = std::make_unique<CQuorvaneDoc>();
+        TraceCapture capture;
+        EXPECT_EQ(OpenRecording(*m_doc, m_folder.Write(c.name, bytes), options).status, c.status);
+        EXPECT_NE(capture.Text().find(c.lines), std::string::npos) << capture.Text();
+    }
+}
