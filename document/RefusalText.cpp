@@ -7,8 +7,9 @@ namespace {
 
 // Each refusal line of the reader, by a fragment that only it holds.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 14> EXPLANATIONS{{
-    {"Invalid file extension", "Only .wav recordings are read: the name must end in \".wav\" (in lower case) and the "
-                               "file must hold at least the 44 bytes of a .wav header."},
+    {"Invalid file extension", "Only recordings are read: .wav files (the name must end in \".wav\", in lower case, "
+                               "and the file must hold at least the 44 bytes of a .wav header), SigMF recordings and "
+                               "raw I/Q files (.cf32, .cs16, .cs8, .cu8, .raw)."},
     {"NumChannels is 0", "The header says the recording has no channels."},
     {"(NOT RIFF)", "The file does not begin as a RIFF file, so it is not a .wav recording."},
     {"(Not WAVE)", "The file is a RIFF file but not a WAVE (.wav) recording."},

@@ -151,9 +151,9 @@ void RoutingTest::ARefusedFileIsExplainedAndLeavesNoWindow_data()
     wide.data.assign(96, 1);
     const std::vector<uint8_t> wideBytes = wide.Bytes();
     const QString notWav = QStringLiteral("Invalid file extension. Not .wav");
-    QTest::newRow("text file") << "notes.txt" << QByteArray(100, 'x') << notWav << "Only .wav recordings are read";
-    QTest::newRow("empty file") << "empty.wav" << QByteArray() << notWav << "Only .wav recordings are read";
-    QTest::newRow("upper-case extension") << "REC.WAV" << recording << notWav << "Only .wav recordings are read";
+    QTest::newRow("text file") << "notes.txt" << QByteArray(100, 'x') << notWav << "Only recordings are read: .wav files";
+    QTest::newRow("empty file") << "empty.wav" << QByteArray() << notWav << "Only recordings are read: .wav files";
+    QTest::newRow("upper-case extension") << "REC.WAV" << recording << notWav << "Only recordings are read: .wav files";
     QTest::newRow("48-bit") << "wide.wav" << QByteArray(reinterpret_cast<const char*>(wideBytes.data()), static_cast<qsizetype>(wideBytes.size()))
                             << "Rejected as its a 48 bit integer format (not 16 / 24 bits)"
                             << "Only 8-, 16-, 24- and 32-bit integer samples";

@@ -103,9 +103,9 @@ TEST_F(DocumentTest, ARefusalKeepsTheReadersLineAndExplainsIt)
     notRiff.Samples16(RampFrames(10, 2));
     const std::vector<uint8_t> recording = WavBuilderBytes(1);
     const std::vector<Case> cases = {
-        {"text file", std::vector<uint8_t>(100, 'x'), "notes.txt", "Invalid file extension. Not .wav", "Only .wav"},
-        {"empty file", {}, "empty.wav", "Invalid file extension. Not .wav", "Only .wav"},
-        {"upper-case extension", recording, "REC.WAV", "Invalid file extension. Not .wav", "Only .wav"},
+        {"text file", std::vector<uint8_t>(100, 'x'), "notes.txt", "Invalid file extension. Not .wav", "Only recordings are read"},
+        {"empty file", {}, "empty.wav", "Invalid file extension. Not .wav", "Only recordings are read"},
+        {"upper-case extension", recording, "REC.WAV", "Invalid file extension. Not .wav", "Only recordings are read"},
         {"not RIFF", notRiff.Bytes(), "x.wav", "Invalid ChunkID (NOT RIFF)", "The file does not begin as a RIFF"},
         {"48-bit", wide.Bytes(), "x.wav", "Rejected as its a 48 bit integer format (not 16 / 24 bits)",
          "Only 8-, 16-, 24- and 32-bit"},
