@@ -29,6 +29,7 @@ OpenResult OpenRecording(CQuorvaneDoc& doc, const std::filesystem::path& path, c
     std::unique_ptr<Archive> archive = Archive::OpenForLoad(path, &error);
     if (!archive)
         return {OpenStatus::CannotOpen, "Cannot open the file: " + error, std::string()};
+    TakeReadRefusal();
     if (!Load(doc, *archive, path, options)) {
         // A half-read recording is never kept.
         doc.ClearRecording();
@@ -36,8 +37,13 @@ OpenResult OpenRecording(CQuorvaneDoc& doc, const std::filesystem::path& path, c
             g_sharedState->m_documents.remove(&doc);
         return {OpenStatus::ReadFailed, "Unexpected file format.", std::string()};
     }
-    if (doc.m_recording.m_channelCount == 0)
+    if (doc.m_recording.m_channelCount == 0) {
+        // The .wav reader keeps its own refusal line; the other readers leave theirs here.
+        std::string line = TakeReadRefusal();
+        if (doc.m_recording.m_refusal.empty())
+            doc.m_recording.m_refusal = std::move(line);
         return {OpenStatus::Refused, std::string(), doc.m_recording.m_refusal};
+    }
     return {OpenStatus::Accepted, std::string(), std::string()};
 }
 

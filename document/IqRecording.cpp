@@ -30,7 +30,7 @@ bool LoadIqRecording(CQuorvaneDoc& doc, Archive& archive, const IqDescription& i
         Trace("Warning. %llu bytes after the last whole sample are ignored\n",
               static_cast<unsigned long long>(iq.bytes % frameBytes));
     if (whole == 0) {
-        Trace("Rejected as there is not one whole sample\n");
+        RefuseRead("Rejected as there is not one whole sample\n");
         return true;
     }
 

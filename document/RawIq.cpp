@@ -2,6 +2,7 @@
 
 #include "document/IqRecording.h"
 #include "document/QuorvaneDoc.h"
+#include "document/RecordingLoad.h"
 #include "platform/Archive.h"
 #include "platform/Trace.h"
 
@@ -87,21 +88,21 @@ bool LoadRawIq(CQuorvaneDoc& doc, Archive& archive, const RawIqSettings& given)
         typeFrom = "the name";
     }
     if (datatype.empty()) {
-        Trace("Rejected as the sample type of %s is not known\n", name.c_str());
+        RefuseRead("Rejected as the sample type of %s is not known\n", name.c_str());
         return true;
     }
     Trace("Sample type = %s (from %s)\n", datatype.c_str(), typeFrom);
 
     IqDescription iq;
     if (!ParseIqDatatype(datatype, iq.coding, iq.channels)) {
-        Trace("Rejected as sample type %s is not read (cf32, ci32, ci16, cu16, ci8, cu8 and their real forms, _le or "
+        RefuseRead("Rejected as sample type %s is not read (cf32, ci32, ci16, cu16, ci8, cu8 and their real forms, _le or "
               "_be)\n",
               datatype.c_str());
         return true;
     }
     iq.sampleRate = given.sampleRate > 0.0 ? given.sampleRate : gqrx ? gqrx->sampleRate : 0.0;
     if (!(iq.sampleRate > 0.0 && iq.sampleRate < 1e12)) {
-        Trace("Rejected as the sample rate of %s is not known\n", name.c_str());
+        RefuseRead("Rejected as the sample rate of %s is not known\n", name.c_str());
         return true;
     }
     Trace("Sample rate = %.10g (from %s)\n", iq.sampleRate, given.sampleRate > 0.0 ? "the caller" : "the name");

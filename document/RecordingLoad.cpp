@@ -6,6 +6,9 @@
 #include "platform/Trace.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <utility>
 #include <limits>
 
 int64_t LimitFrames(CQuorvaneDoc& doc, int64_t frames)
@@ -74,4 +77,29 @@ void FinishRecordingLoad(CQuorvaneDoc& doc, const std::string& fileName, const s
     doc.RunAnalysis(16383.0);
     if (g_sharedState)
         g_sharedState->m_documents.push_back(&doc);
+}
+
+namespace {
+// Reads run on whichever thread the front end chose; each keeps its own line.
+thread_local std::string t_readRefusal;
+} // namespace
+
+void RefuseRead(const char* format, ...)
+{
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    Trace("%s", line);
+    if (t_readRefusal.empty()) {
+        t_readRefusal = line;
+        while (!t_readRefusal.empty() && t_readRefusal.back() == '\n')
+            t_readRefusal.pop_back();
+    }
+}
+
+std::string TakeReadRefusal()
+{
+    return std::exchange(t_readRefusal, std::string());
 }

@@ -3,6 +3,8 @@
 // load (calibration, view values, the analysis and the entry in the list of recordings).
 #pragma once
 
+#include "platform/Trace.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -43,3 +45,9 @@ bool CreateChannels(Recording& recording, int channels, int64_t frames, double s
 // A mono recording becomes two identical channels; then the calibration curves of the file
 // `fileName` at `filePath`, the view values, the analysis and the list of recordings.
 void FinishRecordingLoad(CQuorvaneDoc& doc, const std::string& fileName, const std::string& filePath);
+
+// Traces a line that refuses the recording being read and keeps it, when it is the first
+// since the last TakeReadRefusal() on this thread, for the message the user sees.
+void RefuseRead(const char* format, ...) QUORVANE_PRINTF(1, 2);
+// The first refusal line kept since the last call, without its line end; empties it.
+std::string TakeReadRefusal();

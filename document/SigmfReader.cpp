@@ -2,6 +2,7 @@
 
 #include "document/IqRecording.h"
 #include "document/QuorvaneDoc.h"
+#include "document/RecordingLoad.h"
 #include "document/TarArchive.h"
 #include "platform/Archive.h"
 #include "platform/Trace.h"
@@ -36,7 +37,7 @@ bool Count(const Json& object, const char* key, uint64_t absent, uint64_t& value
     if (!field)
         return true;
     if (!field->is_number_unsigned()) {
-        Trace("Rejected as %s is not a whole number from 0 up\n", key);
+        RefuseRead("Rejected as %s is not a whole number from 0 up\n", key);
         return false;
     }
     value = field->get<uint64_t>();
@@ -56,7 +57,7 @@ bool ReadGlobal(const Json& global, SigmfMeta& meta)
 {
     const Json* datatype = Member(global, "core:datatype");
     if (!datatype || !datatype->is_string()) {
-        Trace("Rejected as core:datatype is missing\n");
+        RefuseRead("Rejected as core:datatype is missing\n");
         return false;
     }
     meta.datatype = datatype->get<std::string>();
@@ -71,18 +72,18 @@ bool ReadGlobal(const Json& global, SigmfMeta& meta)
     Trace("core:num_channels = %llu\n", static_cast<unsigned long long>(channels));
 
     if (channels != 1) {
-        Trace("Rejected as the SigMF recording has %llu channels (one is read)\n", static_cast<unsigned long long>(channels));
+        RefuseRead("Rejected as the SigMF recording has %llu channels (one is read)\n", static_cast<unsigned long long>(channels));
         return false;
     }
     if (!ParseIqDatatype(meta.datatype, meta.iq.coding, meta.iq.channels)) {
-        Trace("Rejected as SigMF datatype %s is not read (cf32, ci32, ci16, cu16, ci8, cu8 and their real forms, _le or "
+        RefuseRead("Rejected as SigMF datatype %s is not read (cf32, ci32, ci16, cu16, ci8, cu8 and their real forms, _le or "
               "_be)\n",
               meta.datatype.c_str());
         return false;
     }
     // The largest rate is far beyond any receiver; it keeps every later product finite.
     if (!(sampleRate > 0.0 && sampleRate < 1e12)) {
-        Trace("Rejected as core:sample_rate is missing or not a positive number\n");
+        RefuseRead("Rejected as core:sample_rate is missing or not a positive number\n");
         return false;
     }
     meta.iq.sampleRate = sampleRate;
@@ -123,12 +124,12 @@ bool ParseMeta(const std::string& text, SigmfMeta& meta)
 {
     const Json root = Json::parse(text, nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
-        Trace("Rejected as the SigMF metadata is not a JSON object\n");
+        RefuseRead("Rejected as the SigMF metadata is not a JSON object\n");
         return false;
     }
     const Json* global = Member(root, "global");
     if (!global || !global->is_object()) {
-        Trace("Rejected as the SigMF metadata has no global object\n");
+        RefuseRead("Rejected as the SigMF metadata has no global object\n");
         return false;
     }
     return ReadGlobal(*global, meta) && ReadSegments(root, meta);
@@ -139,20 +140,20 @@ bool CheckSizes(SigmfMeta& meta, uint64_t datasetBytes)
 {
     const unsigned long long sampleBytes = static_cast<unsigned long long>(meta.iq.channels) * meta.iq.coding.Bytes();
     if (meta.headerBytes > datasetBytes || meta.trailingBytes > datasetBytes - meta.headerBytes) {
-        Trace("Rejected as the dataset holds %llu bytes, fewer than its %llu header and %llu trailing bytes\n",
+        RefuseRead("Rejected as the dataset holds %llu bytes, fewer than its %llu header and %llu trailing bytes\n",
               static_cast<unsigned long long>(datasetBytes), static_cast<unsigned long long>(meta.headerBytes),
               static_cast<unsigned long long>(meta.trailingBytes));
         return false;
     }
     const uint64_t sampleArea = datasetBytes - meta.headerBytes - meta.trailingBytes;
     if (sampleArea % sampleBytes) {
-        Trace("Rejected as the dataset's %llu bytes of samples are not a whole number of %llu-byte samples\n",
+        RefuseRead("Rejected as the dataset's %llu bytes of samples are not a whole number of %llu-byte samples\n",
               static_cast<unsigned long long>(sampleArea), sampleBytes);
         return false;
     }
     const uint64_t samples = sampleArea / sampleBytes;
     if (meta.samplesDescribed > samples) {
-        Trace("Rejected as the metadata describes %llu samples but the dataset holds %llu (%llu bytes)\n",
+        RefuseRead("Rejected as the metadata describes %llu samples but the dataset holds %llu (%llu bytes)\n",
               static_cast<unsigned long long>(meta.samplesDescribed), static_cast<unsigned long long>(samples),
               static_cast<unsigned long long>(sampleArea));
         return false;
@@ -166,7 +167,7 @@ bool CheckSizes(SigmfMeta& meta, uint64_t datasetBytes)
 std::optional<std::string> ReadText(Archive& archive, uint64_t bytes)
 {
     if (bytes > MAX_META_BYTES) {
-        Trace("Rejected as the SigMF metadata is larger than %llu bytes\n", static_cast<unsigned long long>(MAX_META_BYTES));
+        RefuseRead("Rejected as the SigMF metadata is larger than %llu bytes\n", static_cast<unsigned long long>(MAX_META_BYTES));
         return std::nullopt;
     }
     std::string text(static_cast<size_t>(bytes), '\0');
@@ -186,7 +187,7 @@ bool LoadTar(CQuorvaneDoc& doc, Archive& archive, const std::filesystem::path& p
     const auto meta = std::find_if(members.begin(), members.end(),
                                    [](const TarMember& m) { return EndsWith(m.name, ".sigmf-meta"); });
     if (meta == members.end()) {
-        Trace("Rejected as the archive holds no .sigmf-meta file\n");
+        RefuseRead("Rejected as the archive holds no .sigmf-meta file\n");
         return true;
     }
     const std::string stem = meta->name.substr(0, meta->name.size() - std::string(".sigmf-meta").size());
@@ -194,7 +195,7 @@ bool LoadTar(CQuorvaneDoc& doc, Archive& archive, const std::filesystem::path& p
                                    [&stem](const TarMember& m) { return m.name == stem + ".sigmf-data"; });
     Trace("SigMF archive member %s\n", meta->name.c_str());
     if (data == members.end()) {
-        Trace("Rejected as the archive holds no %s.sigmf-data\n", stem.c_str());
+        RefuseRead("Rejected as the archive holds no %s.sigmf-data\n", stem.c_str());
         return true;
     }
     // Archives read forwards: a fresh one for the metadata and one for the samples.
@@ -243,7 +244,7 @@ bool LoadSigmf(CQuorvaneDoc& doc, Archive& archive, const std::filesystem::path&
         metaPath.replace_extension(".sigmf-meta");
         metaArchive = Archive::OpenForLoad(metaPath, &error);
         if (!metaArchive) {
-            Trace("Rejected as its metadata %s cannot be opened: %s\n", metaPath.filename().c_str(), error.c_str());
+            RefuseRead("Rejected as its metadata %s cannot be opened: %s\n", metaPath.filename().c_str(), error.c_str());
             return true;
         }
         metaSource = metaArchive.get();
@@ -264,7 +265,7 @@ bool LoadSigmf(CQuorvaneDoc& doc, Archive& archive, const std::filesystem::path&
         return LoadSigmfDataset(doc, *text, archive, 0, archive.Length(), archive.FileName(), archive.FilePath());
     std::unique_ptr<Archive> data = Archive::OpenForLoad(dataPath, &error);
     if (!data) {
-        Trace("Rejected as its dataset %s cannot be opened: %s\n", dataPath.filename().c_str(), error.c_str());
+        RefuseRead("Rejected as its dataset %s cannot be opened: %s\n", dataPath.filename().c_str(), error.c_str());
         return true;
     }
     return LoadSigmfDataset(doc, *text, *data, 0, data->Length(), archive.FileName(), archive.FilePath());

@@ -126,8 +126,12 @@ TEST_F(DocumentTest, BadSigmfRecordingsAreRefusedWithTheirNumbers)
         SCOPED_TRACE(c.name);
         m_folder.Write("bad.sigmf-data", c.data);
         m_doc = std::make_unique<CQuorvaneDoc>();
-        EXPECT_EQ(Read(Text(c.meta), "bad.sigmf-meta").status, OpenStatus::Refused);
+        const OpenResult result = Read(Text(c.meta), "bad.sigmf-meta");
+        EXPECT_EQ(result.status, OpenStatus::Refused);
         EXPECT_NE(m_console.find(c.line), std::string::npos) << m_console;
+        // The refusal line also reaches the message the desktop program shows.
+        const std::string line = std::string(c.line).substr(0, std::string(c.line).find('\n'));
+        EXPECT_EQ(result.refusal.rfind(line, 0), 0u) << result.refusal;
         EXPECT_EQ(m_doc->m_recording.m_channelCount, 0);
         EXPECT_TRUE(m_application.m_shared.m_documents.empty());
     }
