@@ -34,7 +34,7 @@ WavReader::Step WavReader::ReadDs64()
     const uint32_t size = h.Subchunk1Size;
     Trace("ds64 chunk of %u bytes\n", size);
     if (size < DS64_FIXED_BYTES) {
-        Refuse("Rejected as the ds64 chunk is shorter than %u bytes\n", DS64_FIXED_BYTES);
+        RefuseRead("Rejected as the ds64 chunk is shorter than %u bytes\n", DS64_FIXED_BYTES);
         return Step::Refused;
     }
     Ds64 ds64;
@@ -52,7 +52,7 @@ WavReader::Step WavReader::ReadDs64()
     if (m_archive.Failed())
         return Step::Failed;
     if (h.Subchunk1ID != FMT_ID) {
-        Refuse("Rejected as the chunk after ds64 is \"%s\", not \"fmt \"\n", FourCcText(h.Subchunk1ID).c_str());
+        RefuseRead("Rejected as the chunk after ds64 is \"%s\", not \"fmt \"\n", FourCcText(h.Subchunk1ID).c_str());
         return Step::Refused;
     }
     return Step::Continue;

@@ -59,8 +59,6 @@ private:
     Step CountFrames(int64_t& frames);
     Step ReadSamples(int64_t frames);
     Step ReadPcm16(int64_t frames);
-    // Traces a line that refuses the file and keeps the first such line for the user.
-    void Refuse(const char* format, ...) QUORVANE_PRINTF(2, 3);
     void NoteFileContents();
 
     CQuorvaneDoc& m_doc;

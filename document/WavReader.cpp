@@ -8,7 +8,6 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -60,7 +59,7 @@ bool WavReader::Load()
     if (!IsCandidate()) {
         m_doc.m_recording.m_file.reset();
         m_doc.m_recording.m_refusal.clear();
-        Refuse("Invalid file extension. Not .wav\n");
+        RefuseRead("Invalid file extension. Not .wav\n");
         return true;
     }
     m_doc.ClearRecording();
@@ -126,7 +125,7 @@ WavReader::Step WavReader::ReadHeader()
 
     // Everything after this divides by the channel count.
     if (h.NumChannels == 0) {
-        Refuse("Rejected as NumChannels is 0\n");
+        RefuseRead("Rejected as NumChannels is 0\n");
         return Step::Refused;
     }
     m_storageSize = h.BlockAlign / h.NumChannels;
@@ -174,18 +173,18 @@ WavReader::Step WavReader::CheckRiffSize()
 {
     const WavHeader& h = m_doc.m_recording.m_header;
     if (h.ChunkID != RIFF_ID && !m_ds64) {
-        Refuse("Invalid ChunkID (NOT RIFF)\n");
+        RefuseRead("Invalid ChunkID (NOT RIFF)\n");
         return Step::Refused;
     }
     if (h.Format != WAVE_ID) {
-        Refuse("Invalid Format (Not WAVE)\n");
+        RefuseRead("Invalid Format (Not WAVE)\n");
         return Step::Refused;
     }
     const uint64_t claimed = m_ds64 ? m_ds64->riffSize : h.ChunkSize;
     const uint64_t actual = m_archive.Length() - 8;
     if (claimed == actual)
         return Step::Continue;
-    Refuse(m_ds64 ? "File length does not match the ds64 RIFF size\n" : "File length does not match ChunkSize\n");
+    RefuseRead(m_ds64 ? "File length does not match the ds64 RIFF size\n" : "File length does not match ChunkSize\n");
     // A recording cut off while it was written claims more than there is; what is there
     // may still be read when the caller wants it.
     if (claimed > actual && m_options.recoverCutOff) {
@@ -307,11 +306,11 @@ WavReader::Step WavReader::CheckDataChunk()
     if (m_dataBytes != h.Subchunk2Size)
         Trace("Data size from ds64 = %llu\n", static_cast<unsigned long long>(m_dataBytes));
     if (h.Subchunk2ID != DATA_ID) {
-        Refuse("ERROR. No 'data' block ID found!\n");
+        RefuseRead("ERROR. No 'data' block ID found!\n");
         m_dataLoadable = false;
     }
     if (m_remaining < 0 || static_cast<uint64_t>(m_remaining) < m_dataBytes) {
-        Refuse("ERROR. The remaining file size is smaller than the data subchunk size\n");
+        RefuseRead("ERROR. The remaining file size is smaller than the data subchunk size\n");
         Trace("Remaining file = %ld\n", static_cast<long>(m_remaining));
         Trace("subchunk size = %llu\n", static_cast<unsigned long long>(m_dataBytes));
         // CountFrames offers what is there to a caller that may recover it.
@@ -325,7 +324,7 @@ WavReader::Step WavReader::CheckDataChunk()
         Trace("subchunk size = %llu\n", static_cast<unsigned long long>(m_dataBytes));
     }
     if (h.NumChannels > 2) {
-        Refuse("Rejected as there are more than %d channels!\n", 2);
+        RefuseRead("Rejected as there are more than %d channels!\n", 2);
         return Step::Refused;
     }
     return Step::Continue;
@@ -346,7 +345,7 @@ WavReader::Step WavReader::CheckSampleFormat()
         return Step::Refused;
     // Every analysis divides by the sample rate.
     if (h.SampleRate == 0) {
-        Refuse("Rejected as the sample rate is 0\n");
+        RefuseRead("Rejected as the sample rate is 0\n");
         return Step::Refused;
     }
     return Step::Continue;
@@ -361,14 +360,14 @@ bool WavReader::TakeSampleFormat(uint16_t format)
                              (h.AudioFormat == WAVE_FORMAT_EXTENSIBLE ? "extensible " : "");
     if (format == 1) {
         if (h.BitsPerSample != 8 * m_storageSize) {
-            Refuse("Rejected as its a %d bit integer format but storage size is %d bytes\n", h.BitsPerSample,
+            RefuseRead("Rejected as its a %d bit integer format but storage size is %d bytes\n", h.BitsPerSample,
                   static_cast<int>(m_storageSize));
             return false;
         }
         static const SampleKind KINDS[] = {SampleKind::Unsigned8, SampleKind::Signed16, SampleKind::Signed24,
                                            SampleKind::Signed32};
         if (h.BitsPerSample % 8 || h.BitsPerSample < 8 || h.BitsPerSample > 32) {
-            Refuse("Rejected as its a %d bit integer format (not 16 / 24 bits)\n", h.BitsPerSample);
+            RefuseRead("Rejected as its a %d bit integer format (not 16 / 24 bits)\n", h.BitsPerSample);
             return false;
         }
         m_coding = SampleCoding{KINDS[h.BitsPerSample / 8 - 1]};
@@ -378,11 +377,11 @@ bool WavReader::TakeSampleFormat(uint16_t format)
             Trace("OK, %s32 bit float format\n", form.c_str());
             m_coding = SampleCoding{SampleKind::Float32};
         } else {
-            Refuse("Rejected as its a float format but not 32 bits\n");
+            RefuseRead("Rejected as its a float format but not 32 bits\n");
             m_dataLoadable = false;
         }
     } else {
-        Refuse("Rejected as its a compressed format\n");
+        RefuseRead("Rejected as its a compressed format\n");
         return false;
     }
     return true;
@@ -409,7 +408,7 @@ WavReader::Step WavReader::CountFrames(int64_t& frames)
     Trace("Recovered %lld of %lld frames of a cut-off recording\n", static_cast<long long>(cutOff.framesPresent),
           static_cast<long long>(cutOff.framesClaimed));
     if (cutOff.framesPresent == 0) {
-        Refuse("Rejected as the cut-off recording holds no complete frame\n");
+        RefuseRead("Rejected as the cut-off recording holds no complete frame\n");
         return Step::Refused;
     }
     frames = cutOff.framesPresent;
@@ -429,7 +428,7 @@ WavReader::Step WavReader::ReadSamples(int64_t frames)
     case ConvertStatus::Done:
         return Step::Continue;
     case ConvertStatus::NoMemory:
-        Refuse("ERROR. Not enough memory for %d samples per channel\n", static_cast<int>(frames));
+        RefuseRead("ERROR. Not enough memory for %d samples per channel\n", static_cast<int>(frames));
         return Step::Refused;
     case ConvertStatus::ReadFailed:
         break;
@@ -464,22 +463,6 @@ WavReader::Step WavReader::ReadPcm16(int64_t frames)
         done += count;
     }
     return Step::Continue;
-}
-
-void WavReader::Refuse(const char* format, ...)
-{
-    char line[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    Trace("%s", line);
-    std::string& refusal = m_doc.m_recording.m_refusal;
-    if (refusal.empty()) {
-        refusal = line;
-        while (!refusal.empty() && refusal.back() == '\n')
-            refusal.pop_back();
-    }
 }
 
 void WavReader::NoteFileContents()
