@@ -26,6 +26,7 @@ const QList<CommandText>& ShellCommands()
         {CMD_FILE_CLOSE, "&Close", {}},
         {CMD_FILE_SAVE, "&Save", Keys({"Ctrl+S"})},
         {CMD_FILE_SAVE_AS, "Save &As...", {}},
+        {CMD_FILE_EXPORT_SIGMF, "&SigMF Metadata", {}},
         {CMD_FILE_PRINT_SETUP, "P&rint Setup...", {}},
         {CMD_FILE_PRINT, "&Print...", Keys({"Ctrl+P"})},
         {CMD_FILE_PRINT_PREVIEW, "Print Pre&view", {}},

@@ -7,8 +7,10 @@
 #include "app/RecentFileList.h"
 #include "app/UserMessages.h"
 #include "document/DocumentFile.h"
+#include "document/RawIq.h"
 #include "document/RefusalText.h"
 #include "document/SaveLoss.h"
+#include "document/SigmfMeta.h"
 #include "document/QuorvaneDoc.h"
 
 #include <QFile>
@@ -17,6 +19,7 @@
 #include <QLocale>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QStatusBar>
 
 #include <algorithm>
 #include <filesystem>
@@ -115,6 +118,16 @@ bool DocumentManager::ReadInto(DocumentHolder& document, const QString& path, co
     // recording is first declined and noted, then asked about here and read again.
     std::optional<CutOff> cutOff;
     ReadOptions options;
+    // A raw I/Q file whose name does not say its sample type and rate is asked about first.
+    if (IsRawIqExtension(FsPath(path).extension().string())) {
+        const RawIqSettings nameSays = RawIqNameSays(name.toStdString());
+        if (nameSays.format.empty() || nameSays.sampleRate <= 0.0) {
+            const std::optional<RawIqSettings> given = AskRawIqSettings(&m_frame, name, nameSays);
+            if (!given)
+                return false;
+            options.raw = *given;
+        }
+    }
     options.recoverCutOff = [&cutOff](const CutOff& found) {
         cutOff = found;
         return false;
@@ -226,6 +239,30 @@ bool DocumentManager::WriteTo(DocumentHolder& document, const QString& path)
     document.SetPath(path);
     document.SetModified(false);
     m_recent.Add(path);
+    return true;
+}
+
+bool DocumentManager::ExportSigmf(DocumentHolder& document)
+{
+    if (document.Path().isEmpty()) {
+        TellUser(&m_frame, QStringLiteral("SigMF metadata describes a recording in a file: save this one first."));
+        return false;
+    }
+    const std::filesystem::path recording = FsPath(document.Path());
+    const std::filesystem::path meta = SigmfMetaPathOf(recording);
+    const QString metaName = QString::fromStdString(meta.filename().string());
+    if (std::filesystem::exists(meta) && !AskYesNo(&m_frame, QStringLiteral("\"%1\" exists. Replace it?").arg(metaName)))
+        return false;
+    bool written = false;
+    std::string error;
+    if (!m_runner.Run(QStringLiteral("Writing %1...").arg(metaName), {&document},
+                      [&](DialogHost&) { written = WriteSigmfMeta(document.Doc(), recording, "Quorvane", &error); }))
+        return false;
+    if (!written) {
+        TellUser(&m_frame, QStringLiteral("Nothing was written: %1.").arg(QString::fromStdString(error)));
+        return false;
+    }
+    m_frame.statusBar()->showMessage(QStringLiteral("Wrote %1").arg(QString::fromStdString(meta.string())));
     return true;
 }
 

@@ -40,6 +40,10 @@ public:
     bool Save(DocumentHolder& document);
     // File > Save As; asks for the name when `path` is empty. Nothing written is reported.
     bool SaveAs(DocumentHolder& document, const QString& path = {});
+    // File > Export > SigMF Metadata: the analysis as a .sigmf-meta beside the recording's
+    // file, after asking before one is replaced. False, with a message, when nothing was
+    // written.
+    bool ExportSigmf(DocumentHolder& document);
     // File > Close: every window of the document, after offering to save it.
     bool CloseDocument(DocumentHolder& document);
     // Before quitting: false when the user chose to keep a document open.

@@ -88,6 +88,11 @@ QMenu* FrameActions::FileMenu(bool documentOpen)
                                                 CMD_FILE_PRINT, CMD_FILE_PRINT_PREVIEW, CMD_FILE_PRINT_SETUP})
                                : Menu("&File", {CMD_FILE_NEW, CMD_FILE_OPEN, CMD_FILE_CLOSE, SEPARATOR,
                                                 CMD_SET_ANALYSIS_DEFAULTS, SEPARATOR, CMD_FILE_PRINT_SETUP});
+    if (documentOpen) {
+        // What leaves the program besides the recording itself, right under Save As.
+        const QList<QAction*> items = menu->actions();
+        menu->insertMenu(items[items.indexOf(Action(CMD_FILE_SAVE_AS)) + 1], Menu("&Export", {CMD_FILE_EXPORT_SIGMF}));
+    }
     menu->addSeparator();
     m_recent.AddToMenu(*menu);
     menu->addSeparator();

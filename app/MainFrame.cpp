@@ -121,7 +121,7 @@ void CMainFrame::UpdateFrame()
     DocumentHolder* document = m_documents->ActiveDocument();
     m_results->SetDocument(document);
     m_actions->ShowMenus(!m_area->subWindowList().isEmpty());
-    for (int command : {CMD_FILE_CLOSE, CMD_FILE_SAVE, CMD_FILE_SAVE_AS, CMD_FILE_PRINT, CMD_FILE_PRINT_PREVIEW,
+    for (int command : {CMD_FILE_CLOSE, CMD_FILE_SAVE, CMD_FILE_SAVE_AS, CMD_FILE_EXPORT_SIGMF, CMD_FILE_PRINT, CMD_FILE_PRINT_PREVIEW,
                         CMD_SET_ANALYSIS_PARAMS, CMD_SET_VIEW_PARAMS, CMD_WINDOW_NEW, CMD_NEXT_PANE, CMD_PREV_PANE})
         m_actions->Action(command)->setEnabled(document != nullptr);
     setWindowTitle(document ? QStringLiteral("%1 - Quorvane").arg(document->Title()) : QStringLiteral("Quorvane"));
@@ -149,6 +149,10 @@ void CMainFrame::OnCommand(int command)
     case CMD_FILE_SAVE_AS:
         if (document)
             m_documents->SaveAs(*document);
+        break;
+    case CMD_FILE_EXPORT_SIGMF:
+        if (document)
+            m_documents->ExportSigmf(*document);
         break;
     case CMD_SET_ANALYSIS_DEFAULTS:
         Host().ShowModal(m_state.m_analysisDefaults);

@@ -1,5 +1,7 @@
 #include "app/UserMessages.h"
 
+#include "app/RawIqDialog.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -74,4 +76,14 @@ LossAnswer AskBeforeLosing(QWidget* parent, const QString& fileName, const QStri
 QString CannotReadText(const QString& fileName, const QString& why)
 {
     return QStringLiteral("Quorvane could not read \"%1\".\n\n%2").arg(fileName, why);
+}
+
+std::optional<RawIqSettings> AskRawIqSettings(QWidget* parent, const QString& fileName, const RawIqSettings& nameSays)
+{
+    if (g_hooks.askRawIq)
+        return g_hooks.askRawIq(fileName, nameSays);
+    RawIqDialog dialog(fileName, nameSays, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Settings();
 }

@@ -3,10 +3,13 @@
 // Tests replace the boxes with scripted answers, as a modal box would stop them.
 #pragma once
 
+#include "document/RecordingLoad.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -19,6 +22,7 @@ struct UserMessageHooks {
     std::function<LossAnswer(const QString& text)> askLoss;
 
     std::function<bool(const QString& text)> askYesNo;
+    std::function<std::optional<RawIqSettings>(const QString& fileName, const RawIqSettings& nameSays)> askRawIq;
 };
 
 // Installs hooks in place of the message boxes; returns the previous ones. Empty hooks
@@ -40,3 +44,7 @@ QString CannotReadText(const QString& fileName, const QString& why);
 
 // Yes / No: true for Yes.
 bool AskYesNo(QWidget* parent, const QString& question);
+
+// What a raw I/Q file's name does not say (RawIqDialog), starting from what it does say;
+// nothing when cancelled.
+std::optional<RawIqSettings> AskRawIqSettings(QWidget* parent, const QString& fileName, const RawIqSettings& nameSays);

@@ -2,10 +2,10 @@
 #include "cli/OpenOptions.h"
 #include "cli/OptionHost.h"
 #include "cli/ReportCommand.h"
-#include "cli/SigmfMeta.h"
 
 #include "document/DocumentFile.h"
 #include "document/QuorvaneDoc.h"
+#include "document/SigmfMeta.h"
 #include "document/SharedState.h"
 
 #include <CLI/CLI.hpp>
@@ -47,8 +47,8 @@ private:
             doc.OnViewParams(m_options);
         const int code = FinishReport(doc, m_files[0], m_report);
         std::string error;
-        if (code == EXIT_DONE && m_sigmf && !WriteSigmfMeta(doc, m_files[0], &error))
-            return Fail(error);
+        if (code == EXIT_DONE && m_sigmf && !WriteSigmfMeta(doc, m_files[0], "quorvane-cli analyze", &error))
+            return Fail("--sigmf: " + error);
         return code;
     }
 

@@ -30,7 +30,11 @@ OpenResult OpenRecording(CQuorvaneDoc& doc, const std::filesystem::path& path, c
     if (!archive)
         return {OpenStatus::CannotOpen, "Cannot open the file: " + error, std::string()};
     TakeReadRefusal();
-    if (!Load(doc, *archive, path, options)) {
+    ReadAlike alike{options.raw, false};
+    ReadOptions asked = options;
+    if (options.recoverCutOff)
+        asked.recoverCutOff = [&](const CutOff& cutOff) { return alike.cutOffRecovered = options.recoverCutOff(cutOff); };
+    if (!Load(doc, *archive, path, asked)) {
         // A half-read recording is never kept.
         doc.ClearRecording();
         if (g_sharedState)
@@ -44,6 +48,7 @@ OpenResult OpenRecording(CQuorvaneDoc& doc, const std::filesystem::path& path, c
             doc.m_recording.m_refusal = std::move(line);
         return {OpenStatus::Refused, std::string(), doc.m_recording.m_refusal};
     }
+    doc.m_recording.m_readAlike = alike;
     return {OpenStatus::Accepted, std::string(), std::string()};
 }
 
@@ -51,8 +56,14 @@ OpenResult ReadAgain(CQuorvaneDoc& doc, const std::filesystem::path& path)
 {
     if (doc.m_recording.m_isComparison || (path.empty() && !doc.m_recording.m_generated))
         return {OpenStatus::Accepted, std::string(), std::string()};
-    if (!path.empty())
-        return OpenRecording(doc, path);
+    if (!path.empty()) {
+        const ReadAlike alike = doc.m_recording.m_readAlike;
+        ReadOptions options;
+        options.raw = alike.raw;
+        if (alike.cutOffRecovered)
+            options.recoverCutOff = [](const CutOff&) { return true; };
+        return OpenRecording(doc, path, options);
+    }
     if (!doc.GenerateRecording(doc.m_genParams))
         return {OpenStatus::Refused, "The recording could not be generated again.", std::string()};
     doc.RunAnalysis(doc.m_genParams.m_peakSignal);
@@ -74,5 +85,7 @@ SaveResult SaveRecording(CQuorvaneDoc& doc, const std::filesystem::path& path)
     written.m_channels = static_cast<uint16_t>(recording.m_channelCount);
     written.m_frames = recording.m_channels[0]->m_count;
     recording.m_file = written;
+    // The file written is whole and says its own rate.
+    recording.m_readAlike = ReadAlike();
     return {true, std::string()};
 }

@@ -41,6 +41,20 @@ std::vector<std::string> Split(const std::string& text, char separator)
     return parts;
 }
 
+std::string ExtensionOf(const std::string& fileName)
+{
+    const size_t dot = fileName.rfind('.');
+    return dot == std::string::npos ? std::string() : fileName.substr(dot);
+}
+
+std::string DatatypeOfExtension(const std::string& extension)
+{
+    for (const Extension& e : EXTENSIONS)
+        if (extension == e.extension)
+            return e.datatype;
+    return std::string();
+}
+
 } // namespace
 
 std::optional<GqrxName> ParseGqrxName(const std::string& fileName)
@@ -66,19 +80,33 @@ bool IsRawIqExtension(const std::string& extension)
     return false;
 }
 
+RawIqSettings RawIqNameSays(const std::string& fileName)
+{
+    RawIqSettings says;
+    says.format = DatatypeOfExtension(ExtensionOf(fileName));
+    if (const std::optional<GqrxName> gqrx = ParseGqrxName(fileName)) {
+        if (says.format.empty())
+            says.format = gqrx->datatype;
+        says.sampleRate = gqrx->sampleRate;
+        says.centre = gqrx->centre;
+    }
+    return says;
+}
+
+const std::vector<std::string>& RawIqDatatypes()
+{
+    static const std::vector<std::string> datatypes = {"cf32_le", "cf32_be", "ci32_le", "ci32_be", "ci16_le",
+                                                       "ci16_be", "cu16_le", "cu16_be", "ci8",     "cu8"};
+    return datatypes;
+}
+
 bool LoadRawIq(CQuorvaneDoc& doc, Archive& archive, const RawIqSettings& given)
 {
     doc.ClearRecording();
     const std::string& name = archive.FileName();
     Trace("Raw I/Q file %s, %llu bytes\n", name.c_str(), static_cast<unsigned long long>(archive.Length()));
-    const size_t dot = name.rfind('.');
-    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
     const std::optional<GqrxName> gqrx = ParseGqrxName(name);
-
-    std::string datatype;
-    for (const Extension& e : EXTENSIONS)
-        if (extension == e.extension)
-            datatype = e.datatype;
+    std::string datatype = DatatypeOfExtension(ExtensionOf(name));
     const char* typeFrom = "the extension";
     if (!given.format.empty()) {
         datatype = given.format;

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class Archive;
 class CQuorvaneDoc;
@@ -24,6 +25,13 @@ std::optional<GqrxName> ParseGqrxName(const std::string& fileName);
 
 // Whether the reader of raw files takes this extension (".cf32", ..., ".raw").
 bool IsRawIqExtension(const std::string& extension);
+
+// What the extension and a gqrx name say of a raw file; empty, 0 or absent where they say
+// nothing. A caller asks the user for the rest.
+RawIqSettings RawIqNameSays(const std::string& fileName);
+
+// The complex sample types a raw file may be read as, for a caller to offer.
+const std::vector<std::string>& RawIqDatatypes();
 
 // False when the file ended early; a refusal returns true with the document empty.
 bool LoadRawIq(CQuorvaneDoc& doc, Archive& archive, const RawIqSettings& given);

@@ -4,6 +4,7 @@
 // apart from removing each channel's DC offset.
 #pragma once
 
+#include "document/RecordingLoad.h"
 #include "document/SampleCoding.h"
 #include "document/WavFormat.h"
 #include "samples/SampleChannel.h"
@@ -53,6 +54,7 @@ struct Recording {
     // when the file was taken.
     std::string m_refusal;
     StoredSamples m_stored;          // where the samples read lie in the file
+    ReadAlike m_readAlike;           // what reading the file took beyond its name
     std::array<std::unique_ptr<SampleChannel>, MAX_CHANNELS> m_channels;
     int32_t m_channelCount = 0;
     std::unique_ptr<CalibrationTable> m_hereCalibration;     // the recording's view curve

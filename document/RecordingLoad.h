@@ -26,6 +26,14 @@ struct RawIqSettings {
     std::optional<double> centre;    // Hz; absent: from the name, else 0
 };
 
+// How a recording was read, kept with it so that reading it again after a change of length
+// reads it alike: a recovered cut-off recording is recovered again, a raw file keeps the
+// rate and centre it was given.
+struct ReadAlike {
+    RawIqSettings raw;
+    bool cutOffRecovered = false;
+};
+
 struct ReadOptions {
     // Asked when a recording is cut off; true reads the complete frames that are there.
     // Without it such a recording is refused.

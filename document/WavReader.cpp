@@ -472,7 +472,10 @@ void WavReader::NoteFileContents()
     file.m_audioFormat = h.AudioFormat;
     file.m_bitsPerSample = h.BitsPerSample;
     file.m_channels = h.NumChannels;
-    file.m_frames = static_cast<int64_t>(m_dataBytes / h.BlockAlign);
+    // A cut-off recording holds only the frames that are there: saving it loses none of
+    // those its header promised but never had.
+    const uint64_t there = m_archive.Length() > m_dataStart ? m_archive.Length() - m_dataStart : 0;
+    file.m_frames = static_cast<int64_t>(std::min(m_dataBytes, there) / h.BlockAlign);
     file.m_droppedChunks = m_droppedChunks;
 
     // Chunks after the samples (cue points, LIST texts) are never read, only named: a

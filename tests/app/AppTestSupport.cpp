@@ -35,6 +35,11 @@ MessageRecorder::MessageRecorder()
                                       [this](const QString& text) {
                                           asked.append(text);
                                           return yes;
+                                      },
+                                      [this](const QString& fileName, const RawIqSettings& nameSays) {
+                                          asked.append(fileName);
+                                          rawAsked.push_back(nameSays);
+                                          return rawIq;
                                       }});
 }
 

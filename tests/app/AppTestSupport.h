@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ public:
     SaveAnswer answer = SaveAnswer::Discard;
     LossAnswer lossAnswer = LossAnswer::Cancel;
     bool yes = false; // the answer to yes-or-no questions
+    // The answer to the question a raw I/Q file raises (nothing: cancelled), and what its
+    // name said each time it was asked.
+    std::optional<RawIqSettings> rawIq;
+    std::vector<RawIqSettings> rawAsked;
 
 private:
     UserMessageHooks m_previous;

@@ -30,6 +30,8 @@
 #include <QWidgetAction>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <map>
 #include <set>
 
@@ -144,7 +146,8 @@ void ShellTest::MenusOfADocumentWindow()
     auto menus = DescribeBar(bar);
     QCOMPARE(menus["&File"],
              (QStringList{"57600 &New\tCtrl+N", "57601 &Open...\tCtrl+O", "57602 &Close", "57603 &Save\tCtrl+S",
-                          "57604 Save &As...", "---", "32774 Set Analysis Params", "---", "57607 &Print...\tCtrl+P",
+                          "57604 Save &As...", "> &Export", "---", "32774 Set Analysis Params", "---",
+                          "57607 &Print...\tCtrl+P",
                           "57609 Print Pre&view", "57606 P&rint Setup...", "---", "57616 Recent File", "---",
                           "57665 E&xit"}));
     QCOMPARE(menus["&Edit"], (QStringList{"57643 &Undo\tCtrl+Z", "---", "57635 Cu&t\tCtrl+X", "57634 &Copy\tCtrl+C",
@@ -154,6 +157,10 @@ void ShellTest::MenusOfADocumentWindow()
     QCOMPARE(menus["&Window"], (QStringList{"57648 &New Window", "131 &Windows..."}));
     QCOMPARE(menus["&Help"], (QStringList{"57664 &About Quorvane..."}));
     QVERIFY(frame.Actions().Action(CMD_FILE_SAVE)->isEnabled());
+    const QList<QAction*> file = bar.actions().front()->menu()->actions();
+    const auto exports = std::find_if(file.begin(), file.end(), [](QAction* a) { return a->menu() != nullptr; });
+    QVERIFY(exports != file.end());
+    QCOMPARE(Describe(*(*exports)->menu()), (QStringList{"32790 &SigMF Metadata"}));
 
     // Closing the last document window brings back the frame's own menu.
     frame.Documents().CloseDocument(*frame.Documents().Documents().front());

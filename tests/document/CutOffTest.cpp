@@ -4,6 +4,7 @@
 // as it was.
 #include "DocumentFixture.h"
 
+#include "document/SaveLoss.h"
 #include "support/WavBuilder.h"
 
 namespace {
@@ -87,6 +88,9 @@ TEST_F(DocumentTest, CutOffRecordingsAreRecoveredOnlyWhenAsked)
                   std::string::npos)
             << m_console;
         EXPECT_EQ(ReadWholeFile(path), std::string(bytes.begin(), bytes.end())) << "the file was written to";
+        // Saving it back loses nothing: the frames the header promised were never there.
+        for (const std::string& loss : WhatSavingWouldLose(m_doc->m_recording))
+            EXPECT_EQ(loss.find("frames"), std::string::npos) << loss;
         // Channel 1 holds the frames of the whole recording (DC removal aside, which
         // moves every sample of a channel alike), none lost or shifted.
         const std::vector<int16_t> recovered = Channel(1);
@@ -138,4 +142,39 @@ TEST_F(DocumentTest, RecoveringLeavesWholeAndOtherwiseBrokenFilesAsTheyWere)
         EXPECT_NE(capture.Text().find(c.line), std::string::npos) << capture.Text();
     }
     EXPECT_EQ(asked, 0);
+}
+
+TEST_F(DocumentTest, ARecoveredOrRawRecordingIsReadAgainAlikeAfterAChangeOfLength)
+{
+    std::vector<uint8_t> cut = Whole(16).Bytes();
+    cut.resize(44 + 4 * 60 + 1);
+    ReadOptions recover;
+    recover.recoverCutOff = [](const CutOff&) { return true; };
+    ReadOptions raw;
+    raw.raw = {"", 1.5e6, 7.1e6};
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        ReadOptions options;
+        int64_t frames; // read at first; then 20 after the change of length
+    };
+    const Case cases[] = {
+        {"cut.wav", cut, recover, 60},
+        {"rec.cs16", std::vector<uint8_t>(4 * 50, 1), raw, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_application.m_analysisDefaults.m_maxFileLength = 3.0;
+        m_doc = std::make_unique<CQuorvaneDoc>();
+        const std::filesystem::path path = m_folder.Write(c.name, c.bytes);
+        ASSERT_EQ(OpenRecording(*m_doc, path, c.options).status, OpenStatus::Accepted);
+        ASSERT_EQ(m_doc->m_recording.m_channels[0]->m_count, c.frames);
+        const double rate = m_doc->Results().m_sampleRate;
+
+        m_application.m_analysisDefaults.m_maxFileLength = 20e-6;
+        ASSERT_EQ(ReadAgain(*m_doc, path).status, OpenStatus::Accepted);
+        EXPECT_EQ(m_doc->m_recording.m_channels[0]->m_count, 20);
+        EXPECT_EQ(m_doc->Results().m_sampleRate, rate);
+        EXPECT_EQ(ReadWholeFile(path), std::string(c.bytes.begin(), c.bytes.end())) << "the file was written to";
+    }
 }

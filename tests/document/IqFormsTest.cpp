@@ -2,6 +2,7 @@
 // where the rate and centre come from, and every refusal with its reason.
 #include "DocumentFixture.h"
 
+#include "document/IqRecording.h"
 #include "document/RawIq.h"
 #include "support/WavBuilder.h"
 
@@ -215,5 +216,34 @@ TEST_F(DocumentTest, RawFilesTakeWhatTheNameOrTheCallerSays)
         TraceCapture capture;
         EXPECT_EQ(OpenRecording(*m_doc, m_folder.Write(c.name, bytes), options).status, c.status);
         EXPECT_NE(capture.Text().find(c.lines), std::string::npos) << capture.Text();
+    }
+}
+
+TEST_F(DocumentTest, ARawFileNameSaysWhatItCanAndEveryOfferedTypeIsRead)
+{
+    struct Case {
+        const char* name;
+        RawIqSettings says;
+    };
+    const Case cases[] = {
+        {"r.cf32", {"cf32_le", 0.0, std::nullopt}},
+        {"r.cs8", {"ci8", 0.0, std::nullopt}},
+        {"r.raw", {"", 0.0, std::nullopt}},
+        {"gqrx_20240101_120000_145500000_2000000_fc.raw", {"cf32_le", 2e6, 145.5e6}},
+        {"gqrx_20240101_120000_145500000_2000000_fc.cs16", {"ci16_le", 2e6, 145.5e6}},
+        {"gqrx_2024_120000_145500000_2000000_fc.raw", {"", 0.0, std::nullopt}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RawIqSettings says = RawIqNameSays(c.name);
+        EXPECT_EQ(says.format, c.says.format);
+        EXPECT_EQ(says.sampleRate, c.says.sampleRate);
+        EXPECT_EQ(says.centre, c.says.centre);
+    }
+    for (const std::string& type : RawIqDatatypes()) {
+        SampleCoding coding;
+        int channels = 0;
+        EXPECT_TRUE(ParseIqDatatype(type, coding, channels)) << type;
+        EXPECT_EQ(channels, 2) << type;
     }
 }

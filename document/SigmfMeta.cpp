@@ -1,4 +1,4 @@
-#include "cli/SigmfMeta.h"
+#include "document/SigmfMeta.h"
 
 #include "document/QuorvaneDoc.h"
 #include "platform/Archive.h"
@@ -12,12 +12,12 @@ namespace {
 using Json = nlohmann::json;
 
 // The annotation of the analysed range: where, which band, and what was measured there.
-Json Annotation(const AnalysisResults& results)
+Json Annotation(const AnalysisResults& results, const std::string& writer)
 {
     Json annotation = {{"core:sample_start", 0},
                        {"core:sample_count", results.m_frames},
                        {"core:label", "xDSL"},
-                       {"core:generator", "quorvane-cli"}};
+                       {"core:generator", writer.substr(0, writer.find(' '))}};
     // SigMF wants both edges or neither.
     if (results.m_xdslLowerEdge && results.m_xdslUpperEdge) {
         annotation["core:freq_lower_edge"] = *results.m_xdslLowerEdge;
@@ -42,16 +42,17 @@ std::filesystem::path SigmfMetaPathOf(const std::filesystem::path& recording)
     return meta.replace_extension(".sigmf-meta");
 }
 
-bool WriteSigmfMeta(const CQuorvaneDoc& doc, const std::filesystem::path& recording, std::string* error)
+bool WriteSigmfMeta(const CQuorvaneDoc& doc, const std::filesystem::path& recording, const std::string& writer,
+                    std::string* error)
 {
     const std::string extension = recording.extension().string();
     if (extension == ".sigmf-meta" || extension == ".sigmf-data" || extension == ".sigmf") {
-        *error = "--sigmf: a SigMF recording keeps the metadata it came with";
+        *error = "a SigMF recording keeps the metadata it came with";
         return false;
     }
     const StoredSamples& stored = doc.m_recording.m_stored;
     if (doc.m_recording.m_channelCount == 0 || stored.sigmfDatatype.empty()) {
-        *error = "--sigmf: SigMF has no datatype for the samples of " + recording.filename().string();
+        *error = "SigMF has no datatype for the samples of " + recording.filename().string();
         return false;
     }
     const AnalysisResults results = doc.Results();
@@ -65,10 +66,10 @@ bool WriteSigmfMeta(const CQuorvaneDoc& doc, const std::filesystem::path& record
           {"core:version", "1.2.0"},
           {"core:num_channels", 1},
           {"core:dataset", recording.filename().string()},
-          {"core:recorder", "quorvane-cli analyze"},
+          {"core:recorder", writer},
           {"core:extensions", Json::array({{{"name", "quorvane"}, {"version", "1.0.0"}, {"optional", true}}})}}},
         {"captures", Json::array({capture})},
-        {"annotations", Json::array({Annotation(results)})},
+        {"annotations", Json::array({Annotation(results, writer)})},
     };
     const std::string text = meta.dump(4) + "\n";
     const std::filesystem::path path = SigmfMetaPathOf(recording);

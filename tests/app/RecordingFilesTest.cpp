@@ -1,0 +1,163 @@
+// Files beyond the .wav in the desktop program: a raw I/Q file whose name does not say how
+// it was recorded is asked about before it is read, and File > Export > SigMF Metadata
+// writes the analysis beside the recording without ever replacing a file unasked.
+#include "AppTestSupport.h"
+
+#include "app/Commands.h"
+#include "app/DocumentHolder.h"
+#include "app/DocumentManager.h"
+#include "app/MainFrame.h"
+#include "app/QuorvaneApp.h"
+#include "document/GenParams.h"
+#include "document/QuorvaneDoc.h"
+#include "platform/Trace.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+class RecordingFilesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void ARawFileIsAskedAboutOnlyWhenItsNameIsSilent();
+    void TheRawQuestionStartsFromWhatTheNameSays();
+    void SigmfMetadataIsWrittenBesideTheRecordingAndNeverReplacedUnasked();
+
+private:
+    CMainFrame& Frame() const { return *m_app->MainFrame(); }
+    QString Path(const std::string& name) const { return QString::fromStdString((m_folder / name).string()); }
+
+    TestSettings m_settings;
+    TempFolder m_folder;
+    std::unique_ptr<CQuorvaneApp> m_app;
+};
+
+void RecordingFilesTest::init()
+{
+    m_settings.Clear();
+    m_app = std::make_unique<CQuorvaneApp>();
+    QVERIFY(m_app->InitInstance({QStringLiteral("quorvane")}));
+}
+
+void RecordingFilesTest::cleanup()
+{
+    m_app.reset();
+}
+
+void RecordingFilesTest::ARawFileIsAskedAboutOnlyWhenItsNameIsSilent()
+{
+    // 4,000 complex 16-bit samples: a slow ramp on I, its negative on Q.
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 4000; ++i)
+        for (int value : {i * 7 - 14000, 14000 - i * 7})
+            for (int shift : {0, 8})
+                bytes.push_back(static_cast<uint8_t>((value >> shift) & 0xff));
+    const std::string silent = "capture.cs16";
+    const std::string gqrx = "gqrx_20240101_120000_9200000_1000000_fc.raw";
+    m_folder.Write(silent, bytes);
+    m_folder.Write(gqrx, std::vector<uint8_t>(8 * 4000, 0x3c));
+
+    MessageRecorder messages;
+    TraceCapture quiet;
+    QVERIFY(!Frame().Documents().OpenFile(Path(silent)));
+    QCOMPARE(messages.asked, QStringList{QString::fromStdString(silent)});
+    QVERIFY(Frame().Documents().Documents().empty());
+    QVERIFY(messages.told.isEmpty());
+
+    messages.rawIq = RawIqSettings{"ci16_le", 1.5e6, 7.05e6};
+    QVERIFY(Frame().Documents().OpenFile(Path(silent)));
+    const AnalysisResults given = Frame().Documents().ActiveDocument()->Doc().Results();
+    QCOMPARE(given.m_sampleRate, 1.5e6);
+    QCOMPARE(given.m_centreFrequency, 7.05e6);
+    QCOMPARE(given.m_frames, 4000);
+
+    messages.asked.clear();
+    QVERIFY(Frame().Documents().OpenFile(Path(gqrx)));
+    QVERIFY(messages.asked.isEmpty());
+    const AnalysisResults named = Frame().Documents().ActiveDocument()->Doc().Results();
+    QCOMPARE(named.m_sampleRate, 1e6);
+    QCOMPARE(named.m_centreFrequency, 9.2e6);
+}
+
+void RecordingFilesTest::TheRawQuestionStartsFromWhatTheNameSays()
+{
+    struct Case {
+        const char* name;
+        RawIqSettings shown; // what the dialog is opened with
+    };
+    const Case cases[] = {
+        {"r.cu8", {"cu8", 0.0, std::nullopt}},
+        {"r.raw", {"", 0.0, std::nullopt}},
+    };
+    for (const Case& c : cases) {
+        m_folder.Write(c.name, std::vector<uint8_t>(64, 0x80));
+        MessageRecorder messages;
+        QVERIFY(!Frame().Documents().OpenFile(Path(c.name)));
+        QCOMPARE(messages.rawAsked.size(), size_t(1));
+        QCOMPARE(messages.rawAsked[0].format, c.shown.format);
+        QCOMPARE(messages.rawAsked[0].sampleRate, c.shown.sampleRate);
+        QVERIFY(messages.rawAsked[0].centre == c.shown.centre);
+    }
+}
+
+void RecordingFilesTest::SigmfMetadataIsWrittenBesideTheRecordingAndNeverReplacedUnasked()
+{
+    const auto recording = WriteRecording(m_folder, "line.wav");
+    const QString meta = Path("line.sigmf-meta");
+    MessageRecorder messages;
+    TraceCapture quiet;
+    QVERIFY(Frame().Documents().OpenFile(QString::fromStdString(recording.string())));
+    DocumentHolder& document = *Frame().Documents().ActiveDocument();
+
+    QVERIFY(Frame().Documents().ExportSigmf(document));
+    QFile written(meta);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QJsonObject root = QJsonDocument::fromJson(written.readAll()).object();
+    written.close();
+    const QJsonObject global = root.value(QStringLiteral("global")).toObject();
+    QCOMPARE(global.value(QStringLiteral("core:dataset")).toString(), QStringLiteral("line.wav"));
+    QCOMPARE(global.value(QStringLiteral("core:recorder")).toString(), QStringLiteral("Quorvane"));
+    QCOMPARE(global.value(QStringLiteral("core:datatype")).toString(), QStringLiteral("ci16_le"));
+    const QJsonObject annotation = root.value(QStringLiteral("annotations")).toArray().at(0).toObject();
+    QCOMPARE(annotation.value(QStringLiteral("core:label")).toString(), QStringLiteral("xDSL"));
+    QCOMPARE(annotation.value(QStringLiteral("core:generator")).toString(), QStringLiteral("Quorvane"));
+
+    // A second export asks first; No keeps the file as it is.
+    QVERIFY(written.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    written.write("kept");
+    written.close();
+    messages.yes = false;
+    QVERIFY(!Frame().Documents().ExportSigmf(document));
+    QCOMPARE(messages.asked, QStringList{QStringLiteral("\"line.sigmf-meta\" exists. Replace it?")});
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("kept"));
+    written.close();
+    messages.yes = true;
+    QVERIFY(Frame().Documents().ExportSigmf(document));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().startsWith("{"));
+    written.close();
+
+    // A recording that is in no file has nothing to describe.
+    ScriptedDialogHost host;
+    host.answer = DialogResult::Ok;
+    host.edit = [](void* params) {
+        auto* simulation = static_cast<CgenParams*>(params);
+        simulation->m_sampleRateKHz = 500;
+        simulation->m_recordingTime = 0.1;
+    };
+    Frame().SetDialogHost(&host);
+    QVERIFY(Frame().Documents().NewDocument());
+    messages.told.clear();
+    QVERIFY(!Frame().Documents().ExportSigmf(*Frame().Documents().ActiveDocument()));
+    QCOMPARE(messages.told.size(), 1);
+    QVERIFY(messages.told[0].contains(QStringLiteral("save this one first")));
+}
+
+QTEST_MAIN(RecordingFilesTest)
+#include "RecordingFilesTest.moc"
