@@ -61,8 +61,7 @@ void CQuorvaneView::OnDraw(QPainter& painter, const QRect& client)
         graph->Paint(surface, client.left(), client.top(), client.left() + client.width(),
                      client.top() + client.height());
     }
-    const PaneGrid grid = GridForGraphs(slotCount);
-    m_frame.RequestLayoutPanes(grid.rows, grid.cols);
+    m_frame.RequestLayoutPanes(GridForGraphs(slotCount));
 }
 
 bool CQuorvaneView::OnPrint(QPainter& painter, const QRect& page)
