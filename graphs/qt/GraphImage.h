@@ -9,6 +9,7 @@
 #include <string>
 
 class Graph;
+class QImage;
 
 // Makes a QGuiApplication for the rest of the process when there is no application object
 // yet, choosing the offscreen platform unless QT_QPA_PLATFORM names another. Returns false
@@ -22,3 +23,7 @@ bool EnsureGuiApplication();
 // The paint records its layout in graph, as on screen.
 bool RenderGraphToPng(Graph& graph, const std::string& path, int width, int height, std::string* error);
 bool RenderGraphToSvg(Graph& graph, const std::string& path, int width, int height, std::string* error);
+
+// The graph painted on a white image of that size (a null image for a size that
+// RenderGraphToPng refuses), for the clipboard.
+QImage RenderGraphToImage(Graph& graph, int width, int height);
