@@ -103,6 +103,7 @@ CMainFrame::CMainFrame(CQuorvaneApp& app)
     }
     OnApplicationLook(m_app.m_appLook);
     UpdateFrame();
+    FollowFocusForCopy(*this);
 }
 
 CMainFrame::~CMainFrame()
@@ -124,7 +125,7 @@ void CMainFrame::UpdateFrame()
     m_actions->ShowMenus(!m_area->subWindowList().isEmpty());
     for (int command : {CMD_FILE_CLOSE, CMD_FILE_SAVE, CMD_FILE_SAVE_AS, CMD_FILE_PRINT, CMD_FILE_PRINT_PREVIEW,
                         CMD_SET_ANALYSIS_PARAMS, CMD_SET_VIEW_PARAMS, CMD_WINDOW_NEW, CMD_NEXT_PANE, CMD_PREV_PANE,
-                        CMD_EDIT_COPY, CMD_EXPORT_PNG, CMD_EXPORT_SVG, CMD_EXPORT_CSV, CMD_EXPORT_REPORT, CMD_PRINT_ALL})
+                        CMD_EXPORT_PNG, CMD_EXPORT_SVG, CMD_EXPORT_CSV, CMD_EXPORT_REPORT, CMD_PRINT_ALL})
         m_actions->Action(command)->setEnabled(document != nullptr);
     setWindowTitle(document ? QStringLiteral("%1 - Quorvane").arg(document->Title()) : QStringLiteral("Quorvane"));
 }

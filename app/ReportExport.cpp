@@ -5,6 +5,7 @@
 #include "app/ConsoleDock.h"
 #include "app/DocumentHolder.h"
 #include "app/DocumentManager.h"
+#include "app/FrameActions.h"
 #include "app/MainFrame.h"
 #include "app/PaneExport.h"
 #include "app/PanePrinter.h"
@@ -12,7 +13,11 @@
 #include "app/UserMessages.h"
 #include "report/Report.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QMdiArea>
+#include <QPointer>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -91,6 +96,23 @@ bool ExportReport(DocumentHolder& document, const QString& folder, const QString
     if (error)
         *error = QString::fromStdString(reason);
     return false;
+}
+
+void FollowFocusForCopy(CMainFrame& frame)
+{
+    // Focus moves while the frame takes its windows down, too: only the area and the action
+    // are used, each checked to be still there.
+    QAction* copy = frame.Actions().Action(CMD_EDIT_COPY);
+    const auto update = [area = QPointer<QMdiArea>(&frame.MdiArea()), copy = QPointer<QAction>(copy)] {
+        if (!area || !copy)
+            return;
+        const QWidget* focus = QApplication::focusWidget();
+        const bool inDocuments = focus == nullptr || area->isAncestorOf(focus);
+        copy->setEnabled(!area->subWindowList().isEmpty() && inDocuments);
+    };
+    QObject::connect(qApp, &QApplication::focusChanged, copy, update);
+    QObject::connect(&frame.Documents(), &DocumentManager::WindowsChanged, copy, update);
+    update();
 }
 
 bool RunExportCommand(CMainFrame& frame, int command)

@@ -17,6 +17,11 @@ QString ConsoleAccountOf(const QString& consoleText, const QString& title);
 // *error.
 bool ExportReport(DocumentHolder& document, const QString& folder, const QString& consoleText, QString* error);
 
+// Keeps Edit > Copy (Ctrl+C) for the graph panes: it is enabled while a document window is
+// open and the keyboard is in the document area, so that the panes with a Copy of their own
+// (Results, Console) keep Ctrl+C to themselves when they have the focus.
+void FollowFocusForCopy(CMainFrame& frame);
+
 // Carries out Export Report, Print All Panes, or Edit > Copy and the exports on the active
 // pane, with their dialogs; false for any other command.
 bool RunExportCommand(CMainFrame& frame, int command);

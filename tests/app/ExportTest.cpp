@@ -11,6 +11,7 @@
 #include "app/PanePrinter.h"
 #include "app/QuorvaneApp.h"
 #include "app/QuorvaneView.h"
+#include "app/ResultsPanel.h"
 #include "app/ReportExport.h"
 #include "document/QuorvaneDoc.h"
 #include "graphs/Graph.h"
@@ -42,6 +43,7 @@ private slots:
     void ReportFolderHoldsImagesSummaryAndConsoleAccount();
     void ConsoleAccountKeepsOnlyTheDocumentsRuns();
     void PagesAreHeadedAndAllPanesPrintInOneJob();
+    void CtrlCCopiesWhatHasTheFocus();
 
 private:
     CChildFrame& ShowDocument(int graphs);
@@ -238,6 +240,30 @@ void ExportTest::PagesAreHeadedAndAllPanesPrintInOneJob()
     const QByteArray bytes = file.readAll();
     QVERIFY(bytes.startsWith("%PDF-"));
     QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 5);
+}
+
+void ExportTest::CtrlCCopiesWhatHasTheFocus()
+{
+    CChildFrame& window = ShowDocument(2);
+    CMainFrame& frame = *m_app->MainFrame();
+    frame.show();
+    frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    // A graph pane: its image and data.
+    window.Pane(0, 0)->setFocus();
+    QTRY_VERIFY(window.Pane(0, 0)->hasFocus());
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(window.Pane(0, 0), Qt::Key_C, Qt::ControlModifier);
+    QTRY_VERIFY(QGuiApplication::clipboard()->mimeData()->hasImage());
+    // The Results pane keeps its own Ctrl+C: the figures as text.
+    QWidget* results = &frame.Results();
+    results->setFocusPolicy(Qt::StrongFocus);
+    results->setFocus();
+    QTRY_VERIFY(results->hasFocus());
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(results, Qt::Key_C, Qt::ControlModifier);
+    QTRY_VERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("Recording")));
+    QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasImage());
 }
 
 QTEST_MAIN(ExportTest)
