@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QMdiArea>
 #include <QPointer>
 #include <QFileDialog>
@@ -106,9 +107,10 @@ void FollowFocusForCopy(CMainFrame& frame)
     const auto update = [area = QPointer<QMdiArea>(&frame.MdiArea()), copy = QPointer<QAction>(copy)] {
         if (!area || !copy)
             return;
-        const QWidget* focus = QApplication::focusWidget();
-        const bool inDocuments = focus == nullptr || area->isAncestorOf(focus);
-        copy->setEnabled(!area->subWindowList().isEmpty() && inDocuments);
+        bool inDock = false;
+        for (const QWidget* widget = QApplication::focusWidget(); widget && !inDock; widget = widget->parentWidget())
+            inDock = qobject_cast<const QDockWidget*>(widget) != nullptr;
+        copy->setEnabled(!area->subWindowList().isEmpty() && !inDock);
     };
     QObject::connect(qApp, &QApplication::focusChanged, copy, update);
     QObject::connect(&frame.Documents(), &DocumentManager::WindowsChanged, copy, update);

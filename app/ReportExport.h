@@ -18,7 +18,7 @@ QString ConsoleAccountOf(const QString& consoleText, const QString& title);
 bool ExportReport(DocumentHolder& document, const QString& folder, const QString& consoleText, QString* error);
 
 // Keeps Edit > Copy (Ctrl+C) for the graph panes: it is enabled while a document window is
-// open and the keyboard is in the document area, so that the panes with a Copy of their own
+// open and the keyboard is not in a docked pane, so that the panes with a Copy of their own
 // (Results, Console) keep Ctrl+C to themselves when they have the focus.
 void FollowFocusForCopy(CMainFrame& frame);
 
