@@ -35,7 +35,7 @@ public:
     {
     }
 
-    // The grid, labels and title: what the legend must keep clear of.
+    // The grid with its tick labels, and the title: everything outside the inner plot.
     void DrawFrame()
     {
         m_surface.SetTextColour(BLACK);
