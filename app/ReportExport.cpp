@@ -42,7 +42,11 @@ void AskAndExportReport(CMainFrame& frame, DocumentHolder& document)
     if (folder.isEmpty())
         return;
     QString error;
-    if (!ExportReport(document, folder, frame.Console().Text(), &error))
+    // Every graph is painted twice and the summary holds every point: a moment's work.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool written = ExportReport(document, folder, frame.Console().Text(), &error);
+    QApplication::restoreOverrideCursor();
+    if (!written)
         TellUser(&frame, QStringLiteral("The report was not written: %1").arg(error));
 }
 

@@ -1,5 +1,5 @@
-// Graphs as image files, for the command-line tool and the tests: the same painter as the
-// screen, on a white page of the given size in pixels.
+// Graphs as image files and clipboard images, for the reports, the desktop program's exports
+// and the tests: the same painter as the screen, on a white page of the given size in pixels.
 //
 // The caller must provide a QGuiApplication before rendering (Qt's fonts need one):
 // EnsureGuiApplication makes one when none exists. Without a display, set
