@@ -30,7 +30,7 @@ CChildFrame::CChildFrame(DocumentHolder& document, QWidget* parent) : QMdiSubWin
     }
     setWidget(m_rows);
     // Until the document has graphs, one blank pane fills the window.
-    ApplySizes({{1, 0, 0}, {1, 0}});
+    ApplySizes({{1, 0, 0}, {{{1, 0}, {1, 0}, {1, 0}}}});
     m_activeView = Pane(0, 0);
     connect(&document, &DocumentHolder::TitleChanged, this, [this] { UpdateTitle(m_windowNumber); });
     UpdateTitle(0);
@@ -87,39 +87,47 @@ SplitterSizes CChildFrame::CurrentSizes() const
     const QList<int> rows = m_rows->sizes();
     for (int r = 0; r < PANE_ROWS && r < rows.size(); ++r)
         sizes.rowHeights[static_cast<size_t>(r)] = rows[r];
-    const QList<int> cols = m_columns[0]->sizes();
-    for (int c = 0; c < PANE_COLS && c < cols.size(); ++c)
-        sizes.colWidths[static_cast<size_t>(c)] = cols[c];
+    for (size_t r = 0; r < m_columns.size(); ++r) {
+        const QList<int> cols = m_columns[r]->sizes();
+        for (int c = 0; c < PANE_COLS && c < cols.size(); ++c)
+            sizes.colWidths[r][static_cast<size_t>(c)] = cols[c];
+    }
     return sizes;
 }
 
 void CChildFrame::ApplySizes(const SplitterSizes& sizes)
 {
     m_rows->setSizes(QList<int>(sizes.rowHeights.begin(), sizes.rowHeights.end()));
-    const QList<int> cols(sizes.colWidths.begin(), sizes.colWidths.end());
-    for (QSplitter* columns : m_columns)
-        columns->setSizes(cols);
+    for (size_t r = 0; r < m_columns.size(); ++r)
+        m_columns[r]->setSizes(QList<int>(sizes.colWidths[r].begin(), sizes.colWidths[r].end()));
 }
 
+// The rows that show both panes move their bar together; a last row holding one pane
+// across the whole width stays as it is.
 void CChildFrame::FollowColumns(QSplitter* moved)
 {
+    const PaneGrid grid{m_layout.rows, m_layout.cols, m_layout.lastRowCols};
+    const auto full = [&](size_t row) { return grid.ColsInRow(static_cast<int>(row)) == PANE_COLS; };
+    const auto at = std::find(m_columns.begin(), m_columns.end(), moved);
+    if (at == m_columns.end() || !full(static_cast<size_t>(at - m_columns.begin())))
+        return;
     const QList<int> cols = moved->sizes();
-    for (QSplitter* columns : m_columns)
-        if (columns != moved)
-            columns->setSizes(cols);
+    for (size_t r = 0; r < m_columns.size(); ++r)
+        if (m_columns[r] != moved && full(r))
+            m_columns[r]->setSizes(cols);
 }
 
-bool CChildFrame::LayoutPanes(int rows, int cols)
+bool CChildFrame::LayoutPanes(PaneGrid grid)
 {
-    const PaneLayoutStep step = LayoutPaneSizes(m_layout, width(), height(), {rows, cols}, CurrentSizes());
+    const PaneLayoutStep step = LayoutPaneSizes(m_layout, width(), height(), grid, CurrentSizes());
     if (step.relayout)
         ApplySizes(step.sizes);
     return step.changed;
 }
 
-void CChildFrame::RequestLayoutPanes(int rows, int cols)
+void CChildFrame::RequestLayoutPanes(PaneGrid grid)
 {
-    m_pendingGrid = {rows, cols};
+    m_pendingGrid = grid;
     if (m_layoutQueued)
         return;
     m_layoutQueued = true;
@@ -127,7 +135,7 @@ void CChildFrame::RequestLayoutPanes(int rows, int cols)
         this,
         [this] {
             m_layoutQueued = false;
-            LayoutPanes(m_pendingGrid.rows, m_pendingGrid.cols);
+            LayoutPanes(m_pendingGrid);
         },
         Qt::QueuedConnection);
 }

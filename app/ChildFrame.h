@@ -30,10 +30,10 @@ public:
     // F6 and Shift+F6: the next or previous pane that has room on the screen.
     void ActivateNextPane(bool previous);
 
-    // Sizes the splitters for rows x cols shown panes; true when the layout changed.
-    bool LayoutPanes(int rows, int cols);
+    // Sizes the splitters for the shown panes of the grid; true when the layout changed.
+    bool LayoutPanes(PaneGrid grid);
     // Lays the panes out once the current paint is over (panes ask while painting).
-    void RequestLayoutPanes(int rows, int cols);
+    void RequestLayoutPanes(PaneGrid grid);
     SplitterSizes CurrentSizes() const;
 
     // 0 when this is the document's only window, else its number among them ("name:2").

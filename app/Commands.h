@@ -14,7 +14,6 @@ enum Command : int {
     CMD_SET_ANALYSIS_DEFAULTS = 32775,
     CMD_SET_VIEW_DEFAULTS = 32776,
     CMD_SET_VIEW_PARAMS = 32777,
-    CMD_FILE_EXPORT_SIGMF = 32790,
     CMD_FILE_NEW = 57600,
     CMD_FILE_OPEN = 57601,
     CMD_FILE_CLOSE = 57602,
@@ -36,6 +35,12 @@ enum Command : int {
     CMD_VIEW_STATUS_BAR = 59393,
     CMD_WINDOW_MANAGER = 131,
     CMD_TOOLBAR_CUSTOMIZE = 126,
+    CMD_EXPORT_PNG = 32790,     // the active pane's graph as a file
+    CMD_EXPORT_SVG = 32791,
+    CMD_EXPORT_CSV = 32792,
+    CMD_EXPORT_REPORT = 32793,  // the document's report folder
+    CMD_PRINT_ALL = 32794,      // every shown pane of the document, a page each
+    CMD_FILE_EXPORT_SIGMF = 32795, // the analysis as SigMF metadata beside the recording
     CMD_LOOK_FIRST = 205,
     CMD_LOOK_LAST = 219,
 };

@@ -24,7 +24,7 @@ FrameActions::FrameActions(QMainWindow& frame, RecentFileList& recent, const QLi
 {
     for (const CommandText& command : ShellCommands())
         Make(command.number);
-    for (int command : {CMD_EDIT_UNDO, CMD_EDIT_CUT, CMD_EDIT_COPY, CMD_EDIT_PASTE})
+    for (int command : {CMD_EDIT_UNDO, CMD_EDIT_CUT, CMD_EDIT_PASTE})
         Action(command)->setEnabled(false);
     Action(CMD_VIEW_STATUS_BAR)->setCheckable(true);
     Action(CMD_VIEW_STATUS_BAR)->setChecked(true);
@@ -33,7 +33,8 @@ FrameActions::FrameActions(QMainWindow& frame, RecentFileList& recent, const QLi
     m_frameMenus = {FileMenu(false), ViewMenu(CMD_SET_VIEW_DEFAULTS), Menu("&Help", {CMD_APP_ABOUT})};
     m_documentMenus = {
         FileMenu(true),
-        Menu("&Edit", {CMD_EDIT_UNDO, SEPARATOR, CMD_EDIT_CUT, CMD_EDIT_COPY, CMD_EDIT_PASTE}),
+        Menu("&Edit", {CMD_EDIT_UNDO, SEPARATOR, CMD_EDIT_CUT, CMD_EDIT_COPY, CMD_EDIT_PASTE, SEPARATOR, CMD_EXPORT_PNG,
+                       CMD_EXPORT_SVG, CMD_EXPORT_CSV}),
         ViewMenu(CMD_SET_VIEW_PARAMS),
         Menu("&Window", {CMD_WINDOW_NEW, CMD_WINDOW_MANAGER}),
         Menu("&Help", {CMD_APP_ABOUT}),
@@ -84,14 +85,15 @@ QMenu* FrameActions::Menu(const char* title, std::initializer_list<int> commands
 QMenu* FrameActions::FileMenu(bool documentOpen)
 {
     QMenu* menu = documentOpen ? Menu("&File", {CMD_FILE_NEW, CMD_FILE_OPEN, CMD_FILE_CLOSE, CMD_FILE_SAVE,
-                                                CMD_FILE_SAVE_AS, SEPARATOR, CMD_SET_ANALYSIS_PARAMS, SEPARATOR,
-                                                CMD_FILE_PRINT, CMD_FILE_PRINT_PREVIEW, CMD_FILE_PRINT_SETUP})
+                                                CMD_FILE_SAVE_AS, SEPARATOR, CMD_SET_ANALYSIS_PARAMS,
+                                                SEPARATOR, CMD_FILE_PRINT, CMD_PRINT_ALL, CMD_FILE_PRINT_PREVIEW,
+                                                CMD_FILE_PRINT_SETUP})
                                : Menu("&File", {CMD_FILE_NEW, CMD_FILE_OPEN, CMD_FILE_CLOSE, SEPARATOR,
                                                 CMD_SET_ANALYSIS_DEFAULTS, SEPARATOR, CMD_FILE_PRINT_SETUP});
     if (documentOpen) {
         // What leaves the program besides the recording itself, right under Save As.
         const QList<QAction*> items = menu->actions();
-        menu->insertMenu(items[items.indexOf(Action(CMD_FILE_SAVE_AS)) + 1], Menu("&Export", {CMD_FILE_EXPORT_SIGMF}));
+        menu->insertMenu(items[items.indexOf(Action(CMD_FILE_SAVE_AS)) + 1], Menu("&Export", {CMD_EXPORT_REPORT, CMD_FILE_EXPORT_SIGMF}));
     }
     menu->addSeparator();
     m_recent.AddToMenu(*menu);

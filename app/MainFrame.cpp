@@ -16,6 +16,7 @@
 #include "app/QuorvaneApp.h"
 #include "app/QuorvaneView.h"
 #include "app/RecentFileList.h"
+#include "app/ReportExport.h"
 #include "app/ResultsPanel.h"
 #include "app/ToolbarIcons.h"
 #include "app/WindowsDialog.h"
@@ -102,6 +103,7 @@ CMainFrame::CMainFrame(CQuorvaneApp& app)
     }
     OnApplicationLook(m_app.m_appLook);
     UpdateFrame();
+    FollowFocusForCopy(*this);
 }
 
 CMainFrame::~CMainFrame()
@@ -121,8 +123,9 @@ void CMainFrame::UpdateFrame()
     DocumentHolder* document = m_documents->ActiveDocument();
     m_results->SetDocument(document);
     m_actions->ShowMenus(!m_area->subWindowList().isEmpty());
-    for (int command : {CMD_FILE_CLOSE, CMD_FILE_SAVE, CMD_FILE_SAVE_AS, CMD_FILE_EXPORT_SIGMF, CMD_FILE_PRINT, CMD_FILE_PRINT_PREVIEW,
-                        CMD_SET_ANALYSIS_PARAMS, CMD_SET_VIEW_PARAMS, CMD_WINDOW_NEW, CMD_NEXT_PANE, CMD_PREV_PANE})
+    for (int command : {CMD_FILE_CLOSE, CMD_FILE_SAVE, CMD_FILE_SAVE_AS, CMD_FILE_PRINT, CMD_FILE_PRINT_PREVIEW,
+                        CMD_SET_ANALYSIS_PARAMS, CMD_SET_VIEW_PARAMS, CMD_WINDOW_NEW, CMD_NEXT_PANE, CMD_PREV_PANE,
+                        CMD_FILE_EXPORT_SIGMF, CMD_EXPORT_PNG, CMD_EXPORT_SVG, CMD_EXPORT_CSV, CMD_EXPORT_REPORT, CMD_PRINT_ALL})
         m_actions->Action(command)->setEnabled(document != nullptr);
     setWindowTitle(document ? QStringLiteral("%1 - Quorvane").arg(document->Title()) : QStringLiteral("Quorvane"));
 }
@@ -197,6 +200,7 @@ void CMainFrame::OnCommand(int command)
             child->ActivateNextPane(command == CMD_PREV_PANE);
         break;
     default:
+        RunExportCommand(*this, command);
         break;
     }
 }

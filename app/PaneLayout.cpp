@@ -8,12 +8,12 @@ PaneGrid GridForGraphs(int slotCount)
         return {};
     const int cols = slotCount <= 2 ? 1 : 2;
     const int rows = std::min((slotCount + cols - 1) / cols, PANE_ROWS);
-    return {rows, cols};
+    return {rows, cols, std::clamp(slotCount - (rows - 1) * cols, 1, cols)};
 }
 
 int SlotOfPane(int row, int col, PaneGrid grid)
 {
-    if (row < 0 || col < 0 || row >= grid.rows || col >= grid.cols)
+    if (row < 0 || col < 0 || row >= grid.rows || col >= grid.ColsInRow(row))
         return -1;
     return row * grid.cols + col;
 }
@@ -50,21 +50,23 @@ PaneLayoutStep LayoutPaneSizes(RememberedLayout& remembered, int frameWidth, int
 {
     PaneLayoutStep step;
     step.sizes = current;
-    if (grid.rows < 1 || grid.cols < 1 || grid.rows > PANE_ROWS || grid.cols > PANE_COLS)
+    if (grid.rows < 1 || grid.cols < 1 || grid.rows > PANE_ROWS || grid.cols > PANE_COLS || grid.lastRowCols < 1 ||
+        grid.lastRowCols > grid.cols)
         return step;
 
     if (frameWidth != remembered.frameWidth || frameHeight != remembered.frameHeight || grid.rows != remembered.rows ||
-        grid.cols != remembered.cols) {
-        ShareOut(step.sizes.colWidths, frameWidth, grid.cols);
+        grid.cols != remembered.cols || grid.lastRowCols != remembered.lastRowCols) {
+        for (int row = 0; row < PANE_ROWS; ++row)
+            ShareOut(step.sizes.colWidths[static_cast<size_t>(row)], frameWidth, grid.ColsInRow(row));
         ShareOut(step.sizes.rowHeights, frameHeight, grid.rows);
-        remembered = {frameWidth, frameHeight, grid.rows, grid.cols};
+        remembered = {frameWidth, frameHeight, grid.rows, grid.cols, grid.lastRowCols};
         step.changed = true;
         step.relayout = true;
         return step;
     }
 
-    const bool rowsMoved = ReclaimHidden(step.sizes.rowHeights, grid.rows);
-    const bool colsMoved = ReclaimHidden(step.sizes.colWidths, grid.cols);
-    step.relayout = rowsMoved || colsMoved;
+    step.relayout = ReclaimHidden(step.sizes.rowHeights, grid.rows);
+    for (int row = 0; row < grid.rows; ++row)
+        step.relayout |= ReclaimHidden(step.sizes.colWidths[static_cast<size_t>(row)], grid.ColsInRow(row));
     return step;
 }

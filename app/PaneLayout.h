@@ -11,21 +11,28 @@ inline constexpr int PANE_COLS = 2;
 struct PaneGrid {
     int rows = 0;
     int cols = 0;
+    // Panes in the last shown row: fewer than cols when the graphs do not fill it (three or
+    // five graphs), so that its panes take the whole width.
+    int lastRowCols = 0;
     friend bool operator==(const PaneGrid&, const PaneGrid&) = default;
+
+    // Panes shown in this row; a hidden row counts as full.
+    int ColsInRow(int row) const { return row == rows - 1 ? lastRowCols : cols; }
 };
 
 // One column for one or two graphs, two from three on; never more than three rows, so
-// slots 6 to 9 are never shown. {0, 0} when there is no graph.
+// slots 6 to 9 are never shown. An odd graph out fills the last row alone. {0, 0, 0} when
+// there is no graph.
 PaneGrid GridForGraphs(int slotCount);
 
 // The slot that the pane at (row, col) shows in reading order, or -1 when the pane lies
-// outside the grid.
+// outside the grid (or beyond the panes of a short last row).
 int SlotOfPane(int row, int col, PaneGrid grid);
 
-// Heights of the three rows and widths of the two columns, in pixels.
+// Heights of the three rows and the widths of the two panes in each row, in pixels.
 struct SplitterSizes {
     std::array<int, PANE_ROWS> rowHeights{};
-    std::array<int, PANE_COLS> colWidths{};
+    std::array<std::array<int, PANE_COLS>, PANE_ROWS> colWidths{};
     friend bool operator==(const SplitterSizes&, const SplitterSizes&) = default;
 };
 
@@ -35,6 +42,7 @@ struct RememberedLayout {
     int frameHeight = 0;
     int rows = 0;
     int cols = 0;
+    int lastRowCols = 0;
 };
 
 struct PaneLayoutStep {
@@ -43,8 +51,9 @@ struct PaneLayoutStep {
     SplitterSizes sizes;
 };
 
-// A new grid or frame size shares the frame equally among the shown rows and columns and
-// gives hidden ones nothing (and is remembered). Otherwise any space the user has dragged
-// into hidden rows or columns goes back to the last shown one. An empty grid changes nothing.
+// A new grid or frame size shares the frame equally among the shown rows and, within each
+// row, among its shown panes, and gives hidden ones nothing (and is remembered). Otherwise
+// any space the user has dragged into hidden rows or panes goes back to the last shown one.
+// An empty grid changes nothing.
 PaneLayoutStep LayoutPaneSizes(RememberedLayout& remembered, int frameWidth, int frameHeight, PaneGrid grid,
                                const SplitterSizes& current);

@@ -3,6 +3,7 @@
 #include "app/ChildFrame.h"
 #include "app/Commands.h"
 #include "app/DocumentHolder.h"
+#include "app/PaneExport.h"
 #include "app/PaneLayout.h"
 #include "document/QuorvaneDoc.h"
 #include "graphs/Graph.h"
@@ -61,8 +62,7 @@ void CQuorvaneView::OnDraw(QPainter& painter, const QRect& client)
         graph->Paint(surface, client.left(), client.top(), client.left() + client.width(),
                      client.top() + client.height());
     }
-    const PaneGrid grid = GridForGraphs(slotCount);
-    m_frame.RequestLayoutPanes(grid.rows, grid.cols);
+    m_frame.RequestLayoutPanes(GridForGraphs(slotCount));
 }
 
 bool CQuorvaneView::OnPrint(QPainter& painter, const QRect& page)
@@ -111,6 +111,7 @@ std::unique_ptr<QMenu> CQuorvaneView::CreateContextMenu()
         QAction* action = menu->addAction(QString::fromLatin1(text));
         action->setData(static_cast<int>(number));
     }
+    AddPaneExportItems(*menu);
     return menu;
 }
 
@@ -119,7 +120,7 @@ void CQuorvaneView::contextMenuEvent(QContextMenuEvent* event)
     m_frame.SetActiveView(this);
     std::unique_ptr<QMenu> menu = CreateContextMenu();
     // The command runs once the menu has closed, not from inside its event loop.
-    if (QAction* chosen = menu->exec(event->globalPos()))
+    if (QAction* chosen = menu->exec(event->globalPos()); chosen && !RunPaneCommand(*this, chosen->data().toInt(), this))
         emit CommandRequested(chosen->data().toInt());
 }
 

@@ -1,16 +1,20 @@
 #include "graphs/GraphPainter.h"
 
 #include "graphs/Graph.h"
+#include "graphs/GraphLegend.h"
 #include "graphs/PaintLayout.h"
 #include "graphs/Surface.h"
+#include "graphs/TextBox.h"
+#include "graphs/TraceCover.h"
 #include "graphs/TracePainter.h"
-#include "platform/Trace.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -19,159 +23,59 @@ namespace {
 constexpr Rgb GRID_COLOUR = {160, 160, 160};
 constexpr Rgb BLACK = {0, 0, 0};
 
-// Pixels per tick step along one axis, from the data range and the inner plot's extent.
-struct AxisScale {
-    double step = 0, low = 0, high = 0, scale = 0;
-    int stepPx = 0;
-};
-
-// An axis without data gets a unit range; a single value gets a unit range beside it, below
-// for values at or above zero and above for negative ones. Where 1 is below the resolution of
-// the value, the range is widened relative to the value instead, so it never stays empty.
-void WidenRange(double& lo, double& hi)
-{
-    if (lo > hi) {
-        lo = 0;
-        hi = 1;
-        return;
-    }
-    if (lo < hi)
-        return;
-    const double width = lo + 1 != lo ? 1 : std::fabs(lo) * 1e-9;
-    if (lo < 0)
-        hi = lo + width;
-    else
-        lo = hi - width;
-}
-
-bool ScaleAxis(double lo, double hi, int innerPixels, int idealPixStep, AxisScale& axis)
-{
-    WidenRange(lo, hi);
-    axis.step = NiceStep((hi - lo) / innerPixels * idealPixStep);
-    if (axis.step <= 0)
-        return false;
-    axis.low = std::floor(lo / axis.step) * axis.step;
-    axis.high = std::ceil(hi / axis.step) * axis.step;
-    if (!(axis.high > axis.low) || !std::isfinite(axis.high - axis.low))
-        return false;
-    axis.scale = innerPixels / (axis.high - axis.low);
-    if (!(axis.scale > 0) || !std::isfinite(axis.scale))
-        return false;
-    axis.stepPx = ToPixel(std::floor(axis.scale * axis.step));
-    return true;
-}
-
-int ClampToInt(int64_t value)
-{
-    return static_cast<int>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-// Places the plot in the rectangle and scales both axes. Returns false, with its reason on the
-// console, when nothing can be drawn.
-bool LayOut(const Graph& graph, int left, int top, int right, int bottom, PaintLayout& layout)
-{
-    const double halfWidth = (static_cast<double>(right) - left) * graph.m_widthFraction * 0.5;
-    const double halfHeight = (static_cast<double>(bottom) - top) * graph.m_heightFraction * 0.5;
-    const double centreX = (static_cast<double>(left) + right) * 0.5;
-    const double centreY = (static_cast<double>(top) + bottom) * 0.5;
-    layout.plotLeft = ToPixel(centreX - halfWidth);
-    layout.plotRight = ToPixel(centreX + halfWidth);
-    layout.plotTop = ToPixel(centreY - halfHeight);
-    layout.plotBottom = ToPixel(centreY + halfHeight);
-    // 64 bits: the differences of two ints need not fit in an int.
-    const int64_t width = int64_t{layout.plotRight} - layout.plotLeft;
-    const int64_t height = int64_t{layout.plotBottom} - layout.plotTop;
-
-    const int64_t ideal = std::max({std::min({int64_t{50}, height / 4, width / 4}), height / 30, width / 30});
-    layout.idealPixStep = ClampToInt(ideal);
-    Trace("idealPixStep = %d\n", layout.idealPixStep);
-
-    layout.axisLeft = ClampToInt(int64_t{layout.plotLeft} + ideal);
-    layout.innerTop = ClampToInt(int64_t{layout.plotTop} + (2 * ideal) / 3);
-    layout.axisBottom = ClampToInt(int64_t{layout.plotBottom} - ideal);
-    const int64_t innerW = int64_t{layout.plotRight} - layout.axisLeft;
-    const int64_t innerH = int64_t{layout.axisBottom} - layout.innerTop;
-    // An ideal step of 0 (a plot under 4 pixels on a side) would make every tick step 0.
-    if (ideal < 1 || innerW <= ideal || innerH <= ideal) {
-        Trace("Window [%d, %d] [%d, %d] too small for graph\n", ClampToInt(int64_t{right} - left),
-              ClampToInt(int64_t{bottom} - top), ClampToInt(innerW), ClampToInt(innerH));
-        return false;
-    }
-    layout.innerW = ClampToInt(innerW);
-    layout.innerH = ClampToInt(innerH);
-
-    AxisScale x, y;
-    bool scaled = ScaleAxis(graph.m_yMin, graph.m_yMax, layout.innerH, layout.idealPixStep, y) &&
-                  ScaleAxis(graph.m_xMin, graph.m_xMax, layout.innerW, layout.idealPixStep, x);
-    if (scaled) {
-        layout.yStep = y.step;
-        layout.yLow = y.low;
-        layout.yHigh = y.high;
-        layout.yScale = y.scale;
-        layout.yStepPx = y.stepPx;
-        layout.yTop = layout.axisBottom / y.scale + y.low;
-        layout.xStep = x.step;
-        layout.xLow = x.low;
-        layout.xHigh = x.high;
-        layout.xScale = x.scale;
-        layout.xStepPx = x.stepPx;
-        layout.xOffset = layout.axisLeft / x.scale - x.low;
-        scaled = std::isfinite(layout.yTop) && std::isfinite(layout.xOffset);
-    }
-    if (!scaled) {
-        // Bounds so far apart that their difference overflows, or with a tick step that the
-        // values cannot resolve: no scale maps them onto pixels.
-        Trace("Graph range x [%g, %g] y [%g, %g] cannot be scaled\n", graph.m_xMin, graph.m_xMax, graph.m_yMin,
-              graph.m_yMax);
-        return false;
-    }
-    layout.fontHeight = (2 * std::min({layout.yStepPx, layout.xStepPx, (2 * layout.idealPixStep) / 3})) / 3;
-    return true;
-}
-
-// Number of ticks from high down to low, with room for rounding: a bound on the tick loops
-// should the repeated subtraction ever stall or creep.
-int TickLimit(const AxisScale& axis)
-{
-    return ToPixel((axis.high - axis.low) / axis.step) + 2;
-}
-
 // One paint of one graph, in the order of the layers: grid and labels, title, markers, band
-// labels, then the traces with their legend on top.
+// boundaries, the traces, then the legend and the band names on top. Every text is placed
+// where no text stands yet, and the legend and band names where they hide no trace if they
+// can.
 class GraphPaint {
 public:
-    GraphPaint(Surface& surface, const Graph& graph, const PaintLayout& layout)
-        : m_surface(surface), m_graph(graph), m_layout(layout), m_h(layout.fontHeight)
+    GraphPaint(Surface& surface, const Graph& graph, const PaintLayout& layout, const TraceCover& cover)
+        : m_surface(surface), m_graph(graph), m_layout(layout), m_cover(cover), m_h(layout.fontHeight),
+          m_fontA(LabelFont(layout, false)), m_fontB(LabelFont(layout, true))
     {
-        // A surface font needs at least one pixel; the layout keeps the computed height.
-        m_fontA.height = std::max(1, m_h);
-        m_fontB.height = std::max(1, m_h);
-        m_fontB.rotated = true;
     }
 
-    void Draw()
+    // The grid with its tick labels, and the title: everything outside the inner plot.
+    void DrawFrame()
     {
         m_surface.SetTextColour(BLACK);
-        const Rgb previousPen = m_surface.SelectPen(GRID_COLOUR);
-        const SurfaceFont previousFont = m_surface.SelectFont(m_fontA);
+        m_previousPen = m_surface.SelectPen(GRID_COLOUR);
+        m_previousFont = m_surface.SelectFont(m_fontA);
         int topRow = 0;
-        const int labelW = DrawYGrid(topRow);
-        DrawTitle(labelW, topRow);
-        const int xLabelLen = DrawXGrid();
+        DrawYGrid(topRow);
+        DrawTitle(topRow - m_layout.legendStrip);
+        DrawXGrid();
+    }
+
+    void DrawData(const std::vector<LegendEntry>& legend, const LegendPlace& place)
+    {
         DrawMarkers();
-        DrawBandLabels(xLabelLen);
+        DrawBandBoundaries();
         DrawTraces();
-        m_surface.SelectPen(previousPen);
-        m_surface.SelectFont(previousFont);
+        DrawLegend(legend, place);
+        DrawBandNames();
+        m_surface.SelectPen(m_previousPen);
+        m_surface.SelectFont(m_previousFont);
     }
 
 private:
     int Width(const std::string& text) { return m_surface.GetTextExtent(text).width; }
 
-    void Text(int x, int y, const std::string& text)
+    // Draws the text unless it would cover a text already drawn; true when drawn (an empty
+    // text counts as drawn and covers nothing).
+    bool PlaceText(int x, int y, const std::string& text, bool rotated = false, bool overLines = false)
     {
-        if (!text.empty())
+        if (text.empty())
+            return true;
+        const TextBox box = TextCell(x, y, m_surface.GetTextExtent(text), rotated);
+        if (!m_texts.IsFree(box))
+            return false;
+        if (overLines)
+            m_surface.TextOutOverLines(x, y, text);
+        else
             m_surface.TextOut(x, y, text);
+        m_texts.Add(box);
+        return true;
     }
 
     void Line(int x0, int y0, int x1, int y1)
@@ -180,63 +84,91 @@ private:
         m_surface.LineTo(x1, y1);
     }
 
-    int DrawYGrid(int& topRow)
+    // Each label just above its grid line, in the margin left of the plot.
+    void DrawYGrid(int& topRow)
     {
         const PaintLayout& l = m_layout;
-        const AxisScale axis{l.yStep, l.yLow, l.yHigh, l.yScale, l.yStepPx};
-        int labelW = 0;
-        double v = std::floor(l.yHigh / l.yStep + 0.5) * l.yStep;
-        topRow = l.Row(v);
-        for (int tick = TickLimit(axis); v >= l.yLow - l.yStep * 0.5 && tick > 0; --tick) {
-            const int r = l.Row(v);
-            const std::string s = FormatTickLabel(m_graph.m_yFormat, v);
-            labelW = std::max(labelW, Width(s));
-            Text(l.plotLeft, r - m_h, s);
+        bool first = true;
+        ForEachYTick(m_graph, l, [&](double, int r, const std::string& label) {
+            if (first)
+                topRow = r;
+            first = false;
+            PlaceText(l.plotLeft, r - m_h, label);
             Line(l.plotLeft, r, l.plotRight, r);
-            v -= l.yStep;
-        }
-        return labelW;
+        });
     }
 
-    // Centred right of the widest y label, on the row above the top grid line; a title too
-    // wide for that space is drawn in a font scaled down to fit, or not at all when the space
-    // or the scaled font would have no height.
-    void DrawTitle(int labelW, int topRow)
+    // The largest height up to maxHeight at which text is at most width pixels wide; 0 when
+    // not even one pixel will do.
+    int FitHeight(const std::string& text, int width, int maxHeight)
+    {
+        int height = maxHeight;
+        for (int tries = 0; height >= 1 && tries < 64; ++tries) {
+            m_surface.SelectFont(SurfaceFont{"Arial", height, false});
+            const int w = Width(text);
+            if (w <= width)
+                return height;
+            // Text width grows about in step with the font height.
+            height = std::min(height - 1, static_cast<int>(int64_t{height} * width / std::max(w, 1)));
+        }
+        return 0;
+    }
+
+    // Centred right of the widest y label, on the row above the top grid line (and above the
+    // legend strip, if any). A title too wide for that space is set in a smaller font, on two
+    // lines when that lets the font stay larger; it is left out when no font fits.
+    void DrawTitle(int bottom)
     {
         const std::string& title = m_graph.m_title;
         if (title.empty())
             return;
-        const int avail = m_layout.plotRight - labelW - m_layout.plotLeft;
-        int tw = Width(title);
-        if (tw > avail) {
-            const int64_t height = avail > 0 ? int64_t{avail} * m_h / tw : 0;
-            if (height < 1)
-                return;
-            m_surface.SelectFont(SurfaceFont{"Arial", static_cast<int>(height), false});
-            tw = Width(title);
+        const int left = m_layout.plotLeft + m_layout.yLabelWidth;
+        const int avail = m_layout.plotRight - left;
+        if (avail < 1)
+            return;
+        const int oneLine = FitHeight(title, avail, m_h);
+        const size_t split = SplitPoint(title);
+        int twoLines = 0;
+        if (oneLine < m_h && split != std::string::npos) {
+            const int room = std::min(m_h, (bottom - m_layout.plotTop) / 2);
+            twoLines = std::min(FitHeight(title.substr(0, split), avail, room),
+                                FitHeight(title.substr(split + 1), avail, room));
         }
-        Text(m_layout.plotLeft + labelW + (avail - tw) / 2, topRow - m_h, title);
+        if (twoLines > oneLine) {
+            m_surface.SelectFont(SurfaceFont{"Arial", twoLines, false});
+            for (const auto& [line, y] : {std::pair{title.substr(0, split), bottom - 2 * twoLines},
+                                          std::pair{title.substr(split + 1), bottom - twoLines}})
+                PlaceText(left + (avail - Width(line)) / 2, y, line);
+        } else if (oneLine > 0) {
+            m_surface.SelectFont(SurfaceFont{"Arial", oneLine, false});
+            PlaceText(left + (avail - Width(title)) / 2, bottom - m_h, title);
+        }
+        m_surface.SelectFont(m_fontA);
     }
 
-    int DrawXGrid()
+    // The space nearest the middle of the text, or npos.
+    static size_t SplitPoint(const std::string& text)
+    {
+        size_t best = std::string::npos;
+        const size_t middle = text.size() / 2;
+        for (size_t i = text.find(' '); i != std::string::npos; i = text.find(' ', i + 1)) {
+            const auto distance = [middle](size_t at) { return at > middle ? at - middle : middle - at; };
+            if (i > 0 && i + 1 < text.size() && (best == std::string::npos || distance(i) < distance(best)))
+                best = i;
+        }
+        return best;
+    }
+
+    // Rotated labels reading up just left of their grid line; a label that would cover one
+    // already drawn is left out.
+    void DrawXGrid()
     {
         const PaintLayout& l = m_layout;
-        const AxisScale axis{l.xStep, l.xLow, l.xHigh, l.xScale, l.xStepPx};
         m_surface.SelectFont(m_fontB);
-        int xLabelLen = 0;
-        double v = std::floor(l.xHigh / l.xStep + 0.5) * l.xStep;
-        for (int tick = TickLimit(axis); v >= l.xLow - l.xStep * 0.5 && tick > 0; --tick) {
-            const int c = l.Col(v);
-            // Repeated subtraction leaves a residue where zero should be.
-            if (std::fabs(v) < 1e-8)
-                v = 0;
-            const std::string s = FormatTickLabel(m_graph.m_xFormat, v);
-            xLabelLen = std::max(xLabelLen, Width(s));
-            Text(c - m_h, l.plotBottom - 5, s);
+        ForEachXTick(m_graph, l, [&](double, int c, const std::string& label) {
+            PlaceText(c - m_h, l.plotBottom - 5, label, true);
             Line(c, l.innerTop, c, l.plotBottom);
-            v -= l.xStep;
-        }
-        return xLabelLen;
+        });
     }
 
     void DrawMarkers()
@@ -256,10 +188,37 @@ private:
         }
     }
 
-    // Each band's name is centred between the previous boundary (or the left edge of the plot)
-    // and its own boundary, on the row of the lowest data value or just above the x labels,
-    // whichever is higher.
-    void DrawBandLabels(int xLabelLen)
+    // Each band runs from the previous boundary (or the left edge of the plot) to its own.
+    template <typename Visit>
+    void ForEachBand(Visit visit)
+    {
+        const PaintLayout& l = m_layout;
+        int prev = l.Col(0);
+        for (const auto& [x, label] : m_graph.m_bandLabels) {
+            const int c = l.Col(x);
+            if (c >= l.axisLeft)
+                visit(label, c, std::max(prev, l.axisLeft), std::min(c, l.plotRight));
+            prev = c;
+        }
+    }
+
+    void DrawBandBoundaries()
+    {
+        const PaintLayout& l = m_layout;
+        ForEachBand([&](const BandLabel& label, int c, int, int) {
+            if (c > l.plotRight)
+                return;
+            m_surface.SelectPen(label.m_colour);
+            Line(c, l.innerTop, c, l.plotBottom);
+            m_surface.SelectPen(GRID_COLOUR);
+        });
+    }
+
+    // Each name centred in its band, the long one if it fits, else the short one. It goes on
+    // the row nearest to that of the lowest data value (but above the x labels) where it
+    // hides no trace; where every row would, on the nearest row free of text, outlined so
+    // that the trace shows through.
+    void DrawBandNames()
     {
         if (m_graph.m_bandLabels.empty())
             return;
@@ -267,62 +226,83 @@ private:
         m_surface.SelectFont(m_fontA);
         // A graph without finite data has no lowest value; its labels go above the x labels.
         const double lowest = m_graph.m_yMin <= m_graph.m_yMax ? m_graph.m_yMin : l.yLow;
-        const int y = std::min(l.Row(lowest), l.plotBottom - 5 - xLabelLen - m_h);
-        int prev = l.Col(0);
-        for (const auto& [x, label] : m_graph.m_bandLabels) {
-            const int c = l.Col(x);
-            if (c < l.axisLeft) {
-                prev = c;
-                continue;
-            }
-            if (c <= l.plotRight) {
-                m_surface.SelectPen(label.m_colour);
-                Line(c, l.innerTop, c, l.plotBottom);
-                m_surface.SelectPen(GRID_COLOUR);
-            }
-            const int segL = std::max(prev, l.axisLeft);
-            const int segR = std::min(c, l.plotRight);
+        const int lowestRow = l.plotBottom - 5 - l.xLabelLength - m_h;
+        const int preferred = std::min(l.Row(lowest), lowestRow);
+        ForEachBand([&](const BandLabel& label, int, int segL, int segR) {
             const int w = segR - segL;
-            if (w > 0 && !label.m_longName.empty()) {
-                const std::string* name = &label.m_longName;
-                int nameW = Width(*name);
-                if (nameW >= w && !label.m_shortName.empty()) {
-                    name = &label.m_shortName;
-                    nameW = Width(*name);
-                }
-                if (nameW < w) {
-                    m_surface.SetTextColour(label.m_colour);
-                    Text(segL + (w - nameW) / 2, y, *name);
-                }
+            if (w <= 0 || label.m_longName.empty())
+                return;
+            const std::string* name = &label.m_longName;
+            int nameW = Width(*name);
+            if (nameW >= w && !label.m_shortName.empty()) {
+                name = &label.m_shortName;
+                nameW = Width(*name);
             }
-            prev = c;
-        }
+            if (nameW >= w)
+                return;
+            const int x = segL + (w - nameW) / 2;
+            const auto freeOfTraces = [&](int y) { return m_cover.IsFree(TextCell(x, y, {nameW, m_h}, false)); };
+            const auto freeOfText = [&](int y) { return m_texts.IsFree(TextCell(x, y, {nameW, m_h}, false)); };
+            m_surface.SetTextColour(label.m_colour);
+            if (const int y = NearestRow(preferred, l.innerTop, lowestRow, [&](int row) {
+                    return freeOfText(row) && freeOfTraces(row);
+                }); y != NO_ROW)
+                PlaceText(x, y, *name);
+            else if (const int row = NearestRow(preferred, l.innerTop, lowestRow, freeOfText); row != NO_ROW)
+                PlaceText(x, row, *name, false, true);
+        });
     }
 
-    // The legend runs down from the top right corner, one line per trace whatever its name.
+    static constexpr int NO_ROW = INT32_MIN;
+
+    // The row nearest to preferred within [top, bottom] for which ok holds, or NO_ROW.
+    template <typename Ok>
+    static int NearestRow(int preferred, int top, int bottom, Ok ok)
+    {
+        preferred = std::clamp(preferred, top, std::max(top, bottom));
+        for (int d = 0; preferred - d >= top || preferred + d <= bottom; ++d) {
+            if (preferred + d <= bottom && ok(preferred + d))
+                return preferred + d;
+            if (d > 0 && preferred - d >= top && ok(preferred - d))
+                return preferred - d;
+        }
+        return NO_ROW;
+    }
+
     void DrawTraces()
     {
-        const PaintLayout& l = m_layout;
+        for (int i = 0; i < std::clamp(m_graph.m_traceCount, 0, Graph::MAX_TRACES); ++i)
+            if (const GraphTrace* trace = m_graph.m_traces[static_cast<size_t>(i)].get()) {
+                m_surface.SetTextColour(trace->m_colour);
+                DrawTraceLine(m_surface, *trace, m_layout);
+            }
+    }
+
+    void DrawLegend(const std::vector<LegendEntry>& legend, const LegendPlace& place)
+    {
         m_surface.SelectFont(m_fontA);
-        const int legendX = l.plotRight - 20 * (m_h / 2);
-        int legendY = l.innerTop + 10;
-        for (int i = 0; i < std::clamp(m_graph.m_traceCount, 0, Graph::MAX_TRACES); ++i) {
-            const GraphTrace* trace = m_graph.m_traces[static_cast<size_t>(i)].get();
-            if (trace == nullptr)
-                continue;
-            m_surface.SetTextColour(trace->m_colour);
-            DrawTraceLine(m_surface, *trace, l);
-            Text(legendX, legendY, trace->m_name);
-            legendY += m_h;
-        }
+        std::vector<const GraphTrace*> traces;
+        for (int i = 0; i < std::clamp(m_graph.m_traceCount, 0, Graph::MAX_TRACES); ++i)
+            if (const GraphTrace* trace = m_graph.m_traces[static_cast<size_t>(i)].get())
+                traces.push_back(trace);
+        ForEachLegendLine(legend, m_layout, place, [&](size_t index, int x, int y) {
+            if (index >= traces.size())
+                return;
+            m_surface.SetTextColour(traces[index]->m_colour);
+            PlaceText(x, y, traces[index]->m_name, false, place.outlined);
+        });
     }
 
     Surface& m_surface;
     const Graph& m_graph;
     const PaintLayout& m_layout;
+    const TraceCover& m_cover;
     const int m_h;  // font height of labels and legend, pixels
     SurfaceFont m_fontA;
     SurfaceFont m_fontB;
+    Rgb m_previousPen;
+    SurfaceFont m_previousFont;
+    PlacedTexts m_texts;
 };
 
 }  // namespace
@@ -393,12 +373,44 @@ void Graph::Paint(Surface& surface, int left, int top, int right, int bottom)
     if (m_traceCount == 0)
         return;
     PaintLayout layout;
-    if (!LayOut(*this, left, top, right, bottom, layout))
+    if (!LayOutGraph(*this, surface, left, top, right, bottom, 0, false, layout))
         return;
+    std::vector<LegendEntry> legend = MeasureLegend(*this, surface, layout);
+    auto cover = std::make_unique<TraceCover>(*this, layout);
+    // The labels and the title stand outside the inner plot, so only the traces matter here.
+    std::optional<LegendPlace> place = FindLegendBlock(legend, layout, *cover, PlacedTexts());
+    if (!place) {
+        // No room among the traces: the legend goes into a strip above the plot, unless that
+        // leaves too little of the plot, in which case it stays at the top right, outlined.
+        // The strip's font follows the new layout, so its height is checked again.
+        PaintLayout withStrip;
+        int strip = LegendStripHeight(legend, layout);
+        bool fitted = false;
+        for (int round = 0; round < 3 && !fitted; ++round) {
+            if (!LayOutGraph(*this, surface, left, top, right, bottom, strip, true, withStrip))
+                break;
+            const std::vector<LegendEntry> measured = MeasureLegend(*this, surface, withStrip);
+            const int needed = LegendStripHeight(measured, withStrip);
+            fitted = needed <= strip;
+            strip = std::max(strip, needed);
+            if (fitted) {
+                layout = withStrip;
+                legend = measured;
+            }
+        }
+        if (fitted) {
+            cover = std::make_unique<TraceCover>(*this, layout);
+            place = LegendPlace{true, 0, 0};
+        } else {
+            place = CrowdedLegend(legend, layout);
+        }
+    }
     m_plotRect = {layout.axisLeft, layout.innerTop, layout.plotRight, layout.axisBottom};
     m_xScale = layout.xScale;
     m_xOffset = layout.xOffset;
     m_yScale = layout.yScale;
     m_yTop = layout.yTop;
-    GraphPaint(surface, *this, layout).Draw();
+    GraphPaint paint(surface, *this, layout, *cover);
+    paint.DrawFrame();
+    paint.DrawData(legend, *place);
 }

@@ -2,6 +2,11 @@
 #pragma once
 
 #include <cmath>
+#include <functional>
+#include <string>
+
+class Graph;
+class Surface;
 
 // A double becomes a pixel by truncation toward zero. Values beyond the reach of any real
 // surface are clamped first so that the conversion is always defined; the limit leaves room
@@ -20,6 +25,9 @@ inline int ToPixel(double value)
     return static_cast<int>(value);
 }
 
+// Pixels kept between the tick labels and the plot they label.
+inline constexpr int LABEL_GAP = 3;
+
 struct PaintLayout {
     int plotLeft = 0, plotTop = 0, plotRight = 0, plotBottom = 0;  // the share of the pane the plot uses
     int idealPixStep = 0;                                           // pixels between ticks, roughly
@@ -31,9 +39,35 @@ struct PaintLayout {
     int xStepPx = 0, yStepPx = 0;
     int fontHeight = 0;
 
+    int yLabelWidth = 0;   // the widest y tick label, pixels
+    int xLabelLength = 0;  // the longest x tick label, pixels along the (rotated) text
+    int legendStrip = 0;   // pixels between the title's row and the inner plot kept for the legend
+
     double ColumnOf(double x) const { return (x + xOffset) * xScale; }
     double RowOf(double y) const { return (yTop - y) * yScale; }
     // Only for finite values: an infinite one lands at the clamp limit.
     int Col(double x) const { return ToPixel(ColumnOf(x)); }
     int Row(double y) const { return ToPixel(RowOf(y)); }
+    // The bottom of the title's row: above the legend strip, if any, and the inner plot.
+    int TitleBottom() const { return innerTop - legendStrip; }
 };
+
+// Places the plot in the rectangle, scales both axes and makes room for the tick labels:
+// the left and bottom margins start at idealPixStep and grow where the labels, measured on
+// the surface, need more, so that no label reaches into the plot or into the labels of the
+// other axis. legendStrip pixels are kept above the inner plot. Returns false, with its
+// reason on the console, when nothing can be drawn. Prints "idealPixStep = %d" first; a
+// quiet layout prints nothing at all.
+bool LayOutGraph(const Graph& graph, Surface& surface, int left, int top, int right, int bottom, int legendStrip,
+                 bool quiet, PaintLayout& layout);
+
+// Calls tick(value, pixel, label) for each tick of an axis, from the highest value down.
+// The x ticks' values within 1e-8 of zero are labelled as 0.
+void ForEachYTick(const Graph& graph, const PaintLayout& layout,
+                  const std::function<void(double value, int row, const std::string& label)>& tick);
+void ForEachXTick(const Graph& graph, const PaintLayout& layout,
+                  const std::function<void(double value, int column, const std::string& label)>& tick);
+
+struct SurfaceFont;
+// The font of the tick labels, the legend and the band names (rotated: the x labels).
+SurfaceFont LabelFont(const PaintLayout& layout, bool rotated);

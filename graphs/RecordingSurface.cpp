@@ -70,6 +70,30 @@ void RecordingSurface::TextOut(int x, int y, const std::string& text)
     call.text = text;
 }
 
+void RecordingSurface::TextOutOverLines(int x, int y, const std::string& text)
+{
+    TextOut(x, y, text);
+    m_calls.back().overLines = true;
+}
+
+TextBox RecordingSurface::BoxOf(const SurfaceCall& text)
+{
+    const int height = text.font.height == 0 ? DEFAULT_FONT_HEIGHT : text.font.height;
+    const TextExtent extent{static_cast<int>(text.text.size()) * CharWidth(height), height};
+    return TextCell(text.x, text.y, extent, text.font.rotated);
+}
+
+std::vector<std::string> RecordingSurface::OverlappingTexts() const
+{
+    const std::vector<SurfaceCall> texts = CallsOf(SurfaceCall::Kind::Text);
+    std::vector<std::string> overlaps;
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = i + 1; j < texts.size(); ++j)
+            if (BoxOf(texts[i]).Overlaps(BoxOf(texts[j])))
+                overlaps.push_back("\"" + texts[j].text + "\" over \"" + texts[i].text + "\"");
+    return overlaps;
+}
+
 void RecordingSurface::MoveTo(int x, int y)
 {
     SurfaceCall& call = Record(SurfaceCall::Kind::MoveTo);
@@ -119,7 +143,7 @@ std::string RecordingSurface::Log() const
             log += "text colour " + ColourText(call.colour);
             break;
         case SurfaceCall::Kind::Text:
-            log += "text " + at + " \"" + call.text + "\"";
+            log += std::string(call.overLines ? "outlined text " : "text ") + at + " \"" + call.text + "\"";
             break;
         case SurfaceCall::Kind::MoveTo:
             log += "move " + at;

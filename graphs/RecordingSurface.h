@@ -3,6 +3,7 @@
 #pragma once
 
 #include "graphs/Surface.h"
+#include "graphs/TextBox.h"
 
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ struct SurfaceCall {
     Rgb colour;                // Pen: the new pen; TextColour: the new colour; Text: the text colour; LineTo: the pen
     SurfaceFont font;          // Font: the new font; Text: the font in use
     std::string text;          // Text only
+    bool overLines = false;    // Text drawn by TextOutOverLines
 };
 
 class RecordingSurface : public Surface {
@@ -29,6 +31,7 @@ public:
     void SetTextColour(Rgb colour) override;
     TextExtent GetTextExtent(const std::string& text) override;
     void TextOut(int x, int y, const std::string& text) override;
+    void TextOutOverLines(int x, int y, const std::string& text) override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
 
@@ -38,6 +41,10 @@ public:
     const SurfaceCall* FindText(const std::string& text) const;
     // One readable line per call, e.g. "line 10 20 -> 30 20 (255, 0, 0)".
     std::string Log() const;
+    // The pixels a recorded text covers, measured as GetTextExtent measures it.
+    static TextBox BoxOf(const SurfaceCall& text);
+    // Every pair of recorded texts whose cells overlap, as "\"a\" over \"b\"" lines.
+    std::vector<std::string> OverlappingTexts() const;
     void Clear() { m_calls.clear(); }
 
     Rgb Pen() const { return m_pen; }

@@ -39,6 +39,10 @@ public:
     // background colour first. With a rotated font the cell's left edge is at x and the text
     // runs upwards from y, so the cell covers x to x + height and y - width to y.
     virtual void TextOut(int x, int y, const std::string& text) = 0;
+    // The same cell, but over lines that must stay visible: the cell is not filled, the
+    // glyphs get a thin outline in the background colour instead. A surface that cannot
+    // outline draws it as TextOut does.
+    virtual void TextOutOverLines(int x, int y, const std::string& text) { TextOut(x, y, text); }
     virtual void MoveTo(int x, int y) = 0;
     // A line from the current point to (x, y), the end pixel excluded; (x, y) becomes the
     // current point.

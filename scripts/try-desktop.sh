@@ -9,7 +9,8 @@
 # command line, and Ctrl+S on a recording longer than the maximum length (the question is
 # cancelled and the file must be unchanged). The Results pane is in every screenshot.
 # Usage: scripts/try-desktop.sh [OUT]
-# Environment: QUORVANE_BUILD (build folder, default build), QUORVANE_WAIT (seconds to let a
+# Environment: QUORVANE_BUILD (build folder, default build), QUORVANE_SCREEN (the virtual
+# screen, default 1280x800), QUORVANE_WAIT (seconds to let a
 # recording be read and painted, default 6).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,7 +35,7 @@ if [ "${1:-}" != "--inside" ]; then
   # Longer than the 3 M samples read by default.
   "$build/cli/quorvane-cli" generate "$scratch/home/long.wav" --time 2 >>"$out/generate.txt"
   echo "a text file, not a recording" >"$scratch/home/notes.txt"
-  xvfb-run -a -s "-screen 0 1280x800x24" \
+  xvfb-run -a -s "-screen 0 ${QUORVANE_SCREEN:-1280x800}x24" \
     env HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" \
     QT_QPA_PLATFORM=xcb QUORVANE_APP="$build/app/quorvane" QUORVANE_OUT="$out" \
     "$0" --inside

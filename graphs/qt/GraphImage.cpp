@@ -73,13 +73,9 @@ bool RenderGraphToPng(Graph& graph, const std::string& path, int width, int heig
 {
     if (!CheckSize(width, height, error))
         return false;
-    QImage image(width, height, QImage::Format_RGB32);
+    const QImage image = RenderGraphToImage(graph, width, height);
     if (image.isNull())
         return Fail(error, "no memory for a " + std::to_string(width) + " x " + std::to_string(height) + " image");
-    {
-        QPainter painter(&image);
-        PaintOnWhite(graph, painter, width, height);
-    }
     QSaveFile file(QString::fromStdString(path));
     if (!OpenOutput(file, path, error))
         return false;
@@ -112,4 +108,16 @@ bool RenderGraphToSvg(Graph& graph, const std::string& path, int width, int heig
         PaintOnWhite(graph, painter, width, height);
     }
     return Commit(file, path, error);
+}
+
+QImage RenderGraphToImage(Graph& graph, int width, int height)
+{
+    if (!CheckSize(width, height, nullptr))
+        return {};
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    QPainter painter(&image);
+    PaintOnWhite(graph, painter, width, height);
+    return image;
 }

@@ -1,5 +1,5 @@
-// Graphs as image files, for the command-line tool and the tests: the same painter as the
-// screen, on a white page of the given size in pixels.
+// Graphs as image files and clipboard images, for the reports, the desktop program's exports
+// and the tests: the same painter as the screen, on a white page of the given size in pixels.
 //
 // The caller must provide a QGuiApplication before rendering (Qt's fonts need one):
 // EnsureGuiApplication makes one when none exists. Without a display, set
@@ -9,6 +9,7 @@
 #include <string>
 
 class Graph;
+class QImage;
 
 // Makes a QGuiApplication for the rest of the process when there is no application object
 // yet, choosing the offscreen platform unless QT_QPA_PLATFORM names another. Returns false
@@ -22,3 +23,7 @@ bool EnsureGuiApplication();
 // The paint records its layout in graph, as on screen.
 bool RenderGraphToPng(Graph& graph, const std::string& path, int width, int height, std::string* error);
 bool RenderGraphToSvg(Graph& graph, const std::string& path, int width, int height, std::string* error);
+
+// The graph painted on a white image of that size (a null image for a size that
+// RenderGraphToPng refuses), for the clipboard.
+QImage RenderGraphToImage(Graph& graph, int width, int height);

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 #include <QRect>
 #include <QString>
@@ -82,6 +83,16 @@ TextExtent QtSurface::GetTextExtent(const std::string& text)
 
 void QtSurface::TextOut(int x, int y, const std::string& text)
 {
+    DrawText(x, y, text, false);
+}
+
+void QtSurface::TextOutOverLines(int x, int y, const std::string& text)
+{
+    DrawText(x, y, text, true);
+}
+
+void QtSurface::DrawText(int x, int y, const std::string& text, bool overLines)
+{
     const QString qtText = QString::fromStdString(text);
     const QFontMetrics metrics(m_qtFont, m_painter.device());
     const QRect cell(0, 0, metrics.horizontalAdvance(qtText), metrics.height());
@@ -89,9 +100,19 @@ void QtSurface::TextOut(int x, int y, const std::string& text)
     m_painter.translate(x, y);
     if (m_font.rotated)
         m_painter.rotate(-90);
-    m_painter.fillRect(cell, m_background);
-    m_painter.setPen(m_textColour);
-    m_painter.drawText(0, metrics.ascent(), qtText);
+    if (overLines) {
+        // A halo of the background round the glyphs: the lines beneath stay visible
+        // between the letters and the letters stay readable over the lines.
+        QPainterPath path;
+        path.addText(0, metrics.ascent(), m_qtFont, qtText);
+        m_painter.setRenderHint(QPainter::Antialiasing, true);
+        m_painter.strokePath(path, QPen(m_background, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        m_painter.fillPath(path, m_textColour);
+    } else {
+        m_painter.fillRect(cell, m_background);
+        m_painter.setPen(m_textColour);
+        m_painter.drawText(0, metrics.ascent(), qtText);
+    }
     m_painter.restore();
 }
 

@@ -21,6 +21,7 @@ public:
     void SetTextColour(Rgb colour) override;
     TextExtent GetTextExtent(const std::string& text) override;
     void TextOut(int x, int y, const std::string& text) override;
+    void TextOutOverLines(int x, int y, const std::string& text) override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
 
@@ -29,6 +30,8 @@ public:
     static QFont MakeFont(const SurfaceFont& font);
 
 private:
+    void DrawText(int x, int y, const std::string& text, bool overLines);
+
     QPainter& m_painter;
     QColor m_background;
     QFont m_defaultFont;  // the painter's font when the surface was made

@@ -100,8 +100,11 @@ void PanesTest::PanesShowSlotsInReadingOrder()
         const bool shown = row < rows;
         QVERIFY2((sizes.rowHeights[static_cast<size_t>(row)] > 0) == shown, qPrintable(QString::number(row)));
         for (int col = 0; col < PANE_COLS; ++col) {
-            const bool paneShown = shown && col < cols;
-            QCOMPARE(sizes.colWidths[static_cast<size_t>(col)] > 0, col < cols);
+            // A last row with one graph left shows it across the whole width.
+            const int inRow = row == rows - 1 ? std::min(cols, graphs - row * cols) : cols;
+            const bool paneShown = shown && col < inRow;
+            if (shown)
+                QCOMPARE(sizes.colWidths[static_cast<size_t>(row)][static_cast<size_t>(col)] > 0, paneShown);
             CQuorvaneView* view = window.Pane(row, col);
             if (paneShown)
                 QCOMPARE(view->m_graphIndex, row * cols + col);
@@ -109,7 +112,7 @@ void PanesTest::PanesShowSlotsInReadingOrder()
     }
     // Shown rows and columns share the window equally.
     QVERIFY(std::abs(sizes.rowHeights[0] - sizes.rowHeights[static_cast<size_t>(rows - 1)]) <= 1);
-    QVERIFY(std::abs(sizes.colWidths[0] - sizes.colWidths[static_cast<size_t>(cols - 1)]) <= 1);
+    QVERIFY(std::abs(sizes.colWidths[0][0] - sizes.colWidths[0][static_cast<size_t>(cols - 1)]) <= 1);
     // Each of the first six graphs was painted into its pane; later ones never are.
     for (int slot = 0; slot < graphs; ++slot) {
         const bool painted = !doc.m_slots.m_graphs[static_cast<size_t>(slot)]->m_plotRect.IsEmpty();
@@ -121,8 +124,8 @@ void PanesTest::AnEmptyDocumentShowsOneBlankPane()
 {
     CChildFrame& window = ShowDocument(0);
     const SplitterSizes sizes = window.CurrentSizes();
-    QVERIFY(sizes.rowHeights[0] > 0 && sizes.colWidths[0] > 0);
-    QCOMPARE(sizes.rowHeights[1] + sizes.rowHeights[2] + sizes.colWidths[1], 0);
+    QVERIFY(sizes.rowHeights[0] > 0 && sizes.colWidths[0][0] > 0);
+    QCOMPARE(sizes.rowHeights[1] + sizes.rowHeights[2] + sizes.colWidths[0][1], 0);
     // A pane with nothing to show paints nothing and keeps its slot unknown.
     QCOMPARE(window.Pane(0, 0)->m_graphIndex, -2);
 }
@@ -144,7 +147,7 @@ void PanesTest::HiddenRowsGiveTheirSpaceBackAtTheNextPaint()
 
 void PanesTest::PaneKeysMoveBetweenShownPanes()
 {
-    CChildFrame& window = ShowDocument(3);
+    CChildFrame& window = ShowDocument(4);
     CMainFrame& frame = *m_app->MainFrame();
     QCOMPARE(window.ActiveView(), window.Pane(0, 0));
     const CQuorvaneView* order[] = {window.Pane(0, 1), window.Pane(1, 0), window.Pane(1, 1), window.Pane(0, 0)};
@@ -154,6 +157,12 @@ void PanesTest::PaneKeysMoveBetweenShownPanes()
     }
     frame.OnCommand(CMD_PREV_PANE);
     QCOMPARE(window.ActiveView(), window.Pane(1, 1));
+    // With three graphs the third fills the second row; its hidden neighbour is skipped.
+    CChildFrame& three = ShowDocument(3);
+    for (const CQuorvaneView* expected : {three.Pane(0, 1), three.Pane(1, 0), three.Pane(0, 0)}) {
+        frame.OnCommand(CMD_NEXT_PANE);
+        QCOMPARE(three.ActiveView(), expected);
+    }
 }
 
 void PanesTest::APanePrintsToPdf()

@@ -106,7 +106,8 @@ void RoutingTest::ContextMenuActsOnThatPanesDocument()
 
     QStringList items;
     ChooseFromContextMenu(*firstWindow.Pane(1, 0), 0, &items);
-    QCOMPARE(items, (QStringList{"32771 View Params", "32772 Analysis Params"}));
+    QCOMPARE(items, (QStringList{"32771 View Params", "32772 Analysis Params", "0 ", "57634 Copy Image",
+                                 "32790 Export PNG...", "32791 Export SVG...", "32792 Export CSV..."}));
     QCOMPARE(m_host.shown, (std::vector<const void*>{&first.Doc().m_viewParams}));
 
     items.clear();

@@ -147,11 +147,11 @@ void ShellTest::MenusOfADocumentWindow()
     QCOMPARE(menus["&File"],
              (QStringList{"57600 &New\tCtrl+N", "57601 &Open...\tCtrl+O", "57602 &Close", "57603 &Save\tCtrl+S",
                           "57604 Save &As...", "> &Export", "---", "32774 Set Analysis Params", "---",
-                          "57607 &Print...\tCtrl+P",
-                          "57609 Print Pre&view", "57606 P&rint Setup...", "---", "57616 Recent File", "---",
-                          "57665 E&xit"}));
+                          "57607 &Print...\tCtrl+P", "32794 Print A&ll Panes...", "57609 Print Pre&view",
+                          "57606 P&rint Setup...", "---", "57616 Recent File", "---", "57665 E&xit"}));
     QCOMPARE(menus["&Edit"], (QStringList{"57643 &Undo\tCtrl+Z", "---", "57635 Cu&t\tCtrl+X", "57634 &Copy\tCtrl+C",
-                                          "57637 &Paste\tCtrl+V"}));
+                                          "57637 &Paste\tCtrl+V", "---", "32790 Export &PNG...", "32791 Export S&VG...",
+                                          "32792 Export &CSV..."}));
     QCOMPARE(menus["&View"], (QStringList{"59393 &Status Bar", "&Console", "&Results", "> &Application Look", "---",
                                           "32777 Set View Params"}));
     QCOMPARE(menus["&Window"], (QStringList{"57648 &New Window", "131 &Windows..."}));
@@ -160,7 +160,7 @@ void ShellTest::MenusOfADocumentWindow()
     const QList<QAction*> file = bar.actions().front()->menu()->actions();
     const auto exports = std::find_if(file.begin(), file.end(), [](QAction* a) { return a->menu() != nullptr; });
     QVERIFY(exports != file.end());
-    QCOMPARE(Describe(*(*exports)->menu()), (QStringList{"32790 &SigMF Metadata"}));
+    QCOMPARE(Describe(*(*exports)->menu()), (QStringList{"32793 &Report...", "32795 &SigMF Metadata..."}));
 
     // Closing the last document window brings back the frame's own menu.
     frame.Documents().CloseDocument(*frame.Documents().Documents().front());
@@ -199,8 +199,10 @@ void ShellTest::ToolbarButtonsAndDisabledEditCommands()
     QCOMPARE(customize->menu()->actions().front()->data().toInt(), static_cast<int>(CMD_TOOLBAR_CUSTOMIZE));
     QCOMPARE(customize->menu()->actions().front()->text(), QStringLiteral("Customize..."));
 
-    for (int command : {CMD_EDIT_UNDO, CMD_EDIT_CUT, CMD_EDIT_COPY, CMD_EDIT_PASTE})
+    for (int command : {CMD_EDIT_UNDO, CMD_EDIT_CUT, CMD_EDIT_PASTE})
         QVERIFY(!frame.Actions().Action(command)->isEnabled());
+    // Copy takes the active pane's graph.
+    QVERIFY(frame.Actions().Action(CMD_EDIT_COPY)->isEnabled());
 
     // Taking a button off the toolbar is kept for the next start.
     frame.Actions().SetHiddenToolBarCommands({CMD_EDIT_CUT});

@@ -201,7 +201,9 @@ TEST(GraphPaint, SingleYValueIsWidenedByOneOnTheSideAwayFromZero)
         AddPoints(graph, {0, 100}, {c.y, c.y});
         Painted painted;
         PaintInto(graph, painted);
-        EXPECT_EQ(graph.m_plotRect, PANE_400_300);
+        // Labels such as "1e+20" may widen the left margin; the rows stay.
+        EXPECT_EQ(graph.m_plotRect.top, PANE_400_300.top);
+        EXPECT_EQ(graph.m_plotRect.bottom, PANE_400_300.bottom);
         EXPECT_NEAR((graph.m_yTop - c.high) * graph.m_yScale, 33, 1e-3);
         EXPECT_NEAR((graph.m_yTop - c.low) * graph.m_yScale, 250, 1e-3);
     }
@@ -338,7 +340,11 @@ TEST(GraphPaint, BandNamesNeedToBeStrictlyNarrowerThanTheirBand)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
-        Graph graph = StandardGraph();
+        // Data along the top and one point at the bottom right: the bottom left, where the
+        // names go, is free of traces.
+        Graph graph;
+        AddPoints(graph, {0, 100}, {10, 10}, "top");
+        AddPoints(graph, {100}, {0}, "corner");
         Painted layout;
         PaintInto(graph, layout);
         const Rgb colour = {10, 20, 30};
@@ -392,24 +398,62 @@ TEST(GraphPaint, BandsSplitThePlotBetweenTheirBoundaries)
     EXPECT_EQ(painted.surface.FindText("D2")->x, 300 + (90 - 2 * charW) / 2);
 }
 
-TEST(GraphPaint, LegendTakesOneLinePerTraceInTheTraceColour)
+TEST(GraphPaint, LegendTakesOneLinePerTraceInTheTraceColourAtTheTopRightWhenFree)
 {
+    // Flat traces along the bottom leave the top right corner free.
     Graph graph;
-    for (int i = 0; i < 12; ++i)
-        AddPoints(graph, {0, 100}, {0, 10}, i == 1 ? "" : "t" + std::to_string(i));
+    for (int i = 0; i < 6; ++i)
+        AddPoints(graph, {0, 100}, {0, 0}, i == 1 ? "" : "t" + std::to_string(i));
+    AddPoints(graph, {100}, {10}, "t6");
     Painted painted;
     PaintInto(graph, painted);
     const SurfaceCall* first = painted.surface.FindText("t0");
-    const SurfaceCall* twelfth = painted.surface.FindText("t11");
+    const SurfaceCall* seventh = painted.surface.FindText("t6");
     ASSERT_NE(first, nullptr);
-    ASSERT_NE(twelfth, nullptr);
+    ASSERT_NE(seventh, nullptr);
     EXPECT_EQ(first->x, 390 - 20 * (FONT_HEIGHT / 2));
     EXPECT_EQ(first->y, 33 + 10);
-    EXPECT_EQ(twelfth->x, first->x);
-    EXPECT_EQ(twelfth->y, first->y + 11 * FONT_HEIGHT);
+    EXPECT_EQ(seventh->x, first->x);
+    EXPECT_EQ(seventh->y, first->y + 6 * FONT_HEIGHT);
     EXPECT_EQ(first->colour, (Rgb{255, 0, 0}));
     EXPECT_EQ(painted.surface.FindText("t2")->colour, (Rgb{0, 0, 255}));
-    EXPECT_EQ(twelfth->colour, (Rgb{0, 0, 0}));
+    EXPECT_EQ(graph.m_plotRect, PANE_400_300);
+}
+
+TEST(GraphPaint, LegendMovesToWhereNoTraceRunsOrAboveThePlot)
+{
+    // A trace along the top: the legend leaves the top right for the free space below.
+    Graph low;
+    AddPoints(low, {0, 100}, {9, 9}, "along the top");
+    AddPoints(low, {0}, {0}, "floor");
+    AddPoints(low, {0}, {10}, "ceiling");
+    Painted lowPainted;
+    PaintInto(low, lowPainted);
+    const SurfaceCall* name = lowPainted.surface.FindText("along the top");
+    ASSERT_NE(name, nullptr);
+    EXPECT_GT(name->y, 33 + 10);
+    EXPECT_EQ(low.m_plotRect, PANE_400_300);
+
+    // Traces zigzagging over the whole plot leave no room: the names go in one line into a
+    // strip above the plot, which starts lower by that line.
+    Graph full;
+    std::vector<double> x, y;
+    for (int i = 0; i <= 200; ++i) {
+        x.push_back(i * 0.5);
+        y.push_back(i % 2 == 0 ? 0 : 10);
+    }
+    AddPoints(full, x, y, "zig");
+    AddPoints(full, x, y, "zag");
+    Painted fullPainted;
+    PaintInto(full, fullPainted);
+    const SurfaceCall* zig = fullPainted.surface.FindText("zig");
+    const SurfaceCall* zag = fullPainted.surface.FindText("zag");
+    ASSERT_NE(zig, nullptr);
+    ASSERT_NE(zag, nullptr);
+    EXPECT_EQ(zig->y, zag->y);
+    EXPECT_LT(zig->x, zag->x);
+    EXPECT_LE(zig->y + zig->font.height, full.m_plotRect.top);
+    EXPECT_GT(full.m_plotRect.top, PANE_400_300.top);
 }
 
 TEST(GraphPaint, SinglePointTraceDrawsNoLineButItsLegend)
@@ -429,7 +473,8 @@ TEST(GraphPaint, TinyPaneStillPaintsWithFontsOfAtLeastOnePixel)
     graph.SetTitle("Tiny");
     Painted painted;
     PaintInto(graph, painted, 8, 8);
-    EXPECT_EQ(painted.console, "idealPixStep = 1\n");
+    // The labels need wider margins than such a pane has.
+    EXPECT_EQ(painted.console, "idealPixStep = 1\nWindow [8, 8] [2, -3] too small for graph\n");
     std::vector<SurfaceCall> fonts = painted.surface.CallsOf(Kind::Font);
     ASSERT_FALSE(fonts.empty());
     fonts.pop_back();  // the surface's own font, restored

@@ -1,4 +1,6 @@
 #include "DemoGraph.h"
+#include "LegibilityCases.h"
+#include "graphs/TextBox.h"
 #include "graphs/GraphPalette.h"
 #include "graphs/qt/GraphImage.h"
 #include "graphs/qt/QtSurface.h"
@@ -58,7 +60,68 @@ int TracePixels(const QImage& image, const Graph& graph, int trace, Rgb colour)
     return found;
 }
 
+// Draws through a QtSurface and keeps the cell of every text as that surface measures it.
+class TextBoxSurface : public Surface {
+public:
+    explicit TextBoxSurface(QtSurface& surface) : m_surface(surface) {}
+
+    Rgb SelectPen(Rgb colour) override { return m_surface.SelectPen(colour); }
+    SurfaceFont SelectFont(const SurfaceFont& font) override
+    {
+        m_font = font;
+        return m_surface.SelectFont(font);
+    }
+    void SetTextColour(Rgb colour) override { m_surface.SetTextColour(colour); }
+    TextExtent GetTextExtent(const std::string& text) override { return m_surface.GetTextExtent(text); }
+    void TextOut(int x, int y, const std::string& text) override
+    {
+        Keep(x, y, text);
+        m_surface.TextOut(x, y, text);
+    }
+    void TextOutOverLines(int x, int y, const std::string& text) override
+    {
+        Keep(x, y, text);
+        m_surface.TextOutOverLines(x, y, text);
+    }
+    void MoveTo(int x, int y) override { m_surface.MoveTo(x, y); }
+    void LineTo(int x, int y) override { m_surface.LineTo(x, y); }
+
+    std::vector<std::pair<std::string, TextBox>> m_texts;
+
+private:
+    void Keep(int x, int y, const std::string& text)
+    {
+        m_texts.emplace_back(text, TextCell(x, y, m_surface.GetTextExtent(text), m_font.rotated));
+    }
+
+    QtSurface& m_surface;
+    SurfaceFont m_font;
+};
+
 }  // namespace
+
+TEST_F(GraphRender, NoTextCoversAnotherInArialAtAnyPaneSize)
+{
+    for (const GraphCase& g : GRAPHS)
+        for (const PaneSize& pane : PANES) {
+            SCOPED_TRACE(std::string(g.name) + " at " + std::to_string(pane.width) + "x" + std::to_string(pane.height));
+            Graph graph = g.make();
+            QImage image = WhiteImage(pane.width, pane.height);
+            QPainter painter(&image);
+            QtSurface qt(painter);
+            TextBoxSurface surface(qt);
+            graph.Paint(surface, 0, 0, pane.width, pane.height);
+            ASSERT_FALSE(surface.m_texts.empty());
+            for (size_t i = 0; i < surface.m_texts.size(); ++i) {
+                const auto& [text, box] = surface.m_texts[i];
+                EXPECT_TRUE(box.left >= 0 && box.top >= 0 && box.right <= pane.width && box.bottom <= pane.height)
+                    << text;
+                for (size_t j = i + 1; j < surface.m_texts.size(); ++j)
+                    EXPECT_FALSE(box.Overlaps(surface.m_texts[j].second))
+                        << "\"" << surface.m_texts[j].first << "\" over \"" << text << "\"";
+            }
+        }
+}
 
 TEST_F(GraphRender, ArialIsAvailableAndFontsHaveTheCellHeightAsked)
 {

@@ -1,4 +1,4 @@
-#include "cli/Report.h"
+#include "report/Report.h"
 
 #include "document/QuorvaneDoc.h"
 #include "graphs/Graph.h"
@@ -134,6 +134,8 @@ void ProvideRuntimeFolder()
     }
 }
 
+} // namespace
+
 bool WriteTextFile(const std::string& path, const std::string& text, std::string* error)
 {
     const std::string temporary = path + ".part";
@@ -156,7 +158,6 @@ bool WriteTextFile(const std::string& path, const std::string& text, std::string
     return !ec;
 }
 
-} // namespace
 
 std::string SummaryJson(const CQuorvaneDoc& doc, const std::string& file, bool accepted)
 {
@@ -203,7 +204,9 @@ bool WriteReport(CQuorvaneDoc& doc, const std::string& file, bool accepted, cons
                 return false;
         }
     }
-    if (!options.jsonPath.empty())
-        return WriteTextFile(options.jsonPath, SummaryJson(doc, file, accepted), error);
+    if (!options.jsonPath.empty() && !WriteTextFile(options.jsonPath, SummaryJson(doc, file, accepted), error))
+        return false;
+    if (!options.consolePath.empty())
+        return WriteTextFile(options.consolePath, options.consoleText, error);
     return true;
 }
