@@ -1,6 +1,7 @@
 #include "symbol/SymbolAnalysis.h"
 
 #include "graphs/Graph.h"
+#include "platform/StageClock.h"
 #include "platform/Trace.h"
 #include "symbol/FirFilter.h"
 #include "symbol/SymbolText.h"
@@ -202,15 +203,19 @@ bool SymbolAnalysis::Run(int ce, int rateCorrection, Graph* fftGraph, double swe
     m_rotate = LoRotation();
     if (!Derotate())
         return false;
+    StageMark("delay and rotation");
 
     double centre = sweepCentre;
     if (sweepRange >= 0.5)
         centre = SweepPpm(sweepRange, centre);
+    StageMark("sweep");
 
     m_rotate = LoRotation(); // the rotation depends on m_ppm
     if (!Derotate())
         return false;
+    StageMark("rotation at the swept rate");
     RefineRate();
+    StageMark("refined rate and detection");
     if (UsingRefined()) {
         m_rotate = LoRotation();
         if (!Derotate())
@@ -222,12 +227,14 @@ bool SymbolAnalysis::Run(int ce, int rateCorrection, Graph* fftGraph, double swe
     const int start = CorrelationStart();
     const int length = UsableLength();
     MeasureNoise(start, length, std::fmod(m_symRepeat * 0.5 + RealignInUse(), m_symRepeat));
+    StageMark("noise measurement");
     if (rateCorrection != 0 && m_sweepGraph) {
         const double rate = SampleRate();
         m_sweepGraph->SetTitle(
             Formatted("WARNING Sample rate = %6.0f CORRECTED from %6.0f", rate, rate - rateCorrection));
     }
     FftCorrelate(start, length, fftGraph, false, centre, std::fmod(2 * m_symRepeat - RealignInUse(), m_symRepeat));
+    StageMark("FFT correlation");
     ReportRefinement();
     return true;
 }

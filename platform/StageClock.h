@@ -1,0 +1,10 @@
+// Wall time per stage of an analysis, to see where the time goes. Silent unless the
+// environment variable QUORVANE_STAGE_TIMES is set (to anything); then every mark writes
+// "stage: <name> <seconds>" to stderr, the seconds since the previous mark (or since
+// StageClockStart). The console account on stdout never changes.
+#pragma once
+
+// Starts the clock afresh: the next mark counts from here.
+void StageClockStart();
+// Ends the stage `name` here and starts the next one.
+void StageMark(const char* name);
