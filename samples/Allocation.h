@@ -6,6 +6,7 @@
 #include "platform/Trace.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <new>
 
@@ -24,6 +25,29 @@ template <typename T>
 std::unique_ptr<T[]> TryAllocateUncleared(size_t count, const char* what)
 {
     std::unique_ptr<T[]> values(new (std::nothrow) T[count]);
+    if (!values)
+        Trace("Error: no memory for %s (%zu values)\n", what, count);
+    return values;
+}
+
+// Memory from malloc-family allocation, for the long arrays below.
+struct LargeArrayFree {
+    void operator()(void* values) const noexcept { std::free(values); }
+};
+template <typename T>
+using LargeArray = std::unique_ptr<T[], LargeArrayFree>;
+
+// `bytes` (at least one) of uninitialised memory, or null. Blocks of megabytes are aligned
+// and advised onto huge pages: a buffer the size of a long recording then costs a few
+// thousand page faults instead of hundreds of thousands.
+void* AllocateLarge(size_t bytes);
+
+// `count` uninitialised values of a trivial type, on huge pages when large, or null after
+// the console line naming `what`.
+template <typename T>
+LargeArray<T> TryAllocateLarge(size_t count, const char* what)
+{
+    LargeArray<T> values(count <= static_cast<size_t>(-1) / sizeof(T) ? static_cast<T*>(AllocateLarge(count * sizeof(T))) : nullptr);
     if (!values)
         Trace("Error: no memory for %s (%zu values)\n", what, count);
     return values;

@@ -3,6 +3,7 @@
 #include "graphs/Graph.h"
 #include "platform/StageClock.h"
 #include "platform/Trace.h"
+#include "platform/WorkerPool.h"
 #include "symbol/FirFilter.h"
 #include "symbol/SymbolText.h"
 
@@ -116,6 +117,9 @@ double SymbolAnalysis::LoRotation() const
 
 namespace {
 
+// Samples below which rotating on more than one thread does not pay.
+constexpr size_t ROTATION_RUN = 65536;
+
 // floor(v + 0.5) kept within the 16-bit range the analysis works in (never -32768). A
 // rotated pair of 16-bit samples stays below 46341 in magnitude, so the conversion to 32
 // bits is exact; truncation adjusted downwards is floor. Written without branches so that
@@ -186,8 +190,15 @@ bool SymbolAnalysis::Derotate()
             return false;
         }
     }
-    RotatePair(m_delayed[0]->m_samples.get(), m_delayed[1]->m_samples.get(), m_rotated[0]->m_samples.get(),
-               m_rotated[1]->m_samples.get(), static_cast<size_t>(n), c, s);
+    // Each sample on its own: runs on the worker threads give the same samples.
+    const size_t samples = static_cast<size_t>(n);
+    const size_t runs = std::min<size_t>(samples / ROTATION_RUN + 1, static_cast<size_t>(WorkerThreads()));
+    ParallelFor(runs, [&](size_t run) {
+        const size_t from = RunStart(samples, runs, run);
+        RotatePair(m_delayed[0]->m_samples.get() + from, m_delayed[1]->m_samples.get() + from,
+                   m_rotated[0]->m_samples.get() + from, m_rotated[1]->m_samples.get() + from,
+                   RunStart(samples, runs, run + 1) - from, c, s);
+    });
     return true;
 }
 
