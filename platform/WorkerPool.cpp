@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -15,8 +16,7 @@ namespace {
 
 constexpr int MAX_THREADS = 256;
 
-// The calling thread takes part in every loop; the pool holds the other threads. One loop
-// runs at a time: a second caller waits for the first to finish.
+// The calling thread takes part in every loop; the pool holds the other threads.
 class WorkerPool {
 public:
     explicit WorkerPool(int threads)
@@ -39,9 +39,10 @@ public:
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
+    size_t Threads() const { return m_workers.size() + 1; }
+
     void Run(size_t count, const std::function<void(size_t)>& task)
     {
-        std::lock_guard caller(m_callerMutex);
         {
             std::lock_guard lock(m_mutex);
             m_task = &task;
@@ -100,7 +101,6 @@ private:
     }
 
     std::vector<std::thread> m_workers;
-    std::mutex m_callerMutex;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;
@@ -115,11 +115,12 @@ private:
 
 thread_local bool WorkerPool::t_inTask = false;
 
-WorkerPool& Pool()
-{
-    static WorkerPool pool(WorkerThreads());
-    return pool;
-}
+std::atomic<int> g_threads{0}; // 0 until decided
+
+// One loop runs at a time: a second caller waits for the first to finish. The pool is
+// made on first use and again when the thread count changed.
+std::mutex g_poolMutex;
+std::unique_ptr<WorkerPool> g_pool;
 
 } // namespace
 
@@ -137,8 +138,19 @@ int ThreadsFromSetting(const char* setting, unsigned int hardware)
 
 int WorkerThreads()
 {
-    static const int threads = ThreadsFromSetting(std::getenv("QUORVANE_THREADS"), std::thread::hardware_concurrency());
+    int threads = g_threads.load(std::memory_order_relaxed);
+    if (threads == 0) {
+        int undecided = 0;
+        g_threads.compare_exchange_strong(
+            undecided, ThreadsFromSetting(std::getenv("QUORVANE_THREADS"), std::thread::hardware_concurrency()));
+        threads = g_threads.load(std::memory_order_relaxed);
+    }
     return threads;
+}
+
+void SetWorkerThreads(int threads)
+{
+    g_threads.store(std::clamp(threads, 1, MAX_THREADS), std::memory_order_relaxed);
 }
 
 void ParallelFor(size_t count, const std::function<void(size_t)>& task)
@@ -159,7 +171,13 @@ void ParallelFor(size_t count, const std::function<void(size_t)>& task)
             std::rethrow_exception(error);
         return;
     }
-    Pool().Run(count, task);
+    std::lock_guard lock(g_poolMutex);
+    const auto threads = static_cast<size_t>(WorkerThreads());
+    if (!g_pool || g_pool->Threads() != threads) {
+        g_pool.reset();
+        g_pool = std::make_unique<WorkerPool>(static_cast<int>(threads));
+    }
+    g_pool->Run(count, task);
 }
 
 size_t RunStart(size_t count, size_t pieces, size_t run)

@@ -10,6 +10,9 @@
 // Threads the analysis runs on: QUORVANE_THREADS when it holds a whole number from 1 on
 // (1 runs everything on the calling thread), else every thread the hardware offers.
 int WorkerThreads();
+// Overrides that choice (kept within 1 .. 256) for the loops that start from now on; for
+// tests and for a front end's own option. Not while a loop runs.
+void SetWorkerThreads(int threads);
 
 // What a QUORVANE_THREADS value asks for, given the hardware's thread count (0 when unknown):
 // the value when it is a whole number of at least 1 (at most 256), else the hardware's

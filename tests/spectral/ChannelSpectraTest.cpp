@@ -113,8 +113,9 @@ TEST(ChannelSpectra, SegmentsStartEveryHalfLengthAndNeverEndOnTheLastSample)
             EXPECT_EQ(std::memcmp(frame.data(), kept.data(), frame.size() * sizeof(float)), 0)
                 << "segment " << s << " of " << c.samples << " samples";
             // The buffer keeps the last segment's transform.
-            if (s + 1 == c.segments)
+            if (s + 1 == c.segments) {
                 EXPECT_EQ(std::memcmp(spectra->m_fftBuffer.get(), frame.data(), 2 * n * sizeof(float)), 0);
+            }
         }
     }
 }
