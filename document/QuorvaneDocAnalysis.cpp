@@ -4,6 +4,7 @@
 #include "graphs/Graph.h"
 #include "platform/StageClock.h"
 #include "platform/Trace.h"
+#include "samples/Allocation.h"
 #include "spectral/ChannelSpectra.h"
 #include "symbol/ChannelRms.h"
 #include "symbol/SymbolAnalysis.h"
@@ -76,6 +77,8 @@ void CQuorvaneDoc::RunAnalysis(double peak)
     m_analysis.m_lineSpectraOn = symbolSpectra;
     m_analysis.m_loRotation = m_analysis.m_symbolAnalysis->LoRotation();
     RebuildSpectrumGraphs(true);
+    // Buffers freed on the way served the later stages; what is left goes back to the system.
+    TrimLargeBlocks();
     StageMark("spectrum graphs");
 }
 

@@ -6,7 +6,6 @@
 #include "platform/Trace.h"
 
 #include <cstddef>
-#include <cstdlib>
 #include <memory>
 #include <new>
 
@@ -30,17 +29,22 @@ std::unique_ptr<T[]> TryAllocateUncleared(size_t count, const char* what)
     return values;
 }
 
-// Memory from malloc-family allocation, for the long arrays below.
+// `bytes` (at least one) of uninitialised memory, or null. Blocks of megabytes are aligned
+// to huge pages and advised onto them: a buffer the size of a long recording then costs a
+// few thousand page faults instead of hundreds of thousands. Such blocks are kept when
+// released and handed out again (split to fit) until TrimLargeBlocks, so that one stage's
+// freed buffers serve the next without the kernel clearing new pages.
+void* AllocateLarge(size_t bytes);
+// Releases memory from AllocateLarge (or from malloc).
+void ReleaseLarge(void* memory);
+// Returns the kept blocks to the system; the analysis calls it when it is done.
+void TrimLargeBlocks();
+
 struct LargeArrayFree {
-    void operator()(void* values) const noexcept { std::free(values); }
+    void operator()(void* values) const noexcept { ReleaseLarge(values); }
 };
 template <typename T>
 using LargeArray = std::unique_ptr<T[], LargeArrayFree>;
-
-// `bytes` (at least one) of uninitialised memory, or null. Blocks of megabytes are aligned
-// and advised onto huge pages: a buffer the size of a long recording then costs a few
-// thousand page faults instead of hundreds of thousands.
-void* AllocateLarge(size_t bytes);
 
 // `count` uninitialised values of a trivial type, on huge pages when large, or null after
 // the console line naming `what`.

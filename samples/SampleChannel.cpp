@@ -4,32 +4,18 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sys/mman.h>
 
 namespace {
-constexpr size_t HUGE_PAGE_BYTES = size_t(2) << 20;
-}
-
-void* AllocateLarge(size_t bytes)
-{
-    bytes = std::max<size_t>(bytes, 1);
-    if (bytes < 2 * HUGE_PAGE_BYTES)
-        return std::malloc(bytes);
-    if (bytes > static_cast<size_t>(-1) - HUGE_PAGE_BYTES)
-        return nullptr;
-    const size_t rounded = (bytes + HUGE_PAGE_BYTES - 1) / HUGE_PAGE_BYTES * HUGE_PAGE_BYTES;
-    void* memory = std::aligned_alloc(HUGE_PAGE_BYTES, rounded);
-    if (memory)
-        ::madvise(memory, rounded, MADV_HUGEPAGE);
-    return memory;
-}
+// Below this, zeroed arrays come from calloc, which knows when its memory is clear already.
+constexpr size_t SMALL_BYTES = size_t(4) << 20;
+} // namespace
 
 SampleArray AllocateSamples(size_t count, SampleFill fill)
 {
     const size_t bytes = std::max<size_t>(count, 1) * sizeof(int16_t);
     if (bytes / sizeof(int16_t) < count)
         return nullptr;
-    if (fill == SampleFill::Zeroed && bytes < 2 * HUGE_PAGE_BYTES)
+    if (fill == SampleFill::Zeroed && bytes < SMALL_BYTES)
         return SampleArray(static_cast<int16_t*>(std::calloc(1, bytes)));
     void* memory = AllocateLarge(bytes);
     if (memory && fill == SampleFill::Zeroed)
