@@ -133,8 +133,9 @@ private:
     // Segment `frame` remade, notched, inverse-transformed and scaled by 1/m_fftLength.
     void InverseSegment(size_t frame, float* buffer) const;
     // Overlap-adds the blocks [first, end) of hop samples into rebuilt (interleaved I/Q)
-    // from `frames` inverse transforms; returns the largest magnitude written.
-    float RebuildBlocks(size_t first, size_t end, size_t frames, float* rebuilt) const;
+    // from `frames` inverse transforms; largest receives the largest magnitude written.
+    // False when its working memory cannot be had.
+    bool RebuildBlocks(size_t first, size_t end, size_t frames, float* rebuilt, float& largest) const;
 
     std::unique_ptr<float[]> m_window; // the segments' Hann window, m_fftLength values
     std::unique_ptr<float[]> m_gains;  // the response gains per transform bin, or null

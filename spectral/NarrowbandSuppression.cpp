@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <new>
 #include <vector>
 
 namespace {
@@ -134,7 +135,7 @@ void ChannelSpectra::InverseSegment(size_t frame, float* buffer) const
     }
 }
 
-float ChannelSpectra::RebuildBlocks(size_t first, size_t end, size_t frames, float* rebuilt) const
+bool ChannelSpectra::RebuildBlocks(size_t first, size_t end, size_t frames, float* rebuilt, float& largest) const
 {
     // Block b (hop samples from b x hop on) is the second half of frame b - 1 plus the first
     // half of frame b; block 0 has only the first, block `frames` only the second. The
@@ -142,16 +143,18 @@ float ChannelSpectra::RebuildBlocks(size_t first, size_t end, size_t frames, flo
     // overlap-add that writes it first would.
     const size_t n = static_cast<size_t>(m_fftLength);
     const size_t hop = static_cast<size_t>(m_hop);
-    std::vector<float> previous(2 * n);
-    std::vector<float> current(2 * n);
+    largest = 0.0f;
+    std::unique_ptr<float[]> previous(new (std::nothrow) float[2 * n]);
+    std::unique_ptr<float[]> current(new (std::nothrow) float[2 * n]);
+    if (!previous || !current)
+        return false;
     if (first > 0)
-        InverseSegment(first - 1, previous.data());
-    float largest = 0.0f;
+        InverseSegment(first - 1, previous.get());
     for (size_t b = first; b < end; ++b) {
         float* sample = rebuilt + 2 * b * hop;
-        const float* tail = previous.data() + 2 * hop;
+        const float* tail = previous.get() + 2 * hop;
         if (b < frames)
-            InverseSegment(b, current.data());
+            InverseSegment(b, current.get());
         for (size_t j = 0; j < hop; ++j) {
             float re = 0.0f;
             float im = 0.0f;
@@ -170,7 +173,7 @@ float ChannelSpectra::RebuildBlocks(size_t first, size_t end, size_t frames, flo
         }
         previous.swap(current);
     }
-    return largest;
+    return true;
 }
 
 void ChannelSpectra::SuppressNarrowband(std::span<std::unique_ptr<SampleChannel>> out, int count, int16_t peak,
@@ -198,10 +201,17 @@ void ChannelSpectra::SuppressNarrowband(std::span<std::unique_ptr<SampleChannel>
     }
     const size_t runs = std::min(blocks, static_cast<size_t>(WorkerThreads()) * RUNS_PER_THREAD);
     std::vector<float> largestOfRun(runs);
+    std::vector<char> rebuiltRun(runs);
     ParallelFor(runs, [&](size_t run) {
-        largestOfRun[run] =
-            RebuildBlocks(RunStart(blocks, runs, run), RunStart(blocks, runs, run + 1), frames, rebuilt.get());
+        rebuiltRun[run] = RebuildBlocks(RunStart(blocks, runs, run), RunStart(blocks, runs, run + 1), frames,
+                                        rebuilt.get(), largestOfRun[run]);
     });
+    if (std::find(rebuiltRun.begin(), rebuiltRun.end(), 0) != rebuiltRun.end()) {
+        Trace("Error: no memory for the inverse transforms of the rebuild\n");
+        if (mask)
+            *mask = nullptr;
+        return;
+    }
     const float largest = *std::max_element(largestOfRun.begin(), largestOfRun.end());
 
     // A silent rebuild has no largest sample to scale to.
