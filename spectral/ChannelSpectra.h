@@ -92,7 +92,6 @@ public:
     int m_binCount = 0;             // bins of m_spectrum: m_fftLength (I/Q) or m_fftLength/2
     int m_hop = 0;                  // samples between segment starts, m_fftLength/2
     // One transform (m_fftLength complex points); after construction the last segment's.
-    // Narrowband suppression reuses it as scratch.
     std::unique_ptr<float[]> m_fftBuffer;
     // m_fftLength values, 1 keep, 0 notched, transform order; set by the clipping estimate.
     std::unique_ptr<float[]> m_notchMask;
