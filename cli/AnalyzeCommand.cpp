@@ -7,6 +7,7 @@
 #include "document/QuorvaneDoc.h"
 #include "document/SigmfMeta.h"
 #include "document/SharedState.h"
+#include "platform/StageClock.h"
 
 #include <CLI/CLI.hpp>
 
@@ -38,6 +39,7 @@ private:
         // "Set View Defaults" would.
         m_options.Apply(application.m_analysisDefaults);
         m_options.Apply(application.m_viewDefaults);
+        StageClockStart();
         CQuorvaneDoc doc;
         if (const int code = OpenForCommand(doc, m_files[0], m_open); code != EXIT_DONE)
             return code;
@@ -46,6 +48,7 @@ private:
         if (m_options.HasViewOptions())
             doc.OnViewParams(m_options);
         const int code = FinishReport(doc, m_files[0], m_report);
+        StageMark("images, JSON and console");
         std::string error;
         if (code == EXIT_DONE && m_sigmf && !WriteSigmfMeta(doc, m_files[0], "quorvane-cli analyze", &error))
             return Fail("--sigmf: " + error);

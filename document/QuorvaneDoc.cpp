@@ -3,6 +3,7 @@
 #include "document/SharedState.h"
 #include "document/WavFile.h"
 #include "platform/Archive.h"
+#include "samples/Allocation.h"
 #include "spectral/ChannelSpectra.h"
 #include "spectral/SpectrumGraph.h"
 #include "symbol/SymbolAnalysis.h"
@@ -33,6 +34,7 @@ void CQuorvaneDoc::ClearRecording()
     ClearGraphSlots();
     FreeAnalysis();
     m_recording.ClearChannels();
+    TrimLargeBlocks(); // the freed channels' memory goes back to the system
 }
 
 bool CQuorvaneDoc::Serialize(Archive& archive)

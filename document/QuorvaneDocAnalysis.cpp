@@ -2,7 +2,9 @@
 #include "document/QuorvaneDoc.h"
 
 #include "graphs/Graph.h"
+#include "platform/StageClock.h"
 #include "platform/Trace.h"
+#include "samples/Allocation.h"
 #include "spectral/ChannelSpectra.h"
 #include "symbol/ChannelRms.h"
 #include "symbol/SymbolAnalysis.h"
@@ -12,8 +14,10 @@
 
 void CQuorvaneDoc::RunAnalysis(double peak)
 {
+    StageMark("reading");
     FreeAnalysis();
     RemoveDcOffsets();
+    StageMark("statistics and DC removal");
     if (m_recording.m_channelCount == 0)
         return;
 
@@ -30,20 +34,24 @@ void CQuorvaneDoc::RunAnalysis(double peak)
                                                  m_analysis.m_narrowSuppression, m_recording.m_hereCalibration.get(), nullptr,
                                                  m_recording.m_responseCalibration.get());
     m_slots.m_spectrumSlot = m_slots.m_slotCount++;
+    StageMark("spectra");
 
     ChannelSpectra* symbolSpectra = m_analysis.m_spectra.get();
     if (m_analysis.m_narrowSuppression) {
         const int clippings = m_analysis.m_spectra->EstimateClipping(m_analysisParams.m_carrierNotchLevel);
         m_analysis.m_clippings = clippings;
+        StageMark("clipping estimate");
         const float* mask = nullptr;
         // The peak travels as a 16-bit value.
         const int16_t suppressedPeak = static_cast<int16_t>(static_cast<int32_t>(std::trunc(peak)));
         m_analysis.m_spectra->SuppressNarrowband(m_analysis.m_suppressed, m_recording.m_channelCount, suppressedPeak, &mask);
+        StageMark("suppression and rebuild");
         const ChannelSpan suppressed(m_analysis.m_suppressed.data(), m_analysis.m_suppressed.size());
         if (m_analysis.m_suppressed[0]) {
             m_analysis.m_suppressedSpectra = std::make_unique<ChannelSpectra>(suppressed, m_recording.m_channelCount, fftLength,
                                                                    m_recording.m_centreFrequency, false, m_recording.m_hereCalibration.get(),
                                                                    mask, nullptr);
+            StageMark("suppressed spectra");
             m_slots.m_suppressedSpectrumSlot = m_slots.m_slotCount++;
             CreateSymbolAnalysis(suppressed);
             symbolSpectra = m_analysis.m_suppressedSpectra.get();
@@ -69,6 +77,9 @@ void CQuorvaneDoc::RunAnalysis(double peak)
     m_analysis.m_lineSpectraOn = symbolSpectra;
     m_analysis.m_loRotation = m_analysis.m_symbolAnalysis->LoRotation();
     RebuildSpectrumGraphs(true);
+    // Buffers freed on the way served the later stages; what is left goes back to the system.
+    TrimLargeBlocks();
+    StageMark("spectrum graphs");
 }
 
 int ChooseFftLength(double sampleRate, int32_t sampleCount, double rawFftBandwidth)

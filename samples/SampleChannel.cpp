@@ -1,28 +1,24 @@
 #include "samples/SampleChannel.h"
 
+#include "samples/Allocation.h"
+
 #include <algorithm>
 #include <cstring>
-#include <sys/mman.h>
 
 namespace {
-constexpr size_t HUGE_PAGE_BYTES = size_t(2) << 20;
-}
+// Below this, zeroed arrays come from calloc, which knows when its memory is clear already.
+constexpr size_t SMALL_BYTES = size_t(4) << 20;
+} // namespace
 
 SampleArray AllocateSamples(size_t count, SampleFill fill)
 {
     const size_t bytes = std::max<size_t>(count, 1) * sizeof(int16_t);
     if (bytes / sizeof(int16_t) < count)
         return nullptr;
-    if (bytes < 2 * HUGE_PAGE_BYTES) {
-        void* memory = fill == SampleFill::Zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
-        return SampleArray(static_cast<int16_t*>(memory));
-    }
-    const size_t rounded = (bytes + HUGE_PAGE_BYTES - 1) / HUGE_PAGE_BYTES * HUGE_PAGE_BYTES;
-    void* memory = std::aligned_alloc(HUGE_PAGE_BYTES, rounded);
-    if (!memory)
-        return nullptr;
-    ::madvise(memory, rounded, MADV_HUGEPAGE);
-    if (fill == SampleFill::Zeroed)
+    if (fill == SampleFill::Zeroed && bytes < SMALL_BYTES)
+        return SampleArray(static_cast<int16_t*>(std::calloc(1, bytes)));
+    void* memory = AllocateLarge(bytes);
+    if (memory && fill == SampleFill::Zeroed)
         std::memset(memory, 0, bytes);
     return SampleArray(static_cast<int16_t*>(memory));
 }

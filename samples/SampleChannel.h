@@ -9,18 +9,18 @@
 #include <memory>
 #include <span>
 
-// Sample arrays come from malloc-family allocation so that long recordings can sit on
-// huge pages (see AllocateSamples).
+// Sample arrays come from AllocateLarge (samples/Allocation.h) so that long recordings sit
+// on huge pages and reuse the memory of freed ones.
+void ReleaseLarge(void* memory);
 struct SampleArrayFree {
-    void operator()(int16_t* samples) const noexcept { std::free(samples); }
+    void operator()(int16_t* samples) const noexcept { ReleaseLarge(samples); }
 };
 using SampleArray = std::unique_ptr<int16_t[], SampleArrayFree>;
 
 enum class SampleFill { Zeroed, Uninitialised };
 
 // Room for `count` samples (at least one), or null when the memory cannot be had. Arrays
-// of megabytes are aligned and advised onto huge pages: a 400,000,000-frame recording
-// then costs a few thousand page faults instead of hundreds of thousands.
+// of megabytes come from AllocateLarge: on huge pages, reusing freed arrays' memory.
 SampleArray AllocateSamples(size_t count, SampleFill fill);
 
 class SampleChannel {

@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   libfftw3-dev
   imagemagick
-  python3 time
+  python3 python3-numpy python3-scipy time
   xdotool poppler-utils
 )
 

@@ -1,8 +1,9 @@
 #include "spectral/ChannelSpectra.h"
 
 #include "calibration/CalibrationTable.h"
-#include "spectral/Fft.h"
+#include "platform/WorkerPool.h"
 #include "samples/Allocation.h"
+#include "spectral/Fft.h"
 
 #include <algorithm>
 #include <bit>
@@ -15,6 +16,8 @@ namespace {
 // length the reader allows; a gain of 100 dB (1e10 in power) keeps them below the float
 // maximum of 3.4e38.
 constexpr double RESPONSE_LIMIT_DB = 100.0;
+// Working memory for the segments transformed side by side in one round.
+constexpr size_t ROUND_BYTES = size_t{8} << 20;
 
 const int16_t* SamplesOf(const SampleChannel* channel)
 {
@@ -155,12 +158,11 @@ std::unique_ptr<float[]> ChannelSpectra::ResponseGains(CalibrationTable& respons
     return gains;
 }
 
-void ChannelSpectra::FillSegment(const SampleChannel* first, const SampleChannel* second, size_t start,
-                                 float* buffer) const
+void ChannelSpectra::FillSegment(size_t start, float* buffer) const
 {
     const size_t n = static_cast<size_t>(m_fftLength);
-    const int16_t* real = first->m_samples.get() + start;
-    if (second) {
+    const int16_t* real = m_frameChannels[0]->m_samples.get() + start;
+    if (const SampleChannel* second = m_frameChannels[1]) {
         const int16_t* imaginary = second->m_samples.get() + start;
         for (size_t i = 0; i < n; ++i) {
             buffer[2 * i] = real[i];
@@ -174,28 +176,66 @@ void ChannelSpectra::FillSegment(const SampleChannel* first, const SampleChannel
     }
 }
 
-void ChannelSpectra::Accumulate(const SampleChannel* first, const SampleChannel* second, size_t segments,
-                                const float* window, const float* gains)
+void ChannelSpectra::SegmentTransform(size_t segment, float* buffer) const
 {
     const size_t n = static_cast<size_t>(m_fftLength);
-    const size_t bins = static_cast<size_t>(m_binCount);
-    float* spectrum = m_spectrum.get();
-    for (size_t segment = 0; segment < segments; ++segment) {
-        // With a frame store each segment is transformed in its own place there, saving a copy.
-        float* buffer = m_storedFrames ? m_storedFrames.get() + segment * 2 * n : m_fftBuffer.get();
-        FillSegment(first, second, segment * static_cast<size_t>(m_hop), buffer);
-        Fft(buffer, n, window);
-        if (gains) {
-            for (size_t i = 0; i < n; ++i) {
-                buffer[2 * i] *= gains[i];
-                buffer[2 * i + 1] *= gains[i];
-            }
+    FillSegment(segment * static_cast<size_t>(m_hop), buffer);
+    Fft(buffer, n, m_window.get());
+    if (const float* gains = m_gains.get()) {
+        for (size_t i = 0; i < n; ++i) {
+            buffer[2 * i] *= gains[i];
+            buffer[2 * i + 1] *= gains[i];
         }
-        for (size_t i = 0; i < bins; ++i)
-            spectrum[i] += buffer[2 * i] * buffer[2 * i] + buffer[2 * i + 1] * buffer[2 * i + 1];
     }
-    if (m_storedFrames && segments > 0)
-        std::memcpy(m_fftBuffer.get(), m_storedFrames.get() + (segments - 1) * 2 * n, 2 * n * sizeof(float));
+}
+
+void ChannelSpectra::Accumulate(size_t segments)
+{
+    // Rounds of a few segments: the workers transform them side by side and turn them into
+    // powers, then the powers are added into the spectrum one segment after another, the
+    // workers sharing out the bins. Every bin so sums its segments in segment order.
+    const size_t n = static_cast<size_t>(m_fftLength);
+    const size_t bins = static_cast<size_t>(m_binCount);
+    const size_t threads = static_cast<size_t>(WorkerThreads());
+    const size_t bytesPerSegment = (2 * n + bins) * sizeof(float);
+    const size_t batch =
+        std::clamp<size_t>(ROUND_BYTES / bytesPerSegment, 1, std::max<size_t>(8 * threads, 1));
+    const size_t slots = std::min(batch, segments);
+    std::unique_ptr<float[]> transforms = TryAllocateUncleared<float>(2 * n * slots, "the FFT segments");
+    std::unique_ptr<float[]> powers = TryAllocateUncleared<float>(bins * slots, "the FFT segments");
+    if (!transforms || !powers) {
+        // One segment at a time in the FFT buffer: slower, the same sums.
+        for (size_t segment = 0; segment < segments; ++segment) {
+            float* buffer = m_fftBuffer.get();
+            SegmentTransform(segment, buffer);
+            for (size_t i = 0; i < bins; ++i)
+                m_spectrum[i] += buffer[2 * i] * buffer[2 * i] + buffer[2 * i + 1] * buffer[2 * i + 1];
+        }
+        return;
+    }
+    float* spectrum = m_spectrum.get();
+    const size_t binRuns = std::min(bins, threads);
+    for (size_t first = 0; first < segments; first += slots) {
+        const size_t count = std::min(slots, segments - first);
+        ParallelFor(count, [&](size_t slot) {
+            float* buffer = transforms.get() + slot * 2 * n;
+            float* power = powers.get() + slot * bins;
+            SegmentTransform(first + slot, buffer);
+            for (size_t i = 0; i < bins; ++i)
+                power[i] = buffer[2 * i] * buffer[2 * i] + buffer[2 * i + 1] * buffer[2 * i + 1];
+        });
+        ParallelFor(binRuns, [&](size_t run) {
+            const size_t from = RunStart(bins, binRuns, run);
+            const size_t to = RunStart(bins, binRuns, run + 1);
+            for (size_t slot = 0; slot < count; ++slot) {
+                const float* power = powers.get() + slot * bins;
+                for (size_t i = from; i < to; ++i)
+                    spectrum[i] += power[i];
+            }
+        });
+        if (first + count == segments)
+            std::memcpy(m_fftBuffer.get(), transforms.get() + (count - 1) * 2 * n, 2 * n * sizeof(float));
+    }
 }
 
 void ChannelSpectra::Build(const SampleChannel* first, const SampleChannel* second, int fftLength,
@@ -204,7 +244,7 @@ void ChannelSpectra::Build(const SampleChannel* first, const SampleChannel* seco
     FitLength(fftLength, notchMask);
     const int n = m_fftLength;
     const size_t length = static_cast<size_t>(n);
-    std::unique_ptr<float[]> gains = responseCalibration ? ResponseGains(*responseCalibration) : nullptr;
+    m_gains = responseCalibration ? ResponseGains(*responseCalibration) : nullptr;
     if (notchMask) {
         m_displayMask = CopyOf(notchMask, length, "the display mask");
         if (m_displayMask)
@@ -215,21 +255,27 @@ void ChannelSpectra::Build(const SampleChannel* first, const SampleChannel* seco
     // the last sample. None at all for a recording of n samples or fewer.
     const size_t segments =
         m_sampleCount > n ? static_cast<size_t>(m_sampleCount - n - 1) / static_cast<size_t>(m_hop) + 1 : 0;
-    if (storeFrames && segments > 0)
-        m_storedFrames = TryAllocateUncleared<float>(2 * length * segments, "the stored FFT frames");
 
-    const std::unique_ptr<float[]> window = MakeFftWindow(n, 0, 0);
+    m_window = MakeFftWindow(n, 0, 0);
     m_fftBuffer = TryAllocate<float>(2 * length, "the FFT buffer");
     m_spectrum = TryAllocate<float>(static_cast<size_t>(m_binCount), "the spectrum");
     if (!m_fftBuffer || !m_spectrum) {
         // No spectrum to show: nothing downstream reads bins that are not there.
         m_spectrum.reset();
-        m_storedFrames.reset();
         m_binCount = 0;
+        m_window.reset();
+        m_gains.reset();
         return;
     }
-    Accumulate(first, second, segments, window.get(), gains.get());
-    m_storedCount = m_storedFrames ? segments * length : 0;
+    m_frameChannels = {first, second};
+    Accumulate(segments);
+    if (storeFrames && segments > 0) {
+        m_storedCount = segments * length;
+    } else {
+        m_frameChannels = {};
+        m_window.reset();
+        m_gains.reset();
+    }
 
     float* spectrum = m_spectrum.get();
     if (m_channelCount == 2)

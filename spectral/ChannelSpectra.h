@@ -8,6 +8,7 @@
 
 #include "samples/SampleChannel.h"
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -23,7 +24,10 @@ public:
     // (never below 2), and then notchMask is ignored. notchMask: null, or fftLength floats
     // in transform order (1 keep, 0 notched), borrowed for the call. The calibration tables
     // are borrowed and may be null; responseCalibration is applied to every bin as a gain,
-    // its dB held within +-100.
+    // its dB held within +-100. With storeFrames the segment transforms stay available to
+    // SuppressNarrowband, which remakes them from the channels: these must then stay as
+    // they are until it has run. Segments are transformed on the worker threads and their
+    // powers added up in segment order, so the spectrum does not depend on the thread count.
     ChannelSpectra(ChannelSpan channels, int channelCount, int fftLength, double centreFrequency, bool storeFrames,
                    CalibrationTable* hereCalibration, const float* notchMask, CalibrationTable* responseCalibration);
 
@@ -64,11 +68,16 @@ public:
     // Returns the number of bins notched. Needs an I/Q spectrum of m_fftLength bins.
     int EstimateClipping(double notchLevelDb);
 
-    // Rebuilds the recording from the stored segment transforms with the notched bins
+    // The transform of segment `segment` (< m_storedCount / m_fftLength) as the spectrum
+    // took it: windowed, with the response gains, into 2 m_fftLength floats. Only while the
+    // segment transforms are kept (m_storedCount > 0).
+    void SegmentTransform(size_t segment, float* buffer) const;
+
+    // Rebuilds the recording from the kept segment transforms with the notched bins
     // removed, scaled so its largest sample is `peak` (unscaled when peak is 0), into
     // out[0] (I) and out[1] (Q) for the first `count` of them; the caller owns them. *mask
-    // receives the notch mask used (borrowed), or null. Consumes the stored frames; with no
-    // complete frame stored the outputs stay as they were.
+    // receives the notch mask used (borrowed), or null. Consumes the kept frames; with no
+    // complete frame kept (or no memory for the rebuild) the outputs stay as they were.
     void SuppressNarrowband(std::span<std::unique_ptr<SampleChannel>> out, int count, int16_t peak,
                             const float** mask);
 
@@ -83,7 +92,6 @@ public:
     int m_binCount = 0;             // bins of m_spectrum: m_fftLength (I/Q) or m_fftLength/2
     int m_hop = 0;                  // samples between segment starts, m_fftLength/2
     // One transform (m_fftLength complex points); after construction the last segment's.
-    // Narrowband suppression reuses it as scratch.
     std::unique_ptr<float[]> m_fftBuffer;
     // m_fftLength values, 1 keep, 0 notched, transform order; set by the clipping estimate.
     std::unique_ptr<float[]> m_notchMask;
@@ -93,11 +101,12 @@ public:
     std::unique_ptr<double[]> m_noiseFloor;
     double m_notchThreshold = 0.0;  // linear factor on the noise floor marking a carrier
     double m_notchedPercent = 0.0;  // % of bins notched
-    // Complex values in m_storedFrames (segments x m_fftLength); 0 once consumed.
+    // Complex values of the segment transforms kept for narrowband suppression (segments x
+    // m_fftLength); 0 when none are kept or once consumed. They are kept as the channels
+    // they come from, m_frameChannels, and remade on demand: a store of every transform
+    // would take four times the recording's memory.
     size_t m_storedCount = 0;
-    // Every segment's transform in segment order, interleaved, transform order; only on
-    // request (storeFrames), for narrowband suppression.
-    std::unique_ptr<float[]> m_storedFrames;
+    std::array<const SampleChannel*, 2> m_frameChannels{}; // borrowed: first and second (or null)
     CalibrationTable* m_hereCalibration = nullptr;  // borrowed: dB added when drawn
     CalibrationTable* m_thereCalibration = nullptr; // borrowed: the second recording's, compare only
     // m_binCount RMS amplitudes in sample units; display order for I/Q (centre at
@@ -117,8 +126,16 @@ private:
     void Build(const SampleChannel* first, const SampleChannel* second, int fftLength, const float* notchMask,
                bool storeFrames, CalibrationTable* responseCalibration);
     void FitLength(int fftLength, const float*& notchMask);
-    void Accumulate(const SampleChannel* first, const SampleChannel* second, size_t segments, const float* window,
-                    const float* gains);
+    void Accumulate(size_t segments);
     std::unique_ptr<float[]> ResponseGains(CalibrationTable& responseCalibration) const;
-    void FillSegment(const SampleChannel* first, const SampleChannel* second, size_t start, float* buffer) const;
+    void FillSegment(size_t start, float* buffer) const;
+    // Segment `frame` remade, notched, inverse-transformed and scaled by 1/m_fftLength.
+    void InverseSegment(size_t frame, float* buffer) const;
+    // Overlap-adds the blocks [first, end) of hop samples into rebuilt (interleaved I/Q)
+    // from `frames` inverse transforms; largest receives the largest magnitude written.
+    // False when its working memory cannot be had.
+    bool RebuildBlocks(size_t first, size_t end, size_t frames, float* rebuilt, float& largest) const;
+
+    std::unique_ptr<float[]> m_window; // the segments' Hann window, m_fftLength values
+    std::unique_ptr<float[]> m_gains;  // the response gains per transform bin, or null
 };

@@ -3,16 +3,22 @@
 // stand above the local noise floor are notched, and the recording is rebuilt from its
 // stored segment transforms without them.
 #include "platform/Trace.h"
+#include "platform/WorkerPool.h"
+#include "samples/Allocation.h"
 #include "spectral/ChannelSpectra.h"
 #include "spectral/Fft.h"
-#include "samples/Allocation.h"
 
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <new>
 #include <vector>
 
 namespace {
+
+// Runs of blocks per worker thread in the rebuild: enough to even out the threads' pace,
+// few enough that remaking each run's first frame costs little.
+constexpr size_t RUNS_PER_THREAD = 8;
 
 // Mean of the bins within 1 kHz either side, in single precision.
 std::vector<float> SmoothOverOneKilohertz(const float* spectrum, int n, double sampleRate)
@@ -108,61 +114,110 @@ int ChannelSpectra::EstimateClipping(double notchLevelDb)
     return clippings;
 }
 
+void ChannelSpectra::InverseSegment(size_t frame, float* buffer) const
+{
+    const size_t n = static_cast<size_t>(m_fftLength);
+    SegmentTransform(frame, buffer);
+    if (const float* mask = m_notchMask.get()) {
+        for (size_t k = 0; k < n; ++k) {
+            buffer[2 * k] *= mask[k];
+            buffer[2 * k + 1] *= mask[k];
+        }
+    }
+    // The inverse transform by conjugation.
+    for (size_t k = 0; k < n; ++k)
+        buffer[2 * k + 1] = -buffer[2 * k + 1];
+    Fft(buffer, n, nullptr);
+    const float inverse = 1.0f / static_cast<float>(n);
+    for (size_t k = 0; k < n; ++k) {
+        buffer[2 * k] = buffer[2 * k] * inverse;
+        buffer[2 * k + 1] = buffer[2 * k + 1] * -inverse;
+    }
+}
+
+bool ChannelSpectra::RebuildBlocks(size_t first, size_t end, size_t frames, float* rebuilt, float& largest) const
+{
+    // Block b (hop samples from b x hop on) is the second half of frame b - 1 plus the first
+    // half of frame b; block 0 has only the first, block `frames` only the second. The
+    // largest magnitude counts a second half also before its sum, as an in-place
+    // overlap-add that writes it first would.
+    const size_t n = static_cast<size_t>(m_fftLength);
+    const size_t hop = static_cast<size_t>(m_hop);
+    largest = 0.0f;
+    std::unique_ptr<float[]> previous(new (std::nothrow) float[2 * n]);
+    std::unique_ptr<float[]> current(new (std::nothrow) float[2 * n]);
+    if (!previous || !current)
+        return false;
+    if (first > 0)
+        InverseSegment(first - 1, previous.get());
+    for (size_t b = first; b < end; ++b) {
+        float* sample = rebuilt + 2 * b * hop;
+        const float* tail = previous.get() + 2 * hop;
+        if (b < frames)
+            InverseSegment(b, current.get());
+        for (size_t j = 0; j < hop; ++j) {
+            float re = 0.0f;
+            float im = 0.0f;
+            if (b > 0) {
+                re = tail[2 * j];
+                im = tail[2 * j + 1];
+                largest = std::max({largest, std::fabs(re), std::fabs(im)});
+            }
+            if (b < frames) {
+                re = b > 0 ? re + current[2 * j] : current[2 * j];
+                im = b > 0 ? im + current[2 * j + 1] : current[2 * j + 1];
+                largest = std::max({largest, std::fabs(re), std::fabs(im)});
+            }
+            sample[2 * j] = re;
+            sample[2 * j + 1] = im;
+        }
+        previous.swap(current);
+    }
+    return true;
+}
+
 void ChannelSpectra::SuppressNarrowband(std::span<std::unique_ptr<SampleChannel>> out, int count, int16_t peak,
                                         const float** mask)
 {
     if (mask)
         *mask = nullptr;
     const size_t n = static_cast<size_t>(m_fftLength);
-    const size_t frames = m_storedFrames && n ? m_storedCount / n : 0;
-    if (frames == 0 || !m_fftBuffer)
+    const size_t frames = m_frameChannels[0] && m_window && n ? m_storedCount / n : 0;
+    if (frames == 0)
         return;
     const size_t hop = static_cast<size_t>(m_hop);
-    const size_t overlap = n - hop;
-    const size_t outLength = frames * hop + overlap;
+    const size_t blocks = frames + 1; // the last frame's second half is a block of its own
+    const size_t outLength = blocks * hop;
+    if (mask && m_notchMask)
+        *mask = m_notchMask.get();
 
-    // The rebuilt I/Q samples are laid, interleaved, over the frame store itself: frame k
-    // is copied out before anything is written, and what frame k writes ends at sample
-    // k x hop + n, within the 2n(k + 1) floats that frames 0 .. k occupied. A long
-    // recording so needs no second buffer of its size.
-    float* rebuilt = m_storedFrames.get();
-    float* buffer = m_fftBuffer.get();
-    const float inverse = 1.0f / static_cast<float>(n);
-    float largest = 0.0f;
-    for (size_t frame = 0; frame < frames; ++frame) {
-        std::copy_n(m_storedFrames.get() + frame * 2 * n, 2 * n, buffer);
-        if (m_notchMask) {
-            if (mask)
-                *mask = m_notchMask.get();
-            for (size_t k = 0; k < n; ++k) {
-                buffer[2 * k] *= m_notchMask[k];
-                buffer[2 * k + 1] *= m_notchMask[k];
-            }
-        }
-        // The inverse transform by conjugation.
-        for (size_t k = 0; k < n; ++k)
-            buffer[2 * k + 1] = -buffer[2 * k + 1];
-        Fft(buffer, n, nullptr);
-        const size_t position = frame * hop;
-        for (size_t k = 0; k < n; ++k) {
-            const float re = buffer[2 * k] * inverse;
-            const float im = buffer[2 * k + 1] * -inverse;
-            float* sample = rebuilt + 2 * (position + k);
-            // The first frame's overlap adds to silence.
-            if (k < overlap && frame > 0) {
-                sample[0] += re;
-                sample[1] += im;
-            } else {
-                sample[0] = re;
-                sample[1] = im;
-            }
-            largest = std::max({largest, std::fabs(sample[0]), std::fabs(sample[1])});
-        }
+    // The rebuilt I/Q samples, before scaling: runs of blocks on the worker threads, each
+    // remaking the frame before its first block, their largest magnitudes combined after.
+    LargeArray<float> rebuilt = TryAllocateLarge<float>(2 * outLength, "the rebuilt recording");
+    if (!rebuilt) {
+        if (mask)
+            *mask = nullptr;
+        return;
     }
+    const size_t runs = std::min(blocks, static_cast<size_t>(WorkerThreads()) * RUNS_PER_THREAD);
+    std::vector<float> largestOfRun(runs);
+    std::vector<char> rebuiltRun(runs);
+    ParallelFor(runs, [&](size_t run) {
+        rebuiltRun[run] = RebuildBlocks(RunStart(blocks, runs, run), RunStart(blocks, runs, run + 1), frames,
+                                        rebuilt.get(), largestOfRun[run]);
+    });
+    if (std::find(rebuiltRun.begin(), rebuiltRun.end(), 0) != rebuiltRun.end()) {
+        Trace("Error: no memory for the inverse transforms of the rebuild\n");
+        if (mask)
+            *mask = nullptr;
+        return;
+    }
+    const float largest = *std::max_element(largestOfRun.begin(), largestOfRun.end());
 
     // A silent rebuild has no largest sample to scale to.
     const float scale = peak != 0 && largest > 0.0f ? static_cast<float>(peak) / largest : 1.0f;
-    for (int c = 0; c < std::min<int>(count, 2) && c < static_cast<int>(out.size()); ++c) {
+    const int channels = std::min({count, 2, static_cast<int>(out.size())});
+    for (int c = 0; c < channels; ++c) {
         out[c] = SampleChannel::Create(static_cast<int32_t>(outLength), m_sampleRate, SampleFill::Uninitialised);
         if (!out[c]) {
             Trace("Error: no memory for the rebuilt channel %d (%zu samples)\n", c, outLength);
@@ -170,12 +225,22 @@ void ChannelSpectra::SuppressNarrowband(std::span<std::unique_ptr<SampleChannel>
                 channel.reset();
             break;
         }
-        int16_t* samples = out[c]->m_samples.get();
-        for (size_t i = 0; i < outLength; ++i) {
-            const float v = std::floor(rebuilt[2 * i + c] * scale + 0.5f);
-            samples[i] = static_cast<int16_t>(static_cast<int32_t>(std::clamp(v, -2147483648.0f, 2147483520.0f)));
-        }
     }
-    m_storedFrames.reset();
+    if (channels > 0 && out[0]) {
+        ParallelFor(runs, [&](size_t run) {
+            const size_t from = RunStart(outLength, runs, run);
+            const size_t to = RunStart(outLength, runs, run + 1);
+            for (int c = 0; c < channels; ++c) {
+                int16_t* samples = out[c]->m_samples.get();
+                for (size_t i = from; i < to; ++i) {
+                    const float v = std::floor(rebuilt[2 * i + static_cast<size_t>(c)] * scale + 0.5f);
+                    samples[i] = static_cast<int16_t>(static_cast<int32_t>(std::clamp(v, -2147483648.0f, 2147483520.0f)));
+                }
+            }
+        });
+    }
     m_storedCount = 0;
+    m_frameChannels = {};
+    m_window.reset();
+    m_gains.reset();
 }

@@ -2,6 +2,7 @@
 
 #include "samples/SampleChannel.h"
 #include "platform/Trace.h"
+#include "platform/WorkerPool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <new>
 #include <numbers>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -23,6 +25,8 @@ constexpr double TINY_ARGUMENT = 1e-20;        // below it sin(x)/x is taken as 
 // Outputs computed together: their 32-bit sums and the input they read stay in the
 // first-level cache while every tap is added in.
 constexpr int BLOCK = 1024;
+// Runs of blocks per worker thread: enough to even out the threads' pace.
+constexpr size_t RUNS_PER_THREAD = 4;
 // A quotient clamped to this still gives the same clamped filtered and residual samples,
 // and fits 32 bits.
 constexpr double QUOTIENT_LIMIT = 131072.0;
@@ -69,8 +73,12 @@ double Divisor(double gain)
 
 // The hot loop, three taps per pass over the block so the sums are loaded and stored a third
 // as often: g++ -O3 vectorises it for SSE2 as pmullw/pmulhw, unpacks, packed arithmetic
-// shifts and adds, eight outputs at a time. The shift stays per product as the fixed-point
-// arithmetic prescribes. Kept out of line so that the vectoriser sees 16-bit taps.
+// shifts and adds, eight outputs at a time (sixteen in the AVX2 clone; integer arithmetic,
+// so the same results). The shift stays per product as the fixed-point arithmetic
+// prescribes. Kept out of line so that the vectoriser sees 16-bit taps.
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 [[gnu::noinline]] void AccumulateTaps(int32_t* __restrict sums, const int16_t* __restrict first,
                                       const int16_t* __restrict second, const int16_t* __restrict third, int count,
                                       int16_t firstTap, int16_t secondTap, int16_t thirdTap)
@@ -150,10 +158,10 @@ private:
     const int16_t* m_direct = nullptr;
 };
 
-// Filters `outCount` outputs block by block into whichever output channels are given;
+// Filters the outputs [from, to) block by block into whichever output channels are given;
 // false when the working memory cannot be had.
 bool FilterBlocks(const FirFilter& filter, double divisor, const SampleChannel& input, int decimation, int start,
-                  int32_t outCount, SampleChannel* filtered, SampleChannel* residual)
+                  int32_t from, int32_t to, SampleChannel* filtered, SampleChannel* residual)
 {
     const int taps = filter.m_taps;
     const int16_t* coefficients = filter.m_coefficients.get();
@@ -172,8 +180,8 @@ bool FilterBlocks(const FirFilter& filter, double divisor, const SampleChannel& 
     int32_t* quotients = sums.get() + BLOCK;
     const int centre = (taps - 1) / 2;
     const double highScale = filter.m_centreHigh * 256.0;
-    for (int32_t first = 0; first < outCount; first += BLOCK) {
-        const int count = static_cast<int>(std::min<int32_t>(BLOCK, outCount - first));
+    for (int32_t first = from; first < to; first += BLOCK) {
+        const int count = static_cast<int>(std::min<int32_t>(BLOCK, to - first));
         phases.Load(input.m_samples.get(), static_cast<size_t>(start) + static_cast<size_t>(first) * static_cast<size_t>(decimation),
                     count, taps);
         std::memset(blockSums, 0, sizeof(int32_t) * static_cast<size_t>(count));
@@ -202,6 +210,22 @@ bool FilterBlocks(const FirFilter& filter, double divisor, const SampleChannel& 
         }
     }
     return true;
+}
+
+// FilterBlocks over all outputs, in runs of whole blocks on the worker threads: every
+// output depends on the input alone, so the runs may go in any order.
+bool FilterAllBlocks(const FirFilter& filter, double divisor, const SampleChannel& input, int decimation, int start,
+                     int32_t outCount, SampleChannel* filtered, SampleChannel* residual)
+{
+    const size_t blocks = (static_cast<size_t>(outCount) + BLOCK - 1) / BLOCK;
+    const size_t runs = std::min(blocks, static_cast<size_t>(WorkerThreads()) * RUNS_PER_THREAD);
+    std::vector<char> done(runs, 0);
+    ParallelFor(runs, [&](size_t run) {
+        const auto from = static_cast<int32_t>(RunStart(blocks, runs, run) * BLOCK);
+        const auto to = static_cast<int32_t>(std::min<size_t>(RunStart(blocks, runs, run + 1) * BLOCK, static_cast<size_t>(outCount)));
+        done[run] = FilterBlocks(filter, divisor, input, decimation, start, from, to, filtered, residual) ? 1 : 0;
+    });
+    return std::all_of(done.begin(), done.end(), [](char ok) { return ok != 0; });
 }
 
 } // namespace
@@ -341,7 +365,7 @@ bool FirFilter::Filter(std::unique_ptr<SampleChannel>* filtered, std::unique_ptr
     std::unique_ptr<SampleChannel> filteredOut = filtered ? SampleChannel::Create(outCount, rate, SampleFill::Uninitialised) : nullptr;
     std::unique_ptr<SampleChannel> residualOut = residual ? SampleChannel::Create(outCount, rate, SampleFill::Uninitialised) : nullptr;
     if ((filtered && !filteredOut) || (residual && !residualOut) ||
-        !FilterBlocks(*this, divisor, input, decimation, start, outCount, filteredOut.get(), residualOut.get())) {
+        !FilterAllBlocks(*this, divisor, input, decimation, start, outCount, filteredOut.get(), residualOut.get())) {
         Trace("Filter: no memory for %d output samples\n", outCount);
         return false;
     }

@@ -1,7 +1,9 @@
 #include "symbol/SymbolAnalysis.h"
 
 #include "graphs/Graph.h"
+#include "platform/StageClock.h"
 #include "platform/Trace.h"
+#include "platform/WorkerPool.h"
 #include "symbol/FirFilter.h"
 #include "symbol/SymbolText.h"
 
@@ -115,6 +117,9 @@ double SymbolAnalysis::LoRotation() const
 
 namespace {
 
+// Samples below which rotating on more than one thread does not pay.
+constexpr size_t ROTATION_RUN = 65536;
+
 // floor(v + 0.5) kept within the 16-bit range the analysis works in (never -32768). A
 // rotated pair of 16-bit samples stays below 46341 in magnitude, so the conversion to 32
 // bits is exact; truncation adjusted downwards is floor. Written without branches so that
@@ -185,8 +190,15 @@ bool SymbolAnalysis::Derotate()
             return false;
         }
     }
-    RotatePair(m_delayed[0]->m_samples.get(), m_delayed[1]->m_samples.get(), m_rotated[0]->m_samples.get(),
-               m_rotated[1]->m_samples.get(), static_cast<size_t>(n), c, s);
+    // Each sample on its own: runs on the worker threads give the same samples.
+    const size_t samples = static_cast<size_t>(n);
+    const size_t runs = std::min<size_t>(samples / ROTATION_RUN + 1, static_cast<size_t>(WorkerThreads()));
+    ParallelFor(runs, [&](size_t run) {
+        const size_t from = RunStart(samples, runs, run);
+        RotatePair(m_delayed[0]->m_samples.get() + from, m_delayed[1]->m_samples.get() + from,
+                   m_rotated[0]->m_samples.get() + from, m_rotated[1]->m_samples.get() + from,
+                   RunStart(samples, runs, run + 1) - from, c, s);
+    });
     return true;
 }
 
@@ -202,15 +214,19 @@ bool SymbolAnalysis::Run(int ce, int rateCorrection, Graph* fftGraph, double swe
     m_rotate = LoRotation();
     if (!Derotate())
         return false;
+    StageMark("delay and rotation");
 
     double centre = sweepCentre;
     if (sweepRange >= 0.5)
         centre = SweepPpm(sweepRange, centre);
+    StageMark("sweep");
 
     m_rotate = LoRotation(); // the rotation depends on m_ppm
     if (!Derotate())
         return false;
+    StageMark("rotation at the swept rate");
     RefineRate();
+    StageMark("refined rate and detection");
     if (UsingRefined()) {
         m_rotate = LoRotation();
         if (!Derotate())
@@ -222,12 +238,14 @@ bool SymbolAnalysis::Run(int ce, int rateCorrection, Graph* fftGraph, double swe
     const int start = CorrelationStart();
     const int length = UsableLength();
     MeasureNoise(start, length, std::fmod(m_symRepeat * 0.5 + RealignInUse(), m_symRepeat));
+    StageMark("noise measurement");
     if (rateCorrection != 0 && m_sweepGraph) {
         const double rate = SampleRate();
         m_sweepGraph->SetTitle(
             Formatted("WARNING Sample rate = %6.0f CORRECTED from %6.0f", rate, rate - rateCorrection));
     }
     FftCorrelate(start, length, fftGraph, false, centre, std::fmod(2 * m_symRepeat - RealignInUse(), m_symRepeat));
+    StageMark("FFT correlation");
     ReportRefinement();
     return true;
 }

@@ -89,7 +89,8 @@ TEST_F(PipelineTest, SlotLayoutWithSuppressionAndIqRotate)
         EXPECT_EQ(doc.RoleOf(slot), roles[slot]) << "slot " << slot;
     EXPECT_STREQ(SlotRoleName(doc.RoleOf(1)), "suppressed_spectrum");
     EXPECT_NE(m_console.find("Clippings = " + std::to_string(doc.m_analysis.m_clippings) + " of "), std::string::npos);
-    EXPECT_FALSE(doc.m_analysis.m_spectra->m_storedFrames) << "the frame store is released once the channels are rebuilt";
+    EXPECT_EQ(doc.m_analysis.m_spectra->m_storedCount, 0u) << "the frames are let go once the channels are rebuilt";
+    EXPECT_FALSE(doc.m_analysis.m_spectra->m_frameChannels[0]);
 }
 
 TEST_F(PipelineTest, IqRotateGraphComesAndGoesOnlyAsTheLastSlot)

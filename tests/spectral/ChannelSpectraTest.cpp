@@ -98,7 +98,7 @@ TEST(ChannelSpectra, SegmentsStartEveryHalfLengthAndNeverEndOnTheLastSample)
         ASSERT_EQ(spectra->m_fftLength, n);
         EXPECT_EQ(spectra->m_hop, n / 2);
         ASSERT_EQ(spectra->m_storedCount, c.segments * n) << c.samples << " samples";
-        // Each stored frame is the windowed transform of the samples from its start on.
+        // Each kept frame is the windowed transform of the samples from its start on.
         TraceCapture quiet;
         const auto window = MakeFftWindow(n, 0, 0);
         for (size_t s = 0; s < c.segments; ++s) {
@@ -108,20 +108,22 @@ TEST(ChannelSpectra, SegmentsStartEveryHalfLengthAndNeverEndOnTheLastSample)
                 frame[2 * i + 1] = channels[1]->m_samples[s * n / 2 + i];
             }
             Fft(frame.data(), n, window.get());
-            EXPECT_EQ(std::memcmp(frame.data(), spectra->m_storedFrames.get() + s * 2 * n, frame.size() * sizeof(float)), 0)
+            std::vector<float> kept(2 * n);
+            spectra->SegmentTransform(s, kept.data());
+            EXPECT_EQ(std::memcmp(frame.data(), kept.data(), frame.size() * sizeof(float)), 0)
                 << "segment " << s << " of " << c.samples << " samples";
+            // The buffer keeps the last segment's transform.
+            if (s + 1 == c.segments) {
+                EXPECT_EQ(std::memcmp(spectra->m_fftBuffer.get(), frame.data(), 2 * n * sizeof(float)), 0);
+            }
         }
-        // The buffer keeps the last segment's transform.
-        EXPECT_EQ(std::memcmp(spectra->m_fftBuffer.get(), spectra->m_storedFrames.get() + (c.segments - 1) * 2 * n,
-                              2 * n * sizeof(float)),
-                  0);
     }
 }
 
 TEST(ChannelSpectra, StoresNoFramesUnlessAsked)
 {
     const auto spectra = Build(Noise(2, 1000, 2), 2, 64, false);
-    EXPECT_EQ(spectra->m_storedFrames, nullptr);
+    EXPECT_EQ(spectra->m_frameChannels[0], nullptr);
     EXPECT_EQ(spectra->m_storedCount, 0u);
     EXPECT_NE(spectra->m_fftBuffer, nullptr);
     EXPECT_EQ(spectra->m_notchMask, nullptr);
@@ -259,7 +261,7 @@ TEST(ChannelSpectra, TheCompareCopyTakesTheSpectrumAndFiguresButNoWorkingBuffers
     EXPECT_TRUE(std::equal(copy.m_spectrum.get(), copy.m_spectrum.get() + n, source->m_spectrum.get()));
     EXPECT_EQ(copy.m_fftBuffer, nullptr);
     EXPECT_EQ(copy.m_displayMask, nullptr);
-    EXPECT_EQ(copy.m_storedFrames, nullptr);
+    EXPECT_EQ(copy.m_frameChannels[0], nullptr);
     EXPECT_EQ(copy.m_thereSpectrum, nullptr);
 }
 

@@ -101,7 +101,7 @@ TEST(NarrowbandSuppression, CarrierIsRemovedAndTheRecordingKept)
     EXPECT_EQ(mask, spectra->m_notchMask.get());
     EXPECT_EQ(out[0]->m_count, static_cast<int32_t>((frames - 1) * N / 2 + N)) << "hop x (frames - 1) + n";
     EXPECT_EQ(spectra->m_storedCount, 0u);
-    EXPECT_FALSE(spectra->m_storedFrames);
+    EXPECT_FALSE(spectra->m_frameChannels[0]);
 
     const double before = ToneLevel(*channels[0], *channels[1], 37, N, N, COUNT - N);
     const double after = ToneLevel(*out[0], *out[1], 37, N, N, COUNT - N);
