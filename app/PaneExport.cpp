@@ -8,8 +8,8 @@
 #include "document/QuorvaneDoc.h"
 #include "graphs/Graph.h"
 #include "graphs/qt/GraphImage.h"
-#include "report/GraphCsv.h"
-#include "report/Report.h"
+#include "export/GraphCsv.h"
+#include "export/Report.h"
 
 #include <QAction>
 #include <QApplication>

@@ -11,7 +11,7 @@
 #include "app/PanePrinter.h"
 #include "app/QuorvaneView.h"
 #include "app/UserMessages.h"
-#include "report/Report.h"
+#include "export/Report.h"
 
 #include <QAction>
 #include <QApplication>

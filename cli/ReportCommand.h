@@ -2,7 +2,7 @@
 #pragma once
 
 #include "cli/Commands.h"
-#include "report/Report.h"
+#include "export/Report.h"
 
 // Adds "--out DIR", "--json FILE" and "--image-size WxH", which fill `options`; the
 // options must outlive the parse.

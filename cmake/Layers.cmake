@@ -4,7 +4,7 @@
 # #include that reaches past them. A folder never uses one above it.
 #
 #   app/  cli/                 the desktop program and the command-line tool
-#   report/                    what both leave behind: images, JSON summary, CSV of a graph
+#   export/                    what both leave behind: images, JSON summary, CSV of a graph
 #   graphs/qt/                 graphs drawn through QPainter into screens, PNG and SVG
 #   document/                  CQuorvaneDoc, recording files, parameter sets
 #   generator/                 synthetic DMT and CW recordings
@@ -13,7 +13,7 @@
 #   graphs/  calibration/      graph model and painter; calibration curves
 #   samples/                   sample channels and allocation
 #   platform/                  console, archives, files, dialogs
-set(QUORVANE_LAYERS platform samples calibration graphs spectral symbol generator document graphs/qt report cli app)
+set(QUORVANE_LAYERS platform samples calibration graphs spectral symbol generator document graphs/qt export cli app)
 
 set(QUORVANE_USES_platform "")
 set(QUORVANE_USES_samples platform)
@@ -24,9 +24,9 @@ set(QUORVANE_USES_symbol spectral graphs samples platform)
 set(QUORVANE_USES_generator symbol samples platform)
 set(QUORVANE_USES_document generator symbol spectral calibration graphs samples platform)
 set(QUORVANE_USES_graphs/qt graphs platform)
-set(QUORVANE_USES_report document graphs/qt graphs platform)
-set(QUORVANE_USES_cli report document graphs/qt graphs platform)
-set(QUORVANE_USES_app report document graphs/qt graphs platform)
+set(QUORVANE_USES_export document graphs/qt graphs platform)
+set(QUORVANE_USES_cli export document graphs/qt graphs platform)
+set(QUORVANE_USES_app export document graphs/qt graphs platform)
 
 # What each test folder exercises, where that is more than the folder of its name: tests
 # may include these folders and everything below them.

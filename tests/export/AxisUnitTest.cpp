@@ -1,4 +1,4 @@
-#include "report/GraphCsv.h"
+#include "export/GraphCsv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "report/Report.h"
+#include "export/Report.h"
 
 #include "document/QuorvaneDoc.h"
 #include "graphs/Graph.h"
