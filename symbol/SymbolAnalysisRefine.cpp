@@ -16,12 +16,13 @@ namespace {
 constexpr int STRETCHES = 16;
 constexpr int MIN_STRETCHES = 4;
 constexpr int MIN_SYMBOLS_PER_STRETCH = 8;
-// How far from the sweep's rate the refinement looks: as far as the sweep's default range.
+// How far from the sweep's rate the refinement looks: twice the sweep's default range, so
+// that a sweep that went wrong anywhere in its range still leaves the true rate in reach.
 // The sweep's last step is 2.5 ppm on a second at 2 MS/s, but it is easily fooled by more
 // than that: it judges each channel alone (half the power of the pair the refinement
 // folds together), and carriers blind it, their products lifting every bin of every trial
 // alike while it scores the plateau without taking that level off.
-constexpr double SEARCH_PPM = 25.0;
+constexpr double SEARCH_PPM = 50.0;
 
 } // namespace
 
@@ -112,14 +113,12 @@ void SymbolAnalysis::RefineRate()
     const SegmentFolds folds = FoldStretches(count, length, step, first);
 
     const double binsPerPpm = 1e-6 * m_irepeat / m_symRepeat; // drift, bins per sample
-    const auto fit = FitPlateauDrift(folds, m_ceWidth, SEARCH_PPM * binsPerPpm);
-    const int width = std::max(1, static_cast<int>(m_ceWidth + 0.5));
-    const auto judged = MeasurePlateauSignificance(folds, fit ? fit->m_drift : 0.0, width);
-    if (!judged)
+    const auto fit = FitPlateau(folds, m_ceWidth, SEARCH_PPM * binsPerPpm);
+    if (!fit)
         return;
-    m_results.m_detectionSignificance = judged->m_significance;
-    m_results.m_xdslDetected = judged->m_significance >= DETECTION_THRESHOLD;
-    if (!fit || !m_results.m_xdslDetected)
+    m_results.m_detectionSignificance = fit->m_significance;
+    m_results.m_xdslDetected = fit->m_significance >= DETECTION_THRESHOLD;
+    if (!fit->m_driftFound || !m_results.m_xdslDetected)
         return;
 
     // A plateau drifting by d bins per sample through folds made at bin step s lies still
@@ -134,7 +133,7 @@ void SymbolAnalysis::RefineRate()
     m_ppmRefinedFrom = m_ppm;
     // At the refined step the plateau keeps the place it has at the middle sample; the
     // fold then starts where that place lands at bin m_irepeat / 2, as m_realign does.
-    const double start0 = first + fit->m_drift * (middle - start) + 0.5 * m_irepeat - judged->m_centre;
+    const double start0 = first + fit->m_drift * (middle - start) + 0.5 * m_irepeat - fit->m_centre;
     const double realign = std::fmod(start0 - m_symRepeat * 0.5, m_symRepeat);
     m_realignRefined = realign < 0 ? realign + m_symRepeat : realign;
 }
