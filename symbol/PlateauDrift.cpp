@@ -1,5 +1,7 @@
 #include "symbol/PlateauDrift.h"
 
+#include "spectral/Fft.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -16,8 +18,9 @@ constexpr unsigned int MIN_BINS = 8;
 // Harmonics above this carry next to nothing of a plateau whose edges span a few bins.
 constexpr int MAX_HARMONICS = 1024;
 // The fluctuation of each harmonic is averaged with this many neighbours either side: with
-// 16 stretches that is over a hundred degrees of freedom.
-constexpr int NOISE_NEIGHBOURS = 4;
+// 32 stretches about a thousand degrees of freedom, so that the scale z is measured in is
+// good to about 2 % and noise alone does not reach a high z by an underestimated scale.
+constexpr int NOISE_NEIGHBOURS = 16;
 // A harmonic whose power summed over the stretches is this many times the median of its
 // neighbours' (this many either side) is a line. Noise alone, summed over 4 stretches or
 // more, gets there less than once in 100000 harmonics.
@@ -236,6 +239,54 @@ Place Climb(const Spectra& s, const std::vector<Complex>& sum, const std::vector
     return here;
 }
 
+// z at every c = j * bins / L, j < L, L the smallest power of two of at least `bins`: the
+// sum over the harmonics for every place at once, through one transform (in single
+// precision: enough to pick the place a climb then starts from).
+class PlaceScan {
+public:
+    explicit PlaceScan(const Spectra& s)
+    {
+        while (m_points < static_cast<size_t>(s.m_bins))
+            m_points *= 2;
+        m_buffer.resize(2 * m_points);
+    }
+
+    // The largest z (with eitherSign the largest |z|, `sign` telling which) within `reach`
+    // bins of `around`, or anywhere when reach is negative.
+    Place Best(const Spectra& s, const std::vector<Complex>& sum, const std::vector<double>& a, double around,
+               double reach, bool eitherSign, double& sign)
+    {
+        std::fill(m_buffer.begin(), m_buffer.end(), 0.0f);
+        const Complex back = std::polar(1.0, -s.Omega(1) * 0.5);
+        Complex z = back;
+        for (int m = 1; m <= s.m_harmonics; ++m, z *= back) {
+            const Complex v = std::conj(sum[static_cast<size_t>(m - 1)] * z) * a[static_cast<size_t>(m - 1)];
+            m_buffer[2 * static_cast<size_t>(m)] = static_cast<float>(v.real());
+            m_buffer[2 * static_cast<size_t>(m) + 1] = static_cast<float>(v.imag());
+        }
+        Fft(m_buffer.data(), m_points, nullptr);
+        Place best;
+        sign = 1.0;
+        const double bins = s.m_bins;
+        for (size_t j = 0; j < m_points; ++j) {
+            const double c = static_cast<double>(j) * bins / static_cast<double>(m_points);
+            if (reach >= 0 && std::fabs(std::remainder(c - around, bins)) > reach)
+                continue;
+            const double value = m_buffer[2 * j];
+            if (value > best.z || (eitherSign && -value > best.z)) {
+                sign = value < 0 && eitherSign ? -1.0 : 1.0;
+                best.z = sign * value;
+                best.c = c;
+            }
+        }
+        return best;
+    }
+
+private:
+    size_t m_points = 2;
+    std::vector<float> m_buffer; // L complex points, interleaved
+};
+
 // Lines: harmonics far stronger in every stretch than their neighbours are. Two carriers
 // whose spacing is a whole multiple of the extended-symbol rate leave such a line in every
 // fold (their cross product turns a whole number of times per symbol); it does not
@@ -274,23 +325,28 @@ struct Search {
     size_t best = 0;
 };
 
-// The place of the plateau for each drift: within `reach` bins of `near`'s (with `follow`,
-// of the last drift's place), or anywhere in the fold without `near`.
+// The place of the plateau for each drift. Climbing: within 2 bins of the last drift's
+// place (of `near`'s at first), climbed to its top. Not climbing: the best on the scan's
+// grid within `reach` bins of `near`'s (anywhere without `near`), its z and curvature
+// there: enough to see which drifts are worth a closer look.
 Search Sweep(const Spectra& s, const std::vector<double>& a, double lo, double hi, int steps, const Place* near,
-             int reach = 2, bool follow = true)
+             bool climbing = true, double reach = -1.0)
 {
     Search r;
+    PlaceScan scan(s);
     double c = near ? near->c : 0.0;
     for (int i = 0; i <= steps; ++i) {
         const double drift = steps > 0 ? lo + (hi - lo) * i / steps : lo;
         const std::vector<Complex> sum = Aligned(s, drift);
-        const int centre = static_cast<int>(std::floor(c));
         double sign = 1.0;
-        const Place start = near ? Scan(s, sum, a, centre - reach, centre + reach, false, sign)
-                                 : Scan(s, sum, a, 0, s.m_bins - 1, false, sign);
-        const Place p = Climb(s, sum, a, start.c);
-        if (near && follow)
+        Place p;
+        if (climbing) {
+            const int centre = static_cast<int>(std::floor(c));
+            p = Climb(s, sum, a, Scan(s, sum, a, centre - 2, centre + 2, false, sign).c);
             c = p.c;
+        } else {
+            p = Evaluate(s, sum, a, scan.Best(s, sum, a, c, near ? reach : -1.0, false, sign).c);
+        }
         r.drifts.push_back(drift);
         r.places.push_back(p);
         if (p.z > r.places[r.best].z)
@@ -328,10 +384,11 @@ std::optional<PlateauFit> FitPlateau(const SegmentFolds& folds, double plateauWi
     Place found;
     double drift = 0.0;
     double sign = 1.0;
+    PlaceScan scan(s);
     for (int i = 0; i <= 2 * coarse; ++i) {
         const double trial = coarse > 0 ? -search + search * i / coarse : 0.0;
         double trialSign = 1.0;
-        const Place p = Scan(s, Aligned(s, trial), first, 0, s.m_bins - 1, true, trialSign);
+        const Place p = scan.Best(s, Aligned(s, trial), first, 0.0, -1.0, true, trialSign);
         if (p.z > found.z) {
             found = p;
             drift = trial;
@@ -354,7 +411,7 @@ std::optional<PlateauFit> FitPlateau(const SegmentFolds& folds, double plateauWi
             a = std::move(trial);
         }
     }
-    const Search rough = Sweep(s, a, -search, search, 2 * coarse, &found, static_cast<int>(plateauWidth) + 2, false);
+    const Search rough = Sweep(s, a, -search, search, 2 * coarse, &found, false, plateauWidth + 2);
     const Place& top = rough.places[rough.best];
     const double topWeight = LogWeight(top);
 

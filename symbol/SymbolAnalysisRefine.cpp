@@ -10,10 +10,10 @@
 
 namespace {
 
-// Sixteen stretches give the jackknife enough replicates for a standard error good to
-// about a fifth, while each stretch stays short enough that the sweep's residual drift
-// moves its plateau by well under a bin.
-constexpr int STRETCHES = 16;
+// Thirty-two stretches measure the fluctuation from stretch to stretch with 31 degrees of
+// freedom per harmonic, while each stretch stays short enough that the sweep's residual
+// drift moves its plateau by well under a bin.
+constexpr int STRETCHES = 32;
 constexpr int MIN_STRETCHES = 4;
 constexpr int MIN_SYMBOLS_PER_STRETCH = 8;
 // How far from the sweep's rate the refinement looks: twice the sweep's default range, so
