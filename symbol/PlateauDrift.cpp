@@ -357,10 +357,11 @@ Search Sweep(const Spectra& s, const std::vector<double>& a, double lo, double h
 
 } // namespace
 
-std::optional<PlateauFit> FitPlateau(const SegmentFolds& folds, double plateauWidth, double maxDrift)
+std::optional<PlateauFit> FitPlateau(const SegmentFolds& folds, double plateauWidth, double leastDrift,
+                                     double mostDrift)
 {
     if (folds.m_count < MIN_STRETCHES || !(plateauWidth > 0) || folds.m_bins < MIN_BINS ||
-        !(maxDrift >= 0) || !std::isfinite(maxDrift) ||
+        !std::isfinite(leastDrift) || !std::isfinite(mostDrift) || !(leastDrift <= mostDrift) ||
         folds.m_folds.size() != static_cast<size_t>(folds.m_count) * folds.m_bins ||
         folds.m_middles.size() != static_cast<size_t>(folds.m_count))
         return std::nullopt;
@@ -370,9 +371,10 @@ std::optional<PlateauFit> FitPlateau(const SegmentFolds& folds, double plateauWi
     const Spectra s = MakeSpectra(folds);
     if (s.m_harmonics < 2)
         return std::nullopt;
-    // From the middle stretch to the farthest, in bins.
-    const double search = maxDrift * s.m_span;
-    const int coarse = static_cast<int>(std::ceil(search / COARSE_STEP));
+    // Drifts from the middle stretch to the farthest, in bins.
+    const double least = leastDrift * s.m_span;
+    const double most = mostDrift * s.m_span;
+    const int coarse = static_cast<int>(std::ceil((most - least) / COARSE_STEP));
 
     // Round one: the fluctuation as the stretches show it at the swept rate, a medium edge,
     // either sign of plateau, over the whole fold and the whole search.
@@ -385,8 +387,8 @@ std::optional<PlateauFit> FitPlateau(const SegmentFolds& folds, double plateauWi
     double drift = 0.0;
     double sign = 1.0;
     PlaceScan scan(s);
-    for (int i = 0; i <= 2 * coarse; ++i) {
-        const double trial = coarse > 0 ? -search + search * i / coarse : 0.0;
+    for (int i = 0; i <= coarse; ++i) {
+        const double trial = coarse > 0 ? least + (most - least) * i / coarse : least;
         double trialSign = 1.0;
         const Place p = scan.Best(s, Aligned(s, trial), first, 0.0, -1.0, true, trialSign);
         if (p.z > found.z) {
@@ -411,7 +413,7 @@ std::optional<PlateauFit> FitPlateau(const SegmentFolds& folds, double plateauWi
             a = std::move(trial);
         }
     }
-    const Search rough = Sweep(s, a, -search, search, 2 * coarse, &found, false, plateauWidth + 2);
+    const Search rough = Sweep(s, a, least, most, coarse, &found, false, plateauWidth + 2);
     const Place& top = rough.places[rough.best];
     const double topWeight = LogWeight(top);
 
@@ -437,8 +439,8 @@ std::optional<PlateauFit> FitPlateau(const SegmentFolds& folds, double plateauWi
             hi = std::max(hi, rough.drifts[i] + COARSE_STEP);
         }
     }
-    lo = std::max(lo, -search);
-    hi = std::min(hi, search);
+    lo = std::max(lo, least);
+    hi = std::min(hi, most);
     const double step = std::min(spread / 4, COARSE_STEP / 2);
     const int steps = hi - lo > step ? std::min(static_cast<int>(std::ceil((hi - lo) / step)), MAX_FINE - 1) : 0;
 
@@ -457,12 +459,12 @@ std::optional<PlateauFit> FitPlateau(const SegmentFolds& folds, double plateauWi
     drifts.insert(drifts.end(), up.drifts.begin(), up.drifts.end());
     places.insert(places.end(), up.places.begin(), up.places.end());
 
-    double most = -1e300;
+    double peak = -1e300;
     size_t best = 0;
     for (size_t i = 0; i < places.size(); ++i) {
         const double w = LogWeight(places[i]);
-        if (w > most) {
-            most = w;
+        if (w > peak) {
+            peak = w;
             best = i;
         }
     }
@@ -470,13 +472,13 @@ std::optional<PlateauFit> FitPlateau(const SegmentFolds& folds, double plateauWi
     double mean = 0.0;
     double squares = 0.0;
     for (size_t i = 0; i < places.size(); ++i) {
-        const double w = std::exp(LogWeight(places[i]) - most);
+        const double w = std::exp(LogWeight(places[i]) - peak);
         total += w;
         mean += w * drifts[i];
     }
     mean /= total;
     for (size_t i = 0; i < places.size(); ++i) {
-        const double w = std::exp(LogWeight(places[i]) - most);
+        const double w = std::exp(LogWeight(places[i]) - peak);
         squares += w * (drifts[i] - mean) * (drifts[i] - mean);
     }
     // The grid's own resolution is the least that can be claimed.
@@ -495,7 +497,8 @@ std::optional<PlateauFit> FitPlateau(const SegmentFolds& folds, double plateauWi
     fit.m_drift = s.m_span > 0 ? mean / s.m_span : 0.0;
     fit.m_error = s.m_span > 0 ? error / s.m_span : 0.0;
     // A best drift at the end of the search says the rate is further off than it reaches.
-    fit.m_driftFound = s.m_span > 0 && std::fabs(drifts[best]) < search - COARSE_STEP;
+    fit.m_driftFound = s.m_span > 0 && (most - least < 2 * COARSE_STEP ||
+                                        (drifts[best] > least + COARSE_STEP && drifts[best] < most - COARSE_STEP));
     if (!std::isfinite(fit.m_drift) || !std::isfinite(fit.m_error) || !std::isfinite(fit.m_significance) ||
         !std::isfinite(fit.m_centre))
         return std::nullopt;

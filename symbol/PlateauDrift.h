@@ -42,7 +42,8 @@ struct PlateauFit {
 };
 
 // Finds the plateau of `plateauWidth` bins (the cyclic extension) anywhere in the folds,
-// drifting up to maxDrift bins per sample either way. Empty when there are too few stretches
-// (fewer than 4), too few bins, a width or search that is not positive, or folds without
-// any fluctuation.
-std::optional<PlateauFit> FitPlateau(const SegmentFolds& folds, double plateauWidth, double maxDrift);
+// drifting by leastDrift .. mostDrift bins per sample. Empty when there are too few
+// stretches (fewer than 4), too few bins, a width that is not positive, no drift range, or
+// folds without any fluctuation.
+std::optional<PlateauFit> FitPlateau(const SegmentFolds& folds, double plateauWidth, double leastDrift,
+                                     double mostDrift);

@@ -210,7 +210,7 @@ bool SymbolAnalysis::Run(int ce, int rateCorrection, Graph* fftGraph, double swe
     m_rotate = LoRotation(); // the rotation depends on m_ppm
     if (!Derotate())
         return false;
-    RefineRate();
+    RefineRate(sweepRange, sweepCentre);
     if (UsingRefined()) {
         m_rotate = LoRotation();
         if (!Derotate())

@@ -85,9 +85,11 @@ public:
     // --- Refined rate error and detection -----------------------------------------------
 
     // Folds successive stretches of the recording at m_ppm, judges whether a plateau stands
-    // out of the fold's fluctuation and, when one does, reads the rate error from its drift.
-    // Fills the refinement and detection figures of m_results; prints nothing.
-    void RefineRate();
+    // out of the fold's fluctuation and, when one does, reads the rate error from its drift,
+    // looking at rates centre +- range (ppm: the sweep's, at least 5 either way and never
+    // leaving out m_ppm +- 5). Fills the refinement and detection figures of m_results;
+    // prints nothing.
+    void RefineRate(double range, double centre);
     // The console lines of RefineRate's figures.
     void ReportRefinement() const;
     // The rate error the rotation, noise measurement and FFT correlation work at: the

@@ -16,13 +16,13 @@ namespace {
 constexpr int STRETCHES = 32;
 constexpr int MIN_STRETCHES = 4;
 constexpr int MIN_SYMBOLS_PER_STRETCH = 8;
-// How far from the sweep's rate the refinement looks: twice the sweep's default range, so
-// that a sweep that went wrong anywhere in its range still leaves the true rate in reach.
-// The sweep's last step is 2.5 ppm on a second at 2 MS/s, but it is easily fooled by more
-// than that: it judges each channel alone (half the power of the pair the refinement
-// folds together), and carriers blind it, their products lifting every bin of every trial
-// alike while it scores the plateau without taking that level off.
-constexpr double SEARCH_PPM = 50.0;
+// The refinement looks for the rate where the sweep was asked to, not only near the rate
+// the sweep found: the sweep is easily fooled by more than its last step. It judges each
+// channel alone (half the power of the pair the refinement folds together), and carriers
+// blind it, their products lifting every bin of every trial alike while it scores the
+// plateau without taking that level off. A sweep range narrower than this (or none) still
+// leaves this much either way.
+constexpr double LEAST_SEARCH_PPM = 5.0;
 
 } // namespace
 
@@ -91,7 +91,7 @@ SegmentFolds SymbolAnalysis::FoldStretches(int count, int length, double step, d
     return folds;
 }
 
-void SymbolAnalysis::RefineRate()
+void SymbolAnalysis::RefineRate(double range, double centre)
 {
     m_results.m_ppmRefined.reset();
     m_results.m_ppmUncertainty.reset();
@@ -112,8 +112,13 @@ void SymbolAnalysis::RefineRate()
     const double middle = start + 0.5 * count * length;
     const SegmentFolds folds = FoldStretches(count, length, step, first);
 
-    const double binsPerPpm = 1e-6 * m_irepeat / m_symRepeat; // drift, bins per sample
-    const auto fit = FitPlateau(folds, m_ceWidth, SEARCH_PPM * binsPerPpm);
+    // A plateau drifting by d bins per sample lies still about m_ppm - d / binsPerPpm.
+    const double binsPerPpm = 1e-6 * m_irepeat / m_symRepeat;
+    const double reach = std::isfinite(range) ? std::max(range, LEAST_SEARCH_PPM) : LEAST_SEARCH_PPM;
+    const double middlePpm = std::isfinite(centre) ? centre : m_ppm;
+    const double lowest = std::min(middlePpm - reach, m_ppm - LEAST_SEARCH_PPM);
+    const double highest = std::max(middlePpm + reach, m_ppm + LEAST_SEARCH_PPM);
+    const auto fit = FitPlateau(folds, m_ceWidth, (m_ppm - highest) * binsPerPpm, (m_ppm - lowest) * binsPerPpm);
     if (!fit)
         return;
     m_results.m_detectionSignificance = fit->m_significance;

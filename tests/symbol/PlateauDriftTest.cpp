@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <random>
 
 namespace {
@@ -20,6 +21,8 @@ struct FoldSpec {
     double height = 0.0;       // per bin of the plateau
     double level = 0.0;        // constant under everything (carrier products)
     double noise = 1.0;        // per bin
+    double line = 0.0;         // amplitude of a cosine standing still in every fold
+    int lineHarmonic = 115;    // its cycles per fold
     unsigned seed = 1;
 };
 
@@ -43,7 +46,9 @@ SegmentFolds MakeFolds(const FoldSpec& spec)
                 const double hi = std::min<double>(j + 1.0, centre + wrap * spec.bins + spec.width / 2);
                 covered += std::max(0.0, hi - lo);
             }
-            folds.m_folds.push_back(spec.level + spec.height * covered + (spec.noise > 0 ? noise(generator) : 0.0));
+            const double line = spec.line * std::cos(2 * std::numbers::pi * spec.lineHarmonic * j / spec.bins + 0.3);
+            folds.m_folds.push_back(spec.level + spec.height * covered + line +
+                                    (spec.noise > 0 ? noise(generator) : 0.0));
         }
     }
     return folds;
@@ -81,7 +86,7 @@ TEST(PlateauFit, FindsTheDriftWithItsSignAndThePlace)
         spec.level = c.level;
         spec.width = c.width;
         spec.centre = c.centre;
-        const auto fit = FitPlateau(MakeFolds(spec), c.width, MAX_DRIFT);
+        const auto fit = FitPlateau(MakeFolds(spec), c.width, -MAX_DRIFT, MAX_DRIFT);
         ASSERT_TRUE(fit);
         ASSERT_TRUE(fit->m_driftFound);
         EXPECT_GT(fit->m_error, 0.0);
@@ -117,7 +122,7 @@ TEST(PlateauFit, StandardErrorMatchesTheScatter)
             spec.drift = 0.8e-6;
             spec.height = c.height;
             spec.seed = 100 + static_cast<unsigned>(run);
-            const auto fit = FitPlateau(MakeFolds(spec), spec.width, MAX_DRIFT);
+            const auto fit = FitPlateau(MakeFolds(spec), spec.width, -MAX_DRIFT, MAX_DRIFT);
             ASSERT_TRUE(fit);
             const double error = fit->m_drift - spec.drift;
             sum += error;
@@ -147,7 +152,7 @@ TEST(PlateauFit, NoiseAloneStaysLow)
         FoldSpec spec;
         spec.seed = seed;
         spec.level = seed % 2 ? 0.0 : 250.0;
-        const auto fit = FitPlateau(MakeFolds(spec), 36.0, MAX_DRIFT);
+        const auto fit = FitPlateau(MakeFolds(spec), 36.0, -MAX_DRIFT, MAX_DRIFT);
         ASSERT_TRUE(fit);
         EXPECT_LT(fit->m_significance, 4.5) << seed;
         sum += fit->m_significance;
@@ -155,6 +160,28 @@ TEST(PlateauFit, NoiseAloneStaysLow)
     // The largest of some tens of independent places and drifts, both signs: about 3.
     EXPECT_GT(sum / RUNS, 2.0);
     EXPECT_LT(sum / RUNS, 3.8);
+}
+
+// Two carriers spaced by a whole multiple of the extended-symbol rate leave a cosine that
+// stands still in every fold; it does not fluctuate from stretch to stretch, and must not
+// pass for a plateau (nor hide one).
+TEST(PlateauFit, AStandingLineIsNoPlateau)
+{
+    for (double height : {0.0, 0.5}) {
+        SCOPED_TRACE(height);
+        FoldSpec spec;
+        spec.line = 10.0;
+        spec.height = height;
+        spec.drift = 0.7e-6;
+        const auto fit = FitPlateau(MakeFolds(spec), spec.width, -MAX_DRIFT, MAX_DRIFT);
+        ASSERT_TRUE(fit);
+        if (height == 0.0) {
+            EXPECT_LT(fit->m_significance, 4.5);
+        } else {
+            EXPECT_NEAR(fit->m_significance, height * 24, 3.0);
+            EXPECT_NEAR(fit->m_drift, spec.drift, 3 * fit->m_error);
+        }
+    }
 }
 
 // A plateau's significance grows with its height as the matched sum predicts: height 0.25
@@ -165,7 +192,7 @@ TEST(PlateauFit, SignificanceFollowsTheHeight)
         FoldSpec spec;
         spec.height = height;
         spec.drift = 1.2e-6;
-        const auto fit = FitPlateau(MakeFolds(spec), 36.0, MAX_DRIFT);
+        const auto fit = FitPlateau(MakeFolds(spec), 36.0, -MAX_DRIFT, MAX_DRIFT);
         ASSERT_TRUE(fit);
         EXPECT_NEAR(fit->m_significance, height * 24, 2.0 + 0.1 * height * 24);
     }
@@ -179,21 +206,21 @@ TEST(PlateauFit, NothingToFitIsNotMeasured)
     few.m_count = 3;
     few.m_folds.resize(3 * few.m_bins);
     few.m_middles.resize(3);
-    EXPECT_FALSE(FitPlateau(few, spec.width, MAX_DRIFT));
-    EXPECT_FALSE(FitPlateau(MakeFolds(spec), 0.0, MAX_DRIFT));   // no plateau width
-    EXPECT_FALSE(FitPlateau(MakeFolds(spec), spec.width, -1.0)); // no search
-    EXPECT_FALSE(FitPlateau(MakeFolds(spec), spec.width, std::nan("")));
-    EXPECT_FALSE(FitPlateau(SegmentFolds{}, spec.width, MAX_DRIFT));
+    EXPECT_FALSE(FitPlateau(few, spec.width, -MAX_DRIFT, MAX_DRIFT));
+    EXPECT_FALSE(FitPlateau(MakeFolds(spec), 0.0, -MAX_DRIFT, MAX_DRIFT));   // no plateau width
+    EXPECT_FALSE(FitPlateau(MakeFolds(spec), spec.width, 1.0, -1.0)); // no drift range
+    EXPECT_FALSE(FitPlateau(MakeFolds(spec), spec.width, std::nan(""), MAX_DRIFT));
+    EXPECT_FALSE(FitPlateau(SegmentFolds{}, spec.width, -MAX_DRIFT, MAX_DRIFT));
     SegmentFolds broken = MakeFolds(spec);
     broken.m_folds[7] = std::nan("");
-    EXPECT_FALSE(FitPlateau(broken, spec.width, MAX_DRIFT));
+    EXPECT_FALSE(FitPlateau(broken, spec.width, -MAX_DRIFT, MAX_DRIFT));
     // No fluctuation at all, only a level: no scale to judge a plateau by.
     FoldSpec flat;
     flat.noise = 0.0;
     flat.level = 100.0;
-    EXPECT_FALSE(FitPlateau(MakeFolds(flat), spec.width, MAX_DRIFT));
+    EXPECT_FALSE(FitPlateau(MakeFolds(flat), spec.width, -MAX_DRIFT, MAX_DRIFT));
     // A search of nothing still finds the plateau, at no drift.
-    const auto still = FitPlateau(MakeFolds(spec), spec.width, 0.0);
+    const auto still = FitPlateau(MakeFolds(spec), spec.width, 0.0, 0.0);
     ASSERT_TRUE(still);
     EXPECT_EQ(still->m_drift, 0.0);
 }
@@ -204,9 +231,18 @@ TEST(PlateauFit, ADriftBeyondTheSearchIsNotFound)
     FoldSpec spec;
     spec.height = 4.0;
     spec.drift = 12e-6;
-    const auto fit = FitPlateau(MakeFolds(spec), spec.width, MAX_DRIFT);
+    const auto fit = FitPlateau(MakeFolds(spec), spec.width, -MAX_DRIFT, MAX_DRIFT);
     ASSERT_TRUE(fit);
     EXPECT_FALSE(fit->m_driftFound);
+    // The range need not be centred: the same plateau is found by a search reaching it on
+    // one side only, and missed by one on the other side.
+    spec.drift = 1.5e-6;
+    const auto ahead = FitPlateau(MakeFolds(spec), spec.width, 0.0, 2 * MAX_DRIFT);
+    ASSERT_TRUE(ahead && ahead->m_driftFound);
+    EXPECT_NEAR(ahead->m_drift, spec.drift, 4 * ahead->m_error);
+    const auto behind = FitPlateau(MakeFolds(spec), spec.width, -2 * MAX_DRIFT, 0.0);
+    ASSERT_TRUE(behind);
+    EXPECT_FALSE(behind->m_driftFound);
 }
 
 } // namespace
