@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -355,6 +356,135 @@ Search Sweep(const Spectra& s, const std::vector<double>& a, double lo, double h
     return r;
 }
 
+// What the search settles on: the weights of the plateau that matches best, and where.
+struct Match {
+    std::vector<double> weights;
+    Place place;
+    double drift = 0.0; // bins at the farthest stretch
+};
+
+// Round one: the fluctuation as the stretches show it at the swept rate, a medium edge,
+// either sign of plateau, over the whole fold and every drift from least to most. Round
+// two: the fluctuation measured with the stretches lined up at the drift found (a strong
+// plateau smeared by a poor sweep would otherwise count as fluctuation) and the edge that
+// matches best there. Empty when the folds do not fluctuate at all.
+std::optional<Match> Locate(const Spectra& s, double plateauWidth, double least, double most, int coarse)
+{
+    const std::vector<bool> lines = Lines(s);
+    const std::vector<double> first = Weights(s, Fluctuation(s, 0.0), lines, plateauWidth, EDGES[1], 1.0);
+    if (first.empty())
+        return std::nullopt;
+    Match match;
+    double sign = 1.0;
+    PlaceScan scan(s);
+    for (int i = 0; i <= coarse; ++i) {
+        const double trial = coarse > 0 ? least + (most - least) * i / coarse : least;
+        double trialSign = 1.0;
+        const Place p = scan.Best(s, Aligned(s, trial), first, 0.0, -1.0, true, trialSign);
+        if (p.z > match.place.z) {
+            match.place = p;
+            match.drift = trial;
+            sign = trialSign;
+        }
+    }
+    const std::vector<double> noise = Fluctuation(s, match.drift);
+    double best = -1e300;
+    for (double edge : EDGES) {
+        std::vector<double> trial = Weights(s, noise, lines, plateauWidth, edge, sign);
+        if (trial.empty())
+            return std::nullopt;
+        const Place p = Climb(s, Aligned(s, match.drift), trial, match.place.c);
+        if (p.z > best) {
+            best = p.z;
+            match.weights = std::move(trial);
+        }
+    }
+    return match;
+}
+
+// The drifts at which the likelihood is integrated: steps + 1 from lo to hi. Its spread
+// about the top of the coarse search (from its curvature there) sets the step, and every
+// coarse drift still within reach of the top widens the range.
+struct Grid {
+    double lo = 0.0;
+    double hi = 0.0;
+    int steps = 0;
+};
+
+Grid IntegrationGrid(const Spectra& s, const std::vector<double>& a, const Search& rough, double least, double most)
+{
+    const Place& top = rough.places[rough.best];
+    const double centre = rough.drifts[rough.best];
+    const double probe = std::min(0.05, COARSE_STEP / 4);
+    const Search three = Sweep(s, a, centre - probe, centre + probe, 2, &top);
+    const double curvature = -(LogWeight(three.places[0]) - 2 * LogWeight(three.places[1]) +
+                               LogWeight(three.places[2])) / (probe * probe);
+    const double spread = curvature > 0 && std::isfinite(curvature) ? std::min(COARSE_STEP, 1 / std::sqrt(curvature))
+                                                                    : COARSE_STEP;
+    Grid g;
+    g.lo = centre - 6 * spread;
+    g.hi = centre + 6 * spread;
+    const double topWeight = LogWeight(top);
+    for (size_t i = 0; i < rough.drifts.size(); ++i) {
+        if (LogWeight(rough.places[i]) > topWeight - PLAUSIBLE) {
+            g.lo = std::min(g.lo, rough.drifts[i] - COARSE_STEP);
+            g.hi = std::max(g.hi, rough.drifts[i] + COARSE_STEP);
+        }
+    }
+    g.lo = std::max(g.lo, least);
+    g.hi = std::min(g.hi, most);
+    const double step = std::min(spread / 4, COARSE_STEP / 2);
+    g.steps = g.hi - g.lo > step ? std::min(static_cast<int>(std::ceil((g.hi - g.lo) / step)), MAX_FINE - 1) : 0;
+    return g;
+}
+
+// The place at every drift of the grid, walked from the top outwards both ways so that
+// each place starts from its neighbour's.
+Search Walk(const Spectra& s, const std::vector<double>& a, const Grid& g, double centre, const Place& top)
+{
+    const int topIndex = g.steps > 0
+                             ? std::clamp(static_cast<int>(std::lround((centre - g.lo) / (g.hi - g.lo) * g.steps)), 0,
+                                          g.steps)
+                             : 0;
+    const double from = g.steps > 0 ? g.lo + (g.hi - g.lo) * topIndex / g.steps : centre;
+    const Search up = Sweep(s, a, from, g.hi, g.steps - topIndex, &top);
+    const Search down = Sweep(s, a, from, g.lo, topIndex, &top);
+    Search walk;
+    for (size_t i = down.drifts.size(); i-- > 1;) {
+        walk.drifts.push_back(down.drifts[i]);
+        walk.places.push_back(down.places[i]);
+    }
+    walk.drifts.insert(walk.drifts.end(), up.drifts.begin(), up.drifts.end());
+    walk.places.insert(walk.places.end(), up.places.begin(), up.places.end());
+    double peak = -1e300;
+    for (size_t i = 0; i < walk.places.size(); ++i) {
+        if (LogWeight(walk.places[i]) > peak) {
+            peak = LogWeight(walk.places[i]);
+            walk.best = i;
+        }
+    }
+    return walk;
+}
+
+// Mean and standard deviation of the drift under its likelihood, `cell` the grid's step.
+std::pair<double, double> Moments(const Search& walk, double cell)
+{
+    const double peak = LogWeight(walk.places[walk.best]);
+    double total = 0.0;
+    double mean = 0.0;
+    for (size_t i = 0; i < walk.places.size(); ++i) {
+        const double w = std::exp(LogWeight(walk.places[i]) - peak);
+        total += w;
+        mean += w * walk.drifts[i];
+    }
+    mean /= total;
+    double squares = 0.0;
+    for (size_t i = 0; i < walk.places.size(); ++i)
+        squares += std::exp(LogWeight(walk.places[i]) - peak) * (walk.drifts[i] - mean) * (walk.drifts[i] - mean);
+    // The grid's own resolution is the least that can be claimed.
+    return {mean, std::sqrt(squares / total + cell * cell / 12)};
+}
+
 } // namespace
 
 std::optional<PlateauFit> FitPlateau(const SegmentFolds& folds, double plateauWidth, double leastDrift,
@@ -369,136 +499,35 @@ std::optional<PlateauFit> FitPlateau(const SegmentFolds& folds, double plateauWi
         if (!std::isfinite(v))
             return std::nullopt;
     const Spectra s = MakeSpectra(folds);
-    if (s.m_harmonics < 2)
+    if (s.m_harmonics < 2 || !(s.m_span > 0))
         return std::nullopt;
     // Drifts from the middle stretch to the farthest, in bins.
     const double least = leastDrift * s.m_span;
     const double most = mostDrift * s.m_span;
     const int coarse = static_cast<int>(std::ceil((most - least) / COARSE_STEP));
 
-    // Round one: the fluctuation as the stretches show it at the swept rate, a medium edge,
-    // either sign of plateau, over the whole fold and the whole search.
-    const std::vector<bool> lines = Lines(s);
-    std::vector<double> noise = Fluctuation(s, 0.0);
-    const std::vector<double> first = Weights(s, noise, lines, plateauWidth, EDGES[1], 1.0);
-    if (first.empty())
+    const std::optional<Match> match = Locate(s, plateauWidth, least, most, coarse);
+    if (!match)
         return std::nullopt;
-    Place found;
-    double drift = 0.0;
-    double sign = 1.0;
-    PlaceScan scan(s);
-    for (int i = 0; i <= coarse; ++i) {
-        const double trial = coarse > 0 ? least + (most - least) * i / coarse : least;
-        double trialSign = 1.0;
-        const Place p = scan.Best(s, Aligned(s, trial), first, 0.0, -1.0, true, trialSign);
-        if (p.z > found.z) {
-            found = p;
-            drift = trial;
-            sign = trialSign;
-        }
-    }
-    // Round two: the fluctuation measured with the stretches lined up at the drift found
-    // (a strong plateau smeared by a poor sweep would otherwise count as fluctuation), the
-    // edge that matches best, and the search again about the place found.
-    noise = Fluctuation(s, drift);
-    std::vector<double> a;
-    double bestEdge = -1e300;
-    for (double edge : EDGES) {
-        std::vector<double> trial = Weights(s, noise, lines, plateauWidth, edge, sign);
-        if (trial.empty())
-            return std::nullopt;
-        const Place p = Climb(s, Aligned(s, drift), trial, found.c);
-        if (p.z > bestEdge) {
-            bestEdge = p.z;
-            a = std::move(trial);
-        }
-    }
-    const Search rough = Sweep(s, a, least, most, coarse, &found, false, plateauWidth + 2);
-    const Place& top = rough.places[rough.best];
-    const double topWeight = LogWeight(top);
-
-    // The likelihood's spread about its top, from its curvature there, sets the step at
-    // which it is integrated; every coarse drift still within reach widens the range.
-    const double top0 = rough.drifts[rough.best];
-    const double probe = std::min(0.05, COARSE_STEP / 4);
-    double spread = COARSE_STEP;
-    {
-        const Search three = Sweep(s, a, top0 - probe, top0 + probe, 2, &top);
-        const double l0 = LogWeight(three.places[0]);
-        const double l1 = LogWeight(three.places[1]);
-        const double l2 = LogWeight(three.places[2]);
-        const double curvature = -(l0 - 2 * l1 + l2) / (probe * probe);
-        if (curvature > 0 && std::isfinite(curvature))
-            spread = std::min(COARSE_STEP, 1 / std::sqrt(curvature));
-    }
-    double lo = top0 - 6 * spread;
-    double hi = top0 + 6 * spread;
-    for (size_t i = 0; i < rough.drifts.size(); ++i) {
-        if (LogWeight(rough.places[i]) > topWeight - PLAUSIBLE) {
-            lo = std::min(lo, rough.drifts[i] - COARSE_STEP);
-            hi = std::max(hi, rough.drifts[i] + COARSE_STEP);
-        }
-    }
-    lo = std::max(lo, least);
-    hi = std::min(hi, most);
-    const double step = std::min(spread / 4, COARSE_STEP / 2);
-    const int steps = hi - lo > step ? std::min(static_cast<int>(std::ceil((hi - lo) / step)), MAX_FINE - 1) : 0;
-
-    // Walk from the top outwards both ways so that each place starts from its neighbour's.
-    const int topIndex =
-        steps > 0 ? std::clamp(static_cast<int>(std::lround((top0 - lo) / (hi - lo) * steps)), 0, steps) : 0;
-    const double from = steps > 0 ? lo + (hi - lo) * topIndex / steps : top0;
-    const Search up = Sweep(s, a, from, hi, steps - topIndex, &top);
-    const Search down = Sweep(s, a, from, lo, topIndex, &top);
-    std::vector<double> drifts;
-    std::vector<Place> places;
-    for (size_t i = down.drifts.size(); i-- > 1;) {
-        drifts.push_back(down.drifts[i]);
-        places.push_back(down.places[i]);
-    }
-    drifts.insert(drifts.end(), up.drifts.begin(), up.drifts.end());
-    places.insert(places.end(), up.places.begin(), up.places.end());
-
-    double peak = -1e300;
-    size_t best = 0;
-    for (size_t i = 0; i < places.size(); ++i) {
-        const double w = LogWeight(places[i]);
-        if (w > peak) {
-            peak = w;
-            best = i;
-        }
-    }
-    double total = 0.0;
-    double mean = 0.0;
-    double squares = 0.0;
-    for (size_t i = 0; i < places.size(); ++i) {
-        const double w = std::exp(LogWeight(places[i]) - peak);
-        total += w;
-        mean += w * drifts[i];
-    }
-    mean /= total;
-    for (size_t i = 0; i < places.size(); ++i) {
-        const double w = std::exp(LogWeight(places[i]) - peak);
-        squares += w * (drifts[i] - mean) * (drifts[i] - mean);
-    }
-    // The grid's own resolution is the least that can be claimed.
-    const double cell = steps > 0 ? (hi - lo) / steps : 0.0;
-    const double error = std::sqrt(squares / total + cell * cell / 12);
+    const std::vector<double>& a = match->weights;
+    const Search rough = Sweep(s, a, least, most, coarse, &match->place, false, plateauWidth + 2);
+    const Grid grid = IntegrationGrid(s, a, rough, least, most);
+    const Search walk = Walk(s, a, grid, rough.drifts[rough.best], rough.places[rough.best]);
+    const auto [mean, error] = Moments(walk, grid.steps > 0 ? (grid.hi - grid.lo) / grid.steps : 0.0);
 
     PlateauFit fit;
-    double significance = top.z;
-    for (const Place& p : places)
-        significance = std::max(significance, p.z);
-    fit.m_significance = significance;
-    const Search atMean = Sweep(s, a, mean, mean, 0, &places[best]);
+    fit.m_significance = rough.places[rough.best].z;
+    for (const Place& p : walk.places)
+        fit.m_significance = std::max(fit.m_significance, p.z);
+    const Search atMean = Sweep(s, a, mean, mean, 0, &walk.places[walk.best]);
     const double bins = s.m_bins;
     const double centre = std::fmod(atMean.places[0].c - 0.5, bins);
     fit.m_centre = centre < 0 ? centre + bins : centre;
-    fit.m_drift = s.m_span > 0 ? mean / s.m_span : 0.0;
-    fit.m_error = s.m_span > 0 ? error / s.m_span : 0.0;
+    fit.m_drift = mean / s.m_span;
+    fit.m_error = error / s.m_span;
     // A best drift at the end of the search says the rate is further off than it reaches.
-    fit.m_driftFound = s.m_span > 0 && (most - least < 2 * COARSE_STEP ||
-                                        (drifts[best] > least + COARSE_STEP && drifts[best] < most - COARSE_STEP));
+    const double top = walk.drifts[walk.best];
+    fit.m_driftFound = most - least < 2 * COARSE_STEP || (top > least + COARSE_STEP && top < most - COARSE_STEP);
     if (!std::isfinite(fit.m_drift) || !std::isfinite(fit.m_error) || !std::isfinite(fit.m_significance) ||
         !std::isfinite(fit.m_centre))
         return std::nullopt;
