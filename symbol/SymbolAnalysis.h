@@ -88,9 +88,9 @@ public:
 
     // Folds successive stretches of the recording at m_ppm, judges whether a plateau stands
     // out of the fold's fluctuation and, when one does, reads the rate error from its drift,
-    // looking at rates centre +- range (ppm: the sweep's, at least 5 either way and never
-    // leaving out m_ppm +- 5). Fills the refinement and detection figures of m_results;
-    // prints nothing.
+    // looking at rates centre +- range (ppm: the sweep's), never leaving out m_ppm +- 5 and
+    // never going beyond m_ppm +- 50. Fills the refinement and detection figures of
+    // m_results; prints nothing.
     void RefineRate(double range, double centre);
     // The console lines of RefineRate's figures.
     void ReportRefinement() const;

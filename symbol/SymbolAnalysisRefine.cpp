@@ -21,8 +21,11 @@ constexpr int MIN_SYMBOLS_PER_STRETCH = 8;
 // channel alone (half the power of the pair the refinement folds together), and carriers
 // blind it, their products lifting every bin of every trial alike while it scores the
 // plateau without taking that level off. A sweep range narrower than this (or none) still
-// leaves this much either way.
+// leaves this much either way about the swept rate; a wider one (the range goes up to
+// 10000 ppm) is searched no further than the most either way, which keeps the search's
+// cost in step with the recording's length.
 constexpr double LEAST_SEARCH_PPM = 5.0;
+constexpr double MOST_SEARCH_PPM = 50.0;
 
 } // namespace
 
@@ -116,8 +119,8 @@ void SymbolAnalysis::RefineRate(double range, double centre)
     const double binsPerPpm = 1e-6 * m_irepeat / m_symRepeat;
     const double reach = std::isfinite(range) ? std::max(range, LEAST_SEARCH_PPM) : LEAST_SEARCH_PPM;
     const double middlePpm = std::isfinite(centre) ? centre : m_ppm;
-    const double lowest = std::min(middlePpm - reach, m_ppm - LEAST_SEARCH_PPM);
-    const double highest = std::max(middlePpm + reach, m_ppm + LEAST_SEARCH_PPM);
+    const double lowest = std::max(std::min(middlePpm - reach, m_ppm - LEAST_SEARCH_PPM), m_ppm - MOST_SEARCH_PPM);
+    const double highest = std::min(std::max(middlePpm + reach, m_ppm + LEAST_SEARCH_PPM), m_ppm + MOST_SEARCH_PPM);
     const auto fit = FitPlateau(folds, m_ceWidth, (m_ppm - highest) * binsPerPpm, (m_ppm - lowest) * binsPerPpm);
     if (!fit)
         return;
