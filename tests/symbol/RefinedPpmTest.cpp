@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -105,7 +106,24 @@ TEST_P(RefinedPpm, MeetsItsTolerances)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Recordings, RefinedPpm, ::testing::ValuesIn(Cases()));
+// Each case named after its description, letters and digits only ("m20_dB_2_MS_s").
+std::string CaseName(const ::testing::TestParamInfo<RefineCase>& info)
+{
+    std::string name;
+    for (const char* c = info.param.name; *c; ++c) {
+        if ((*c == '-' || *c == '+') && std::isdigit(static_cast<unsigned char>(c[1])))
+            name += *c == '-' ? 'm' : 'p';
+        else if (std::isalnum(static_cast<unsigned char>(*c)))
+            name += *c;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    while (!name.empty() && name.back() == '_')
+        name.pop_back();
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, RefinedPpm, ::testing::ValuesIn(Cases()), CaseName);
 
 // The figures and the console say the same, and nothing that was there before moves.
 TEST(RefinedPpmRun, ConsoleLinesFollowTheFigures)
