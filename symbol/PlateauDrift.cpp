@@ -1,6 +1,9 @@
 #include "symbol/PlateauDrift.h"
 
+#include "spectral/Fft.h"
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -10,407 +13,523 @@ namespace {
 
 using Complex = std::complex<double>;
 
-// Fewer stretches leave the jackknife too few replicates to say anything of the scatter.
+// Fewer stretches leave too few to measure the fluctuation from stretch to stretch.
 constexpr int MIN_STRETCHES = 4;
-constexpr double GRID_BINS = 0.5;      // search step of the end-to-end drift, bins
-constexpr double JACKKNIFE_BINS = 8.0; // end-to-end drift each jackknife replicate searches around the fit
-constexpr int MAX_SHIFT_BINS = 8;      // plateau offsets tried against the template, bins
-constexpr int CLIMB_STEPS = 60;
+constexpr unsigned int MIN_BINS = 8;
+// Harmonics above this carry next to nothing of a plateau whose edges span a few bins.
+constexpr int MAX_HARMONICS = 1024;
+// The fluctuation of each harmonic is averaged with this many neighbours either side: with
+// 32 stretches about a thousand degrees of freedom, so that the scale z is measured in is
+// good to about 2 % and noise alone does not reach a high z by an underestimated scale.
+constexpr int NOISE_NEIGHBOURS = 16;
+// A harmonic whose power summed over the stretches is this many times the median of its
+// neighbours' (this many either side) is a line. Noise alone, summed over 4 stretches or
+// more, gets there less than once in 100000 harmonics.
+constexpr double LINE_RATIO = 6.0;
+constexpr size_t LINE_NEIGHBOURS = 8;
+constexpr double COARSE_STEP = 0.5; // drift search step, bins at the farthest stretch
+// Drifts whose log-likelihood lies this far below the best still get their share (e^-14).
+constexpr double PLAUSIBLE = 14.0;
+constexpr int MAX_FINE = 4001;      // drifts at which the likelihood is integrated
+constexpr int CLIMB_STEPS = 12;
+// Widths of the plateau's edge ramps tried, bins: sharp for a DMT that fills the recorded
+// band, softer for one that fills part of it (its products decorrelate more slowly).
+constexpr std::array<double, 4> EDGES = {0.0, 1.0, 2.0, 4.0};
 
-// The folds around the plateau as harmonics 1 .. H of a window of M bins: the mean (0)
-// is dropped so a constant level (carrier products) cannot pull the match, and the
-// Nyquist term is dropped because it has no fractional shift of its own.
-struct WindowSpectra {
-    int m_length = 0;                 // M, bins in the window
-    int m_harmonics = 0;              // H
-    std::vector<Complex> m_values;    // per stretch, H harmonics
-    std::vector<Complex> m_model;     // H harmonics of the plateau expected mid-window
-    std::vector<double> m_where;      // per stretch: middle sample / largest |middle| (-1 .. 1)
-    double m_span = 0.0;              // largest |middle|, samples
+double Sinc(double x)
+{
+    return x == 0 ? 1.0 : std::sin(x) / x;
+}
+
+// The folds as harmonics 1 .. H around the fold (the mean is left out: a constant level
+// cannot move the match), and where each stretch lies.
+struct Spectra {
+    int m_bins = 0;
+    int m_harmonics = 0;
+    int m_count = 0;
+    std::vector<Complex> m_values; // per stretch, H harmonics: sum_j y_j e^(-i omega j)
+    std::vector<double> m_where;   // per stretch: middle sample / largest |middle|, -1 .. 1
+    double m_span = 0.0;           // largest |middle|, samples
+    std::vector<Complex> m_turn;   // e^(i 2 pi r / bins), r = 0 .. bins - 1
 
     const Complex* Of(int k) const { return m_values.data() + static_cast<size_t>(k) * m_harmonics; }
-    double Omega(int m) const { return 2 * std::numbers::pi * m / m_length; }
+    double Omega(int m) const { return 2 * std::numbers::pi * m / m_bins; }
 };
 
-// Where the plateau of the plain sum of the folds starts (bins), and its sign.
-int PlateauStart(const SegmentFolds& folds, int width, double& sign)
+Spectra MakeSpectra(const SegmentFolds& folds)
 {
-    const unsigned int bins = folds.m_bins;
-    std::vector<double> sum(bins, 0.0);
-    for (int k = 0; k < folds.m_count; ++k)
-        for (unsigned int j = 0; j < bins; ++j)
-            sum[j] += folds.Fold(k)[j];
-    double mean = 0.0;
-    for (double v : sum)
-        mean += v;
-    mean /= bins;
-    double best = -1.0;
-    int where = 0;
-    sign = 1.0;
-    for (unsigned int s = 0; s < bins; ++s) {
-        double window = 0.0;
-        for (int j = 0; j < width; ++j)
-            window += sum[(s + static_cast<unsigned int>(j)) % bins] - mean;
-        if (std::fabs(window) > best) {
-            best = std::fabs(window);
-            where = static_cast<int>(s);
-            sign = window < 0 ? -1.0 : 1.0;
-        }
-    }
-    return where;
-}
-
-WindowSpectra MakeWindowSpectra(const SegmentFolds& folds, double plateauWidth, double search)
-{
-    WindowSpectra w;
-    const int width = std::max(1, static_cast<int>(plateauWidth + 0.5));
-    // The plateau, its drift either way and a shoulder of one plateau width each side.
-    const int wanted = width * 3 + 2 * static_cast<int>(std::ceil(search)) + 16;
-    w.m_length = std::min(static_cast<int>(folds.m_bins), wanted);
-    w.m_harmonics = (w.m_length - 1) / 2;
-    double sign = 1.0;
-    const int first = PlateauStart(folds, width, sign) + width / 2 - w.m_length / 2;
-    const auto bins = static_cast<int>(folds.m_bins);
-    std::vector<Complex> twiddle(static_cast<size_t>(w.m_length));
-    for (int r = 0; r < w.m_length; ++r)
-        twiddle[static_cast<size_t>(r)] = std::polar(1.0, -2 * std::numbers::pi * r / w.m_length);
-    w.m_values.assign(static_cast<size_t>(folds.m_count) * static_cast<size_t>(w.m_harmonics), Complex());
-    for (int k = 0; k < folds.m_count; ++k) {
+    Spectra s;
+    s.m_bins = static_cast<int>(folds.m_bins);
+    s.m_harmonics = std::min((s.m_bins - 1) / 2, MAX_HARMONICS);
+    s.m_count = folds.m_count;
+    for (int r = 0; r < s.m_bins; ++r)
+        s.m_turn.push_back(std::polar(1.0, 2 * std::numbers::pi * r / s.m_bins));
+    s.m_values.assign(static_cast<size_t>(s.m_count) * static_cast<size_t>(s.m_harmonics), Complex());
+    for (int k = 0; k < s.m_count; ++k) {
         const double* fold = folds.Fold(k);
-        Complex* out = w.m_values.data() + static_cast<size_t>(k) * w.m_harmonics;
-        for (int i = 0; i < w.m_length; ++i) {
-            const double v = fold[((first + i) % bins + bins) % bins];
-            for (int m = 1; m <= w.m_harmonics; ++m)
-                out[m - 1] += v * twiddle[static_cast<size_t>((i * m) % w.m_length)];
+        Complex* out = s.m_values.data() + static_cast<size_t>(k) * s.m_harmonics;
+        for (int m = 1; m <= s.m_harmonics; ++m) {
+            Complex sum;
+            int r = 0;
+            for (int j = 0; j < s.m_bins; ++j) {
+                sum += fold[j] * std::conj(s.m_turn[static_cast<size_t>(r)]);
+                r += m;
+                if (r >= s.m_bins)
+                    r -= s.m_bins;
+            }
+            out[m - 1] = sum;
         }
     }
-    // The plateau as a sharp-edged box of the cyclic extension's width centred mid-window,
-    // each bin holding what falls into it: a template free of noise, so that matching a
-    // stretch against it adds no noise of its own. Edges softer than the model's (a DMT
-    // band narrower than the recording) cost a little precision but, being symmetric, no bias.
-    for (int m = 1; m <= w.m_harmonics; ++m) {
-        const double omega = w.Omega(m);
-        const double box = std::sin(omega * plateauWidth / 2) / (omega / 2);
-        const double bin = std::sin(omega / 2) / (omega / 2);
-        w.m_model.push_back(sign * box * bin * std::polar(1.0, -omega * (w.m_length / 2 - 0.5)));
-    }
     for (double t : folds.m_middles)
-        w.m_span = std::max(w.m_span, std::fabs(t));
+        s.m_span = std::max(s.m_span, std::fabs(t));
     for (double t : folds.m_middles)
-        w.m_where.push_back(w.m_span > 0 ? t / w.m_span : 0.0);
-    return w;
+        s.m_where.push_back(s.m_span > 0 ? t / s.m_span : 0.0);
+    return s;
 }
 
-// Cross-spectra of each stretch with the plateau model; `left` (-1: none) is left out, for
-// the jackknife.
-std::vector<Complex> CrossSpectra(const WindowSpectra& w, int left)
+// Sum over the stretches of their harmonics, each turned so that a plateau drifting by
+// `drift` bins at the farthest stretch lies where it lies at the middle sample.
+std::vector<Complex> Aligned(const Spectra& s, double drift)
 {
-    const int count = static_cast<int>(w.m_where.size());
-    const auto h = static_cast<size_t>(w.m_harmonics);
-    std::vector<Complex> cross(static_cast<size_t>(count) * h);
-    for (int k = 0; k < count; ++k)
-        if (k != left)
-            for (size_t m = 0; m < h; ++m)
-                cross[k * h + m] = w.Of(k)[m] * std::conj(w.m_model[m]);
-    return cross;
+    std::vector<Complex> sum(static_cast<size_t>(s.m_harmonics));
+    for (int k = 0; k < s.m_count; ++k) {
+        const Complex turn = std::polar(1.0, s.Omega(1) * drift * s.m_where[static_cast<size_t>(k)]);
+        Complex z = turn;
+        const Complex* y = s.Of(k);
+        for (int m = 0; m < s.m_harmonics; ++m, z *= turn)
+            sum[static_cast<size_t>(m)] += y[m] * z;
+    }
+    return sum;
 }
 
-// Match of all stretches at plateau offset c and extra end-to-end drift v (both bins), with
-// its gradient and second derivatives.
-struct Match {
-    double value = 0, dc = 0, dv = 0, cc = 0, cv = 0, vv = 0;
+// Per harmonic, how much the stretches scatter about their mean once lined up at `drift`:
+// whatever the plateau's shape, it is the same in every stretch and drops out.
+std::vector<double> Fluctuation(const Spectra& s, double drift)
+{
+    const auto h = static_cast<size_t>(s.m_harmonics);
+    const std::vector<Complex> mean = Aligned(s, drift);
+    std::vector<double> scatter(h, 0.0);
+    for (int k = 0; k < s.m_count; ++k) {
+        const Complex turn = std::polar(1.0, s.Omega(1) * drift * s.m_where[static_cast<size_t>(k)]);
+        Complex z = turn;
+        const Complex* y = s.Of(k);
+        for (size_t m = 0; m < h; ++m, z *= turn)
+            scatter[m] += std::norm(y[m] * z - mean[m] / static_cast<double>(s.m_count));
+    }
+    // Round-off is no fluctuation: a noise-free fold has nothing to judge a plateau by.
+    double power = 0.0;
+    for (const Complex& y : s.m_values)
+        power += std::norm(y);
+    const double least = 1e-20 * power / static_cast<double>(s.m_values.size());
+    std::vector<double> smooth(h, 0.0);
+    for (size_t m = 0; m < h; ++m) {
+        const size_t from = m >= NOISE_NEIGHBOURS ? m - NOISE_NEIGHBOURS : 0;
+        const size_t to = std::min(h, m + NOISE_NEIGHBOURS + 1);
+        double sum = 0.0;
+        for (size_t i = from; i < to; ++i)
+            sum += scatter[i];
+        const double n = sum / static_cast<double>(to - from) / (s.m_count - 1);
+        smooth[m] = n > least ? n : 0.0;
+    }
+    return smooth;
+}
+
+// Weights a_m with z(c) = sum_m a_m Re(S_m e^(i omega_m (c - 1/2))), S the aligned sum: the
+// plateau template b_m (a box of `width` bins with edge ramps of `edge` bins, each bin
+// holding what falls in it) over the fluctuation, scaled so that z is in standard deviations
+// of noise alone. Harmonics marked in `lines` are left out. Empty when there is no
+// fluctuation at all.
+std::vector<double> Weights(const Spectra& s, const std::vector<double>& noise, const std::vector<bool>& lines,
+                            double width, double edge, double sign)
+{
+    std::vector<double> a(static_cast<size_t>(s.m_harmonics));
+    double g = 0.0;
+    for (int m = 1; m <= s.m_harmonics; ++m) {
+        const double omega = s.Omega(m);
+        const double b = width * Sinc(omega * width / 2) * Sinc(omega / 2) * Sinc(omega * edge / 2);
+        const double n = noise[static_cast<size_t>(m - 1)];
+        if (!(n > 0) || lines[static_cast<size_t>(m - 1)])
+            continue;
+        a[static_cast<size_t>(m - 1)] = sign * b / n;
+        g += b * b / (2 * n);
+    }
+    g *= s.m_count;
+    if (!(g > 0) || !std::isfinite(g))
+        return {};
+    for (double& v : a)
+        v /= std::sqrt(g);
+    return a;
+}
+
+struct Place {
+    double z = -1e300;
+    double c = 0.0;         // bins, continuous: bin j spans [j, j + 1)
+    double slope = 0.0;     // dz/dc
+    double curvature = 0.0; // -d2z/dc2
 };
 
-Match Evaluate(const WindowSpectra& w, const std::vector<Complex>& cross, double c, double v)
+Place Evaluate(const Spectra& s, const std::vector<Complex>& sum, const std::vector<double>& a, double c)
 {
-    Match r;
-    const auto h = static_cast<size_t>(w.m_harmonics);
-    for (size_t k = 0; k < w.m_where.size(); ++k) {
-        const double s = w.m_where[k];
+    Place p;
+    p.c = c;
+    p.z = 0.0;
+    const Complex turn = std::polar(1.0, s.Omega(1) * (c - 0.5));
+    Complex z = turn;
+    for (int m = 1; m <= s.m_harmonics; ++m, z *= turn) {
+        const Complex v = sum[static_cast<size_t>(m - 1)] * z;
+        const double w = a[static_cast<size_t>(m - 1)];
+        const double omega = s.Omega(m);
+        p.z += w * v.real();
+        p.slope -= w * omega * v.imag();
+        p.curvature += w * omega * omega * v.real();
+    }
+    return p;
+}
+
+// The best place at whole bins in [from, to] (wrapping). With eitherSign an inverted
+// plateau counts too: the place's z is then |z| and `sign` says which it was.
+Place Scan(const Spectra& s, const std::vector<Complex>& sum, const std::vector<double>& a, int from, int to,
+           bool eitherSign, double& sign)
+{
+    Place best;
+    sign = 1.0;
+    const auto h = static_cast<size_t>(s.m_harmonics);
+    std::vector<Complex> half(h); // S_m e^(-i omega_m / 2) a_m
+    const Complex back = std::polar(1.0, -s.Omega(1) * 0.5);
+    Complex z = back;
+    for (size_t m = 0; m < h; ++m, z *= back)
+        half[m] = sum[m] * z * a[m];
+    for (int c = from; c <= to; ++c) {
+        const int start = ((c % s.m_bins) + s.m_bins) % s.m_bins;
+        int r = start;
+        double value = 0.0;
         for (size_t m = 0; m < h; ++m) {
-            const Complex p = cross[k * h + m];
-            if (p == Complex())
-                continue;
-            const double omega = w.Omega(static_cast<int>(m) + 1);
-            const Complex z = p * std::polar(1.0, omega * (c + v * s));
-            r.value += z.real();
-            r.dc -= omega * z.imag();
-            r.dv -= omega * s * z.imag();
-            r.cc -= omega * omega * z.real();
-            r.cv -= omega * omega * s * z.real();
-            r.vv -= omega * omega * s * s * z.real();
+            const Complex& t = s.m_turn[static_cast<size_t>(r)];
+            value += half[m].real() * t.real() - half[m].imag() * t.imag();
+            r += start;
+            if (r >= s.m_bins)
+                r -= s.m_bins;
         }
+        if (value > best.z || (eitherSign && -value > best.z)) {
+            sign = value < 0 && eitherSign ? -1.0 : 1.0;
+            best.z = sign * value;
+            best.c = c;
+        }
+    }
+    return best;
+}
+
+// Newton steps on z from c while it curves down, short uphill steps elsewhere.
+Place Climb(const Spectra& s, const std::vector<Complex>& sum, const std::vector<double>& a, double c)
+{
+    Place here = Evaluate(s, sum, a, c);
+    for (int i = 0; i < CLIMB_STEPS; ++i) {
+        double step = here.curvature > 0 ? here.slope / here.curvature : (here.slope > 0 ? 0.25 : -0.25);
+        step = std::clamp(step, -0.5, 0.5);
+        Place next = Evaluate(s, sum, a, here.c + step);
+        for (int halving = 0; halving < 12 && next.z < here.z; ++halving) {
+            step *= 0.5;
+            next = Evaluate(s, sum, a, here.c + step);
+        }
+        if (next.z < here.z)
+            break;
+        here = next;
+        if (std::fabs(step) < 1e-6)
+            break;
+    }
+    return here;
+}
+
+// z at every c = j * bins / L, j < L, L the smallest power of two of at least `bins`: the
+// sum over the harmonics for every place at once, through one transform (in single
+// precision: enough to pick the place a climb then starts from).
+class PlaceScan {
+public:
+    explicit PlaceScan(const Spectra& s)
+    {
+        while (m_points < static_cast<size_t>(s.m_bins))
+            m_points *= 2;
+        m_buffer.resize(2 * m_points);
+    }
+
+    // The largest z (with eitherSign the largest |z|, `sign` telling which) within `reach`
+    // bins of `around`, or anywhere when reach is negative.
+    Place Best(const Spectra& s, const std::vector<Complex>& sum, const std::vector<double>& a, double around,
+               double reach, bool eitherSign, double& sign)
+    {
+        std::fill(m_buffer.begin(), m_buffer.end(), 0.0f);
+        const Complex back = std::polar(1.0, -s.Omega(1) * 0.5);
+        Complex z = back;
+        for (int m = 1; m <= s.m_harmonics; ++m, z *= back) {
+            const Complex v = std::conj(sum[static_cast<size_t>(m - 1)] * z) * a[static_cast<size_t>(m - 1)];
+            m_buffer[2 * static_cast<size_t>(m)] = static_cast<float>(v.real());
+            m_buffer[2 * static_cast<size_t>(m) + 1] = static_cast<float>(v.imag());
+        }
+        Fft(m_buffer.data(), m_points, nullptr);
+        Place best;
+        sign = 1.0;
+        const double bins = s.m_bins;
+        for (size_t j = 0; j < m_points; ++j) {
+            const double c = static_cast<double>(j) * bins / static_cast<double>(m_points);
+            if (reach >= 0 && std::fabs(std::remainder(c - around, bins)) > reach)
+                continue;
+            const double value = m_buffer[2 * j];
+            if (value > best.z || (eitherSign && -value > best.z)) {
+                sign = value < 0 && eitherSign ? -1.0 : 1.0;
+                best.z = sign * value;
+                best.c = c;
+            }
+        }
+        return best;
+    }
+
+private:
+    size_t m_points = 2;
+    std::vector<float> m_buffer; // L complex points, interleaved
+};
+
+// Lines: harmonics far stronger in every stretch than their neighbours are. Two carriers
+// whose spacing is a whole multiple of the extended-symbol rate leave such a line in every
+// fold (their cross product turns a whole number of times per symbol); it does not
+// fluctuate from stretch to stretch, so it would weigh as if it were a plateau. A plateau's
+// harmonics never stand out of their neighbours like that: its box makes their power
+// vary smoothly from one to the next, within a factor of about 2 of the neighbours' median.
+std::vector<bool> Lines(const Spectra& s)
+{
+    const auto h = static_cast<size_t>(s.m_harmonics);
+    std::vector<double> power(h, 0.0);
+    for (int k = 0; k < s.m_count; ++k)
+        for (size_t m = 0; m < h; ++m)
+            power[m] += std::norm(s.Of(k)[m]);
+    std::vector<bool> lines(h, false);
+    std::vector<double> around;
+    for (size_t m = 0; m < h; ++m) {
+        around.clear();
+        for (size_t j = m >= LINE_NEIGHBOURS ? m - LINE_NEIGHBOURS : 0; j < std::min(h, m + LINE_NEIGHBOURS + 1); ++j)
+            if (j != m)
+                around.push_back(power[j]);
+        std::nth_element(around.begin(), around.begin() + static_cast<long>(around.size() / 2), around.end());
+        lines[m] = power[m] > LINE_RATIO * around[around.size() / 2];
+    }
+    return lines;
+}
+
+// Log of the likelihood of a drift with the place integrated out about its best (Laplace).
+double LogWeight(const Place& p)
+{
+    return p.z * std::fabs(p.z) / 2 - 0.5 * std::log(std::max(p.z * p.curvature, 1e-12));
+}
+
+struct Search {
+    std::vector<double> drifts;
+    std::vector<Place> places;
+    size_t best = 0;
+};
+
+// The place of the plateau for each drift. Climbing: within 2 bins of the last drift's
+// place (of `near`'s at first), climbed to its top. Not climbing: the best on the scan's
+// grid within `reach` bins of `near`'s (anywhere without `near`), its z and curvature
+// there: enough to see which drifts are worth a closer look.
+Search Sweep(const Spectra& s, const std::vector<double>& a, double lo, double hi, int steps, const Place* near,
+             bool climbing = true, double reach = -1.0)
+{
+    Search r;
+    PlaceScan scan(s);
+    double c = near ? near->c : 0.0;
+    for (int i = 0; i <= steps; ++i) {
+        const double drift = steps > 0 ? lo + (hi - lo) * i / steps : lo;
+        const std::vector<Complex> sum = Aligned(s, drift);
+        double sign = 1.0;
+        Place p;
+        if (climbing) {
+            const int centre = static_cast<int>(std::floor(c));
+            p = Climb(s, sum, a, Scan(s, sum, a, centre - 2, centre + 2, false, sign).c);
+            c = p.c;
+        } else {
+            p = Evaluate(s, sum, a, scan.Best(s, sum, a, c, near ? reach : -1.0, false, sign).c);
+        }
+        r.drifts.push_back(drift);
+        r.places.push_back(p);
+        if (p.z > r.places[r.best].z)
+            r.best = r.places.size() - 1;
     }
     return r;
 }
 
-// Climbs from (c, v) to the nearest maximum: Newton steps where the match curves down in
-// both directions, small uphill steps elsewhere, each step halved until it gains. False
-// when no maximum is reached.
-bool Climb(const WindowSpectra& w, const std::vector<Complex>& cross, double& c, double& v)
+// What the search settles on: the weights of the plateau that matches best, and where.
+struct Match {
+    std::vector<double> weights;
+    Place place;
+    double drift = 0.0; // bins at the farthest stretch
+};
+
+// Round one: the fluctuation as the stretches show it at the swept rate, a medium edge,
+// either sign of plateau, over the whole fold and every drift from least to most. Round
+// two: the fluctuation measured with the stretches lined up at the drift found (a strong
+// plateau smeared by a poor sweep would otherwise count as fluctuation) and the edge that
+// matches best there. Empty when the folds do not fluctuate at all.
+std::optional<Match> Locate(const Spectra& s, double plateauWidth, double least, double most, int coarse)
 {
-    for (int i = 0; i < CLIMB_STEPS; ++i) {
-        const Match m = Evaluate(w, cross, c, v);
-        const double det = m.cc * m.vv - m.cv * m.cv;
-        const bool curved = m.cc < 0 && det > 0;
-        double stepC = 0.0;
-        double stepV = 0.0;
-        if (curved) {
-            stepC = -(m.vv * m.dc - m.cv * m.dv) / det;
-            stepV = -(m.cc * m.dv - m.cv * m.dc) / det;
-        } else {
-            const double slope = std::hypot(m.dc, m.dv);
-            if (!(slope > 0))
-                return false;
-            stepC = 0.25 * m.dc / slope;
-            stepV = 0.25 * m.dv / slope;
+    const std::vector<bool> lines = Lines(s);
+    const std::vector<double> first = Weights(s, Fluctuation(s, 0.0), lines, plateauWidth, EDGES[1], 1.0);
+    if (first.empty())
+        return std::nullopt;
+    Match match;
+    double sign = 1.0;
+    PlaceScan scan(s);
+    for (int i = 0; i <= coarse; ++i) {
+        const double trial = coarse > 0 ? least + (most - least) * i / coarse : least;
+        double trialSign = 1.0;
+        const Place p = scan.Best(s, Aligned(s, trial), first, 0.0, -1.0, true, trialSign);
+        if (p.z > match.place.z) {
+            match.place = p;
+            match.drift = trial;
+            sign = trialSign;
         }
-        stepC = std::clamp(stepC, -0.5, 0.5);
-        stepV = std::clamp(stepV, -0.5, 0.5);
-        if (curved && std::fabs(stepC) < 1e-7 && std::fabs(stepV) < 1e-7)
-            return true;
-        bool gained = false;
-        for (int halving = 0; halving < 20 && !gained; ++halving) {
-            if (Evaluate(w, cross, c + stepC, v + stepV).value >= m.value)
-                gained = true;
-            else {
-                stepC *= 0.5;
-                stepV *= 0.5;
-            }
-        }
-        if (!gained)
-            return curved; // no step gains: the top, as far as doubles tell
-        c += stepC;
-        v += stepV;
     }
-    return false;
+    const std::vector<double> noise = Fluctuation(s, match.drift);
+    double best = -1e300;
+    for (double edge : EDGES) {
+        std::vector<double> trial = Weights(s, noise, lines, plateauWidth, edge, sign);
+        if (trial.empty())
+            return std::nullopt;
+        const Place p = Climb(s, Aligned(s, match.drift), trial, match.place.c);
+        if (p.z > best) {
+            best = p.z;
+            match.weights = std::move(trial);
+        }
+    }
+    return match;
 }
 
-// The best (c, v) on a grid of drifts `around` +- `search` (end to end, GRID_BINS apart)
-// and whole-bin offsets, then climbed.
-bool Search(const WindowSpectra& w, const std::vector<Complex>& cross, double around, double search, double& c,
-            double& v)
+// The drifts at which the likelihood is integrated: steps + 1 from lo to hi. Its spread
+// about the top of the coarse search (from its curvature there) sets the step, and every
+// coarse drift still within reach of the top widens the range.
+struct Grid {
+    double lo = 0.0;
+    double hi = 0.0;
+    int steps = 0;
+};
+
+Grid IntegrationGrid(const Spectra& s, const std::vector<double>& a, const Search& rough, double least, double most)
 {
-    const auto h = static_cast<size_t>(w.m_harmonics);
-    const int shifts = std::min(MAX_SHIFT_BINS, w.m_length / 4);
-    const int steps = static_cast<int>(search / GRID_BINS);
-    std::vector<Complex> shift(static_cast<size_t>(2 * shifts + 1) * h); // e^(i omega_m s)
-    for (int s = -shifts; s <= shifts; ++s)
-        for (size_t m = 0; m < h; ++m)
-            shift[static_cast<size_t>(s + shifts) * h + m] = std::polar(1.0, w.Omega(static_cast<int>(m) + 1) * s);
-    double best = -1e300;
-    std::vector<Complex> sum(h);
-    for (int i = -steps; i <= steps; ++i) {
-        const double trial = around + i * GRID_BINS;
-        std::fill(sum.begin(), sum.end(), Complex());
-        for (size_t k = 0; k < w.m_where.size(); ++k) {
-            const Complex turn = std::polar(1.0, w.Omega(1) * trial * w.m_where[k]);
-            Complex z = turn;
-            for (size_t m = 0; m < h; ++m, z *= turn)
-                sum[m] += cross[k * h + m] * z;
-        }
-        for (int s = -shifts; s <= shifts; ++s) {
-            const Complex* turns = shift.data() + static_cast<size_t>(s + shifts) * h;
-            double value = 0.0;
-            for (size_t m = 0; m < h; ++m)
-                value += sum[m].real() * turns[m].real() - sum[m].imag() * turns[m].imag();
-            if (value > best) {
-                best = value;
-                c = s;
-                v = trial;
-            }
+    const Place& top = rough.places[rough.best];
+    const double centre = rough.drifts[rough.best];
+    const double probe = std::min(0.05, COARSE_STEP / 4);
+    const Search three = Sweep(s, a, centre - probe, centre + probe, 2, &top);
+    const double curvature = -(LogWeight(three.places[0]) - 2 * LogWeight(three.places[1]) +
+                               LogWeight(three.places[2])) / (probe * probe);
+    const double spread = curvature > 0 && std::isfinite(curvature) ? std::min(COARSE_STEP, 1 / std::sqrt(curvature))
+                                                                    : COARSE_STEP;
+    Grid g;
+    g.lo = centre - 6 * spread;
+    g.hi = centre + 6 * spread;
+    const double topWeight = LogWeight(top);
+    for (size_t i = 0; i < rough.drifts.size(); ++i) {
+        if (LogWeight(rough.places[i]) > topWeight - PLAUSIBLE) {
+            g.lo = std::min(g.lo, rough.drifts[i] - COARSE_STEP);
+            g.hi = std::max(g.hi, rough.drifts[i] + COARSE_STEP);
         }
     }
-    return Climb(w, cross, c, v);
+    g.lo = std::max(g.lo, least);
+    g.hi = std::min(g.hi, most);
+    const double step = std::min(spread / 4, COARSE_STEP / 2);
+    g.steps = g.hi - g.lo > step ? std::min(static_cast<int>(std::ceil((g.hi - g.lo) / step)), MAX_FINE - 1) : 0;
+    return g;
+}
+
+// The place at every drift of the grid, walked from the top outwards both ways so that
+// each place starts from its neighbour's.
+Search Walk(const Spectra& s, const std::vector<double>& a, const Grid& g, double centre, const Place& top)
+{
+    const int topIndex = g.steps > 0
+                             ? std::clamp(static_cast<int>(std::lround((centre - g.lo) / (g.hi - g.lo) * g.steps)), 0,
+                                          g.steps)
+                             : 0;
+    const double from = g.steps > 0 ? g.lo + (g.hi - g.lo) * topIndex / g.steps : centre;
+    const Search up = Sweep(s, a, from, g.hi, g.steps - topIndex, &top);
+    const Search down = Sweep(s, a, from, g.lo, topIndex, &top);
+    Search walk;
+    for (size_t i = down.drifts.size(); i-- > 1;) {
+        walk.drifts.push_back(down.drifts[i]);
+        walk.places.push_back(down.places[i]);
+    }
+    walk.drifts.insert(walk.drifts.end(), up.drifts.begin(), up.drifts.end());
+    walk.places.insert(walk.places.end(), up.places.begin(), up.places.end());
+    double peak = -1e300;
+    for (size_t i = 0; i < walk.places.size(); ++i) {
+        if (LogWeight(walk.places[i]) > peak) {
+            peak = LogWeight(walk.places[i]);
+            walk.best = i;
+        }
+    }
+    return walk;
+}
+
+// Mean and standard deviation of the drift under its likelihood, `cell` the grid's step.
+std::pair<double, double> Moments(const Search& walk, double cell)
+{
+    const double peak = LogWeight(walk.places[walk.best]);
+    double total = 0.0;
+    double mean = 0.0;
+    for (size_t i = 0; i < walk.places.size(); ++i) {
+        const double w = std::exp(LogWeight(walk.places[i]) - peak);
+        total += w;
+        mean += w * walk.drifts[i];
+    }
+    mean /= total;
+    double squares = 0.0;
+    for (size_t i = 0; i < walk.places.size(); ++i)
+        squares += std::exp(LogWeight(walk.places[i]) - peak) * (walk.drifts[i] - mean) * (walk.drifts[i] - mean);
+    // The grid's own resolution is the least that can be claimed.
+    return {mean, std::sqrt(squares / total + cell * cell / 12)};
 }
 
 } // namespace
 
-std::optional<DriftEstimate> FitPlateauDrift(const SegmentFolds& folds, double plateauWidth, double maxDrift)
+std::optional<PlateauFit> FitPlateau(const SegmentFolds& folds, double plateauWidth, double leastDrift,
+                                     double mostDrift)
 {
-    if (folds.m_count < MIN_STRETCHES || !(plateauWidth >= 1.0) || folds.m_bins < 8 || !(maxDrift > 0) ||
+    if (folds.m_count < MIN_STRETCHES || !(plateauWidth > 0) || folds.m_bins < MIN_BINS ||
+        !std::isfinite(leastDrift) || !std::isfinite(mostDrift) || !(leastDrift <= mostDrift) ||
         folds.m_folds.size() != static_cast<size_t>(folds.m_count) * folds.m_bins ||
         folds.m_middles.size() != static_cast<size_t>(folds.m_count))
         return std::nullopt;
-    double span = 0.0;
-    for (double t : folds.m_middles)
-        span = std::max(span, std::fabs(t));
-    // From the middle stretch to the farthest, at least one bin either way.
-    const double search = std::max(maxDrift * span, 1.0);
-    const WindowSpectra w = MakeWindowSpectra(folds, plateauWidth, search);
-    if (w.m_harmonics < 2 || !(w.m_span > 0))
-        return std::nullopt;
-
-    // The template starts as the plain sum and is rebuilt at each better drift, so that a
-    // plateau smeared by the sweep's residual drift sharpens round by round.
-    const std::vector<Complex> cross = CrossSpectra(w, -1);
-    double c = 0.0;
-    double v = 0.0; // drift from the middle to the farthest stretch, bins
-    // A best match at the edge of the search says the sweep missed the rate by more than
-    // the search reaches, not where the rate is.
-    if (!Search(w, cross, 0.0, search, c, v) || std::fabs(v) > search - GRID_BINS)
-        return std::nullopt;
-
-    // Jackknife: the search again without each stretch in turn, over the neighbourhood of
-    // the full fit. Climbing only from the full fit would stay on its hill and miss that a
-    // weak plateau's match can have several hills of nearly equal height close together,
-    // any of which the data could have favoured.
-    const int count = folds.m_count;
-    std::vector<double> replicas;
-    for (int left = 0; left < count; ++left) {
-        const std::vector<Complex> partial = CrossSpectra(w, left);
-        double cl = 0.0;
-        double vl = 0.0;
-        if (!Search(w, partial, v, std::min(search, JACKKNIFE_BINS), cl, vl))
+    for (double v : folds.m_folds)
+        if (!std::isfinite(v))
             return std::nullopt;
-        replicas.push_back(vl);
-    }
-    double mean = 0.0;
-    for (double r : replicas)
-        mean += r;
-    mean /= count;
-    double scatter = 0.0;
-    for (double r : replicas)
-        scatter += (r - mean) * (r - mean);
-    const double error = std::sqrt(scatter * (count - 1) / count);
-
-    // End to end means from the middle of the first-or-last stretch to the middle.
-    DriftEstimate estimate;
-    estimate.m_drift = v / w.m_span;
-    estimate.m_error = error / w.m_span;
-    if (!std::isfinite(estimate.m_drift) || !std::isfinite(estimate.m_error))
+    const Spectra s = MakeSpectra(folds);
+    if (s.m_harmonics < 2 || !(s.m_span > 0))
         return std::nullopt;
-    return estimate;
-}
+    // Drifts from the middle stretch to the farthest, in bins.
+    const double least = leastDrift * s.m_span;
+    const double most = mostDrift * s.m_span;
+    const int coarse = static_cast<int>(std::ceil((most - least) / COARSE_STEP));
 
-namespace {
-
-// Sums of `width` bins starting at every bin, wrapping.
-std::vector<double> WindowSums(const std::vector<double>& fold, int width)
-{
-    const size_t bins = fold.size();
-    std::vector<double> sums(bins, 0.0);
-    double sum = 0.0;
-    for (int j = 0; j < width; ++j)
-        sum += fold[static_cast<size_t>(j) % bins];
-    for (size_t s = 0; s < bins; ++s) {
-        sums[s] = sum;
-        sum += fold[(s + static_cast<size_t>(width)) % bins] - fold[s];
-    }
-    return sums;
-}
-
-// Whether a window starting at q lies clear of the plateau window at `peak` and of one
-// window width either side of it.
-bool AwayFrom(size_t q, size_t peak, int width, size_t bins)
-{
-    const size_t distance = (q + bins - peak) % bins; // q - peak, wrapped
-    const auto w = static_cast<size_t>(width);
-    return distance >= 2 * w && distance <= bins - 2 * w;
-}
-
-// Sum and count of the bins away from the plateau window at `peak` (and a window width
-// either side of it).
-std::pair<double, size_t> SumAway(const std::vector<double>& fold, size_t peak, int width)
-{
-    const size_t bins = fold.size();
-    double sum = 0.0;
-    size_t count = 0;
-    for (size_t j = 0; j < bins; ++j) {
-        const size_t distance = (j + bins - peak + static_cast<size_t>(width)) % bins;
-        if (distance >= 3 * static_cast<size_t>(width)) {
-            sum += fold[j];
-            ++count;
-        }
-    }
-    return {sum, count};
-}
-
-double MeanAway(const std::vector<double>& fold, size_t peak, int width)
-{
-    const auto [sum, count] = SumAway(fold, peak, width);
-    return count ? sum / static_cast<double>(count) : 0.0;
-}
-
-size_t LargestWindow(const std::vector<double>& sums, double level)
-{
-    size_t best = 0;
-    for (size_t s = 1; s < sums.size(); ++s)
-        if (std::fabs(sums[s] - level) > std::fabs(sums[best] - level))
-            best = s;
-    return best;
-}
-
-} // namespace
-
-std::optional<PlateauSignificance> MeasurePlateauSignificance(const SegmentFolds& folds, double drift, int width)
-{
-    const auto bins = static_cast<size_t>(folds.m_bins);
-    const int count = folds.m_count;
-    if (count < MIN_STRETCHES || width < 1 || !std::isfinite(drift) ||
-        bins < 4 * static_cast<size_t>(width) + 4 || folds.m_folds.size() != count * bins)
+    const std::optional<Match> match = Locate(s, plateauWidth, least, most, coarse);
+    if (!match)
         return std::nullopt;
+    const std::vector<double>& a = match->weights;
+    const Search rough = Sweep(s, a, least, most, coarse, &match->place, false, plateauWidth + 2);
+    const Grid grid = IntegrationGrid(s, a, rough, least, most);
+    const Search walk = Walk(s, a, grid, rough.drifts[rough.best], rough.places[rough.best]);
+    const auto [mean, error] = Moments(walk, grid.steps > 0 ? (grid.hi - grid.lo) / grid.steps : 0.0);
 
-    // Each stretch moved by its drift in whole bins, so the plateaus lie on one another.
-    std::vector<std::vector<double>> lined(static_cast<size_t>(count), std::vector<double>(bins));
-    std::vector<double> sum(bins, 0.0);
-    for (int k = 0; k < count; ++k) {
-        const auto shift = static_cast<long long>(std::llround(drift * folds.m_middles[static_cast<size_t>(k)]));
-        const long long b = static_cast<long long>(bins);
-        const size_t offset = static_cast<size_t>(((shift % b) + b) % b);
-        for (size_t j = 0; j < bins; ++j) {
-            lined[k][j] = folds.Fold(k)[(j + offset) % bins];
-            sum[j] += lined[k][j];
-        }
-    }
-    double level = 0.0;
-    for (double v : sum)
-        level += v;
-    level /= static_cast<double>(bins);
-    const std::vector<double> sums = WindowSums(sum, width);
-    size_t peak = LargestWindow(sums, width * level);
-    peak = LargestWindow(sums, width * MeanAway(sum, peak, width));
-
-    // How a window sum scatters across the stretches away from the plateau, each stretch
-    // measured from its own level away from the plateau, as the plateau itself is. The
-    // level for a window away from the plateau leaves that window out, so that the window
-    // is as independent of its level as the plateau is of its own.
-    double scatter = 0.0;
-    size_t windows = 0;
-    std::vector<std::vector<double>> stretchSums;
-    std::vector<std::pair<double, size_t>> away;
-    std::vector<double> levels;
-    for (int k = 0; k < count; ++k) {
-        stretchSums.push_back(WindowSums(lined[k], width));
-        away.push_back(SumAway(lined[k], peak, width));
-        levels.push_back(width * away.back().first / static_cast<double>(std::max<size_t>(away.back().second, 1)));
-    }
-    const size_t others = away[0].second > static_cast<size_t>(width) ? away[0].second - width : 0;
-    std::vector<double> d(static_cast<size_t>(count));
-    for (size_t q = 0; q < bins && others > 0; ++q) {
-        if (!AwayFrom(q, peak, width, bins))
-            continue;
-        double mean = 0.0;
-        for (int k = 0; k < count; ++k) {
-            const double s = stretchSums[k][q];
-            d[k] = s - width * (away[k].first - s) / static_cast<double>(others);
-            mean += d[k];
-        }
-        mean /= count;
-        for (int k = 0; k < count; ++k)
-            scatter += (d[k] - mean) * (d[k] - mean);
-        ++windows;
-    }
-    if (windows == 0)
+    PlateauFit fit;
+    fit.m_significance = rough.places[rough.best].z;
+    for (const Place& p : walk.places)
+        fit.m_significance = std::max(fit.m_significance, p.z);
+    const Search atMean = Sweep(s, a, mean, mean, 0, &walk.places[walk.best]);
+    const double bins = s.m_bins;
+    const double centre = std::fmod(atMean.places[0].c - 0.5, bins);
+    fit.m_centre = centre < 0 ? centre + bins : centre;
+    fit.m_drift = mean / s.m_span;
+    fit.m_error = error / s.m_span;
+    // A best drift at the end of the search says the rate is further off than it reaches.
+    const double top = walk.drifts[walk.best];
+    fit.m_driftFound = most - least < 2 * COARSE_STEP || (top > least + COARSE_STEP && top < most - COARSE_STEP);
+    if (!std::isfinite(fit.m_drift) || !std::isfinite(fit.m_error) || !std::isfinite(fit.m_significance) ||
+        !std::isfinite(fit.m_centre))
         return std::nullopt;
-    const double variance = scatter / static_cast<double>(windows) / (count - 1); // of one stretch's window sum
-    double plateau = 0.0;
-    for (int k = 0; k < count; ++k)
-        plateau += stretchSums[k][peak] - levels[k];
-    if (!(variance > 0) || !std::isfinite(variance) || !std::isfinite(plateau))
-        return std::nullopt;
-    PlateauSignificance result;
-    result.m_significance = std::fabs(plateau) / std::sqrt(count * variance);
-    result.m_centre = std::fmod(static_cast<double>(peak) + (width - 1) * 0.5, static_cast<double>(bins));
-    return result;
+    return fit;
 }

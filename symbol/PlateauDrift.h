@@ -1,10 +1,20 @@
 // The cyclic-extension plateau followed through successive stretches of a recording: how
 // far it drifts (a rate error finer than any sweep step, with its standard error) and how
-// far it stands out of the fold's own fluctuation (whether there is a DMT signal at all).
+// far it stands out of the folds' own fluctuation (whether there is a DMT signal at all).
 //
 // Every stretch is folded at the same trial bin step from positions that continue one
 // another, so a plateau that drifts by d bins per sample in the fold means the true bin
 // step is the trial step minus d.
+//
+// Each fold is read as its harmonics around the fold. A plateau of the cyclic extension's
+// width, placed at c + d * t in a stretch whose middle is t samples from the middle of all,
+// is matched against every stretch at once, each harmonic weighted by the inverse of the
+// fluctuation it shows from stretch to stretch (measured, so that bins whose products are
+// correlated count as what they are). The match in units of its own noise, z(c, d), is the
+// detection statistic at its largest; exp(z^2 / 2) is the likelihood of (c, d) with the
+// plateau's height left free, and the drift's estimate and standard error are the mean and
+// spread of that likelihood over d (the place c profiled out), so a weak plateau whose
+// likelihood has several hills reports the spread of all of them.
 #pragma once
 
 #include <optional>
@@ -19,26 +29,21 @@ struct SegmentFolds {
     const double* Fold(int k) const { return m_folds.data() + static_cast<size_t>(k) * m_bins; }
 };
 
-struct DriftEstimate {
-    double m_drift = 0.0;      // bins per sample the plateau moves through the fold
-    double m_error = 0.0;      // one standard error of m_drift (jackknife over the stretches)
+struct PlateauFit {
+    double m_drift = 0.0;        // bins per sample the plateau moves through the fold
+    double m_error = 0.0;        // one standard error of m_drift
+    double m_significance = 0.0; // z of the best match: plateau over the fluctuation, standard deviations
+    // bins: the plateau's middle at the middle sample, in [0, m_bins), counted as the
+    // correlator counts a window's middle (bin j's own place is j)
+    double m_centre = 0.0;
+    // False when the likeliest drift lies at the end of the search: the rate is then
+    // further off than the search reaches, and m_drift and m_error say nothing.
+    bool m_driftFound = false;
 };
 
-// Fits the plateau's drift: each stretch's fold is matched against a box of the plateau's
-// width at the place the drift being tried puts it, fractional shifts read from the folds'
-// harmonics, and the drift that matches best over all stretches wins. plateauWidth in bins
-// (the cyclic extension); drifts up to maxDrift bins per sample either way are searched.
-// Empty when there are too few stretches, too narrow a plateau, or no maximum inside the search.
-std::optional<DriftEstimate> FitPlateauDrift(const SegmentFolds& folds, double plateauWidth, double maxDrift);
-
-struct PlateauSignificance {
-    double m_significance = 0.0; // plateau over the rest of the fold, in standard deviations
-    double m_centre = 0.0;       // bins: the middle of the plateau window
-};
-
-// The stretches added with their plateaus lined up at `drift` (whole bins), the window of
-// `width` bins with the largest |sum - width * level| (level: the mean away from the
-// plateau), against the standard deviation such a window sum shows away from the
-// plateau (from how the stretches' window sums scatter about their mean). Empty when the
-// fold leaves too little room beside the plateau or shows no fluctuation at all.
-std::optional<PlateauSignificance> MeasurePlateauSignificance(const SegmentFolds& folds, double drift, int width);
+// Finds the plateau of `plateauWidth` bins (the cyclic extension) anywhere in the folds,
+// drifting by leastDrift .. mostDrift bins per sample. Empty when there are too few
+// stretches (fewer than 4), too few bins, a width that is not positive, no drift range, or
+// folds without any fluctuation.
+std::optional<PlateauFit> FitPlateau(const SegmentFolds& folds, double plateauWidth, double leastDrift,
+                                     double mostDrift);

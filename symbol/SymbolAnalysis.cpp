@@ -225,7 +225,7 @@ bool SymbolAnalysis::Run(int ce, int rateCorrection, Graph* fftGraph, double swe
     if (!Derotate())
         return false;
     StageMark("rotation at the swept rate");
-    RefineRate();
+    RefineRate(sweepRange, sweepCentre);
     StageMark("refined rate and detection");
     if (UsingRefined()) {
         m_rotate = LoRotation();

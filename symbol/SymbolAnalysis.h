@@ -25,14 +25,16 @@ public:
     static constexpr int MAX_POINTS = 4000;         // trial rates in one sweep
     // Detection significance (standard deviations) from which a plateau counts as xDSL, and
     // about how rarely noise alone reaches it (1 in this many analyses). Without xDSL the
-    // significance is the largest of roughly bins / width window sums after the sweep has
-    // picked the best of its trial rates and the refinement the best drift, so its tail is
-    // not a plain Gaussian one and was measured instead: Run on 1,600 recordings without
-    // xDSL (1,000 of complex white noise and 250 of noise with two carriers at 2 MS/s, 250
-    // of noise at 1.92 MS/s, 1 s each; 100 of audio-like sound at 44.1 kHz, 1.5 s), the
-    // significance averaged 2.9, reached 4.5 in 16 and 5.0 in 2: about 1 in 800.
+    // significance is the best match of the plateau anywhere in the fold, of either sign, at
+    // any drift within the sweep's range, so its tail is not a plain Gaussian one and was
+    // measured instead: Run on 350 recordings without xDSL (200 of complex white noise at
+    // 2 MS/s, 1 s; 60 of noise with two carriers at 1.92 MS/s, 1.5 s, every fourth pair a
+    // whole number of symbol rates apart; 60 of noise at 1.92 MS/s, 1 s; 30 of audio-like
+    // sound at 44.1 kHz, 1.5 s), the significance averaged 3.2, the largest were 4.4 and
+    // 5.2, and one reached 5.0: about 1 in 350. DMT 20 dB below the other signals reaches
+    // it in 34 of 36 recordings of 1.5 s, 6 of 12 of 1 s.
     static constexpr double DETECTION_THRESHOLD = 5.0;
-    static constexpr int DETECTION_FALSE_ALARM = 800;
+    static constexpr int DETECTION_FALSE_ALARM = 350;
 
     SymbolAnalysis() = default;
     // What the analysis pipeline knows when it creates the analysis; everything else starts
@@ -85,9 +87,11 @@ public:
     // --- Refined rate error and detection -----------------------------------------------
 
     // Folds successive stretches of the recording at m_ppm, judges whether a plateau stands
-    // out of the fold's fluctuation and, when one does, reads the rate error from its drift.
-    // Fills the refinement and detection figures of m_results; prints nothing.
-    void RefineRate();
+    // out of the fold's fluctuation and, when one does, reads the rate error from its drift,
+    // looking at rates centre +- range (ppm: the sweep's), never leaving out m_ppm +- 5 and
+    // never going beyond m_ppm +- 50. Fills the refinement and detection figures of
+    // m_results; prints nothing.
+    void RefineRate(double range, double centre);
     // The console lines of RefineRate's figures.
     void ReportRefinement() const;
     // The rate error the rotation, noise measurement and FFT correlation work at: the

@@ -10,18 +10,22 @@
 
 namespace {
 
-// Sixteen stretches give the jackknife enough replicates for a standard error good to
-// about a fifth, while each stretch stays short enough that the sweep's residual drift
-// moves its plateau by well under a bin.
-constexpr int STRETCHES = 16;
+// Thirty-two stretches measure the fluctuation from stretch to stretch with 31 degrees of
+// freedom per harmonic, while each stretch stays short enough that the sweep's residual
+// drift moves its plateau by well under a bin.
+constexpr int STRETCHES = 32;
 constexpr int MIN_STRETCHES = 4;
 constexpr int MIN_SYMBOLS_PER_STRETCH = 8;
-// How far from the sweep's rate the refinement looks: as far as the sweep's default range.
-// The sweep's last step is 2.5 ppm on a second at 2 MS/s, but it is easily fooled by more
-// than that: it judges each channel alone (half the power of the pair the refinement
-// folds together), and carriers blind it, their products lifting every bin of every trial
-// alike while it scores the plateau without taking that level off.
-constexpr double SEARCH_PPM = 25.0;
+// The refinement looks for the rate where the sweep was asked to, not only near the rate
+// the sweep found: the sweep is easily fooled by more than its last step. It judges each
+// channel alone (half the power of the pair the refinement folds together), and carriers
+// blind it, their products lifting every bin of every trial alike while it scores the
+// plateau without taking that level off. A sweep range narrower than this (or none) still
+// leaves this much either way about the swept rate; a wider one (the range goes up to
+// 10000 ppm) is searched no further than the most either way, which keeps the search's
+// cost in step with the recording's length.
+constexpr double LEAST_SEARCH_PPM = 5.0;
+constexpr double MOST_SEARCH_PPM = 50.0;
 
 } // namespace
 
@@ -90,7 +94,7 @@ SegmentFolds SymbolAnalysis::FoldStretches(int count, int length, double step, d
     return folds;
 }
 
-void SymbolAnalysis::RefineRate()
+void SymbolAnalysis::RefineRate(double range, double centre)
 {
     m_results.m_ppmRefined.reset();
     m_results.m_ppmUncertainty.reset();
@@ -111,15 +115,18 @@ void SymbolAnalysis::RefineRate()
     const double middle = start + 0.5 * count * length;
     const SegmentFolds folds = FoldStretches(count, length, step, first);
 
-    const double binsPerPpm = 1e-6 * m_irepeat / m_symRepeat; // drift, bins per sample
-    const auto fit = FitPlateauDrift(folds, m_ceWidth, SEARCH_PPM * binsPerPpm);
-    const int width = std::max(1, static_cast<int>(m_ceWidth + 0.5));
-    const auto judged = MeasurePlateauSignificance(folds, fit ? fit->m_drift : 0.0, width);
-    if (!judged)
+    // A plateau drifting by d bins per sample lies still about m_ppm - d / binsPerPpm.
+    const double binsPerPpm = 1e-6 * m_irepeat / m_symRepeat;
+    const double reach = std::isfinite(range) ? std::max(range, LEAST_SEARCH_PPM) : LEAST_SEARCH_PPM;
+    const double middlePpm = std::isfinite(centre) ? centre : m_ppm;
+    const double lowest = std::max(std::min(middlePpm - reach, m_ppm - LEAST_SEARCH_PPM), m_ppm - MOST_SEARCH_PPM);
+    const double highest = std::min(std::max(middlePpm + reach, m_ppm + LEAST_SEARCH_PPM), m_ppm + MOST_SEARCH_PPM);
+    const auto fit = FitPlateau(folds, m_ceWidth, (m_ppm - highest) * binsPerPpm, (m_ppm - lowest) * binsPerPpm);
+    if (!fit)
         return;
-    m_results.m_detectionSignificance = judged->m_significance;
-    m_results.m_xdslDetected = judged->m_significance >= DETECTION_THRESHOLD;
-    if (!fit || !m_results.m_xdslDetected)
+    m_results.m_detectionSignificance = fit->m_significance;
+    m_results.m_xdslDetected = fit->m_significance >= DETECTION_THRESHOLD;
+    if (!fit->m_driftFound || !m_results.m_xdslDetected)
         return;
 
     // A plateau drifting by d bins per sample through folds made at bin step s lies still
@@ -134,7 +141,7 @@ void SymbolAnalysis::RefineRate()
     m_ppmRefinedFrom = m_ppm;
     // At the refined step the plateau keeps the place it has at the middle sample; the
     // fold then starts where that place lands at bin m_irepeat / 2, as m_realign does.
-    const double start0 = first + fit->m_drift * (middle - start) + 0.5 * m_irepeat - judged->m_centre;
+    const double start0 = first + fit->m_drift * (middle - start) + 0.5 * m_irepeat - fit->m_centre;
     const double realign = std::fmod(start0 - m_symRepeat * 0.5, m_symRepeat);
     m_realignRefined = realign < 0 ? realign + m_symRepeat : realign;
 }

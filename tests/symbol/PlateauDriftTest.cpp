@@ -1,10 +1,12 @@
-// The drift fit and the plateau significance on folds made directly: a box plateau at a
-// known place that moves a known number of bins per sample, in Gaussian noise.
+// The plateau fit on folds made directly: a box plateau at a known place that moves a known
+// number of bins per sample, in Gaussian noise.
 #include "symbol/PlateauDrift.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <numbers>
 #include <random>
 
 namespace {
@@ -14,11 +16,13 @@ struct FoldSpec {
     int count = 16;
     double spacing = 120000.0; // samples between stretch middles
     double width = 36.0;       // plateau, bins
-    double centre = 240.0;     // plateau middle at the middle sample, bins
+    double centre = 240.0;     // plateau middle at the middle sample, bins (bin j spans [j, j + 1))
     double drift = 0.0;        // bins per sample
     double height = 0.0;       // per bin of the plateau
     double level = 0.0;        // constant under everything (carrier products)
     double noise = 1.0;        // per bin
+    double line = 0.0;         // amplitude of a cosine standing still in every fold
+    int lineHarmonic = 115;    // its cycles per fold
     unsigned seed = 1;
 };
 
@@ -35,69 +39,166 @@ SegmentFolds MakeFolds(const FoldSpec& spec)
         folds.m_middles.push_back(middle);
         const double centre = spec.centre + spec.drift * middle;
         for (unsigned int j = 0; j < spec.bins; ++j) {
-            const double lo = std::max<double>(j, centre - spec.width / 2);
-            const double hi = std::min<double>(j + 1.0, centre + spec.width / 2);
-            folds.m_folds.push_back(spec.level + spec.height * std::max(0.0, hi - lo) + noise(generator));
+            // The plateau wraps around the fold like everything else.
+            double covered = 0.0;
+            for (double wrap : {-1.0, 0.0, 1.0}) {
+                const double lo = std::max<double>(j, centre + wrap * spec.bins - spec.width / 2);
+                const double hi = std::min<double>(j + 1.0, centre + wrap * spec.bins + spec.width / 2);
+                covered += std::max(0.0, hi - lo);
+            }
+            const double line = spec.line * std::cos(2 * std::numbers::pi * spec.lineHarmonic * j / spec.bins + 0.3);
+            folds.m_folds.push_back(spec.level + spec.height * covered + line +
+                                    (spec.noise > 0 ? noise(generator) : 0.0));
         }
     }
     return folds;
 }
 
-constexpr double MAX_DRIFT = 3e-6; // bins per sample searched either way
+constexpr double MAX_DRIFT = 3e-6; // bins per sample searched either way (9 ppm-like at 2 MS/s)
 
-TEST(PlateauDrift, FindsTheDriftWithItsSign)
+// Bins from a to b the short way round the fold.
+double Around(double a, double b, double bins)
+{
+    const double d = std::fmod(b - a + 1.5 * bins, bins) - 0.5 * bins;
+    return std::fabs(d);
+}
+
+TEST(PlateauFit, FindsTheDriftWithItsSignAndThePlace)
 {
     struct Case {
         double drift;
         double height;
         double level;
         double width;
+        double centre;
     };
-    // Both signs, fractions of a bin end to end, a constant level, an odd width.
-    for (const Case& c : {Case{1.7e-6, 4.0, 0.0, 36.0}, Case{-1.7e-6, 4.0, 0.0, 36.0}, Case{0.3e-6, 4.0, 500.0, 36.0},
-                          Case{-2.2e-6, 2.0, 0.0, 35.3}, Case{0.0, 4.0, 0.0, 12.0}}) {
+    // Both signs, fractions of a bin end to end, a constant level, an odd width, an inverted
+    // plateau, one that wraps around the fold's end.
+    for (const Case& c : {Case{1.7e-6, 4.0, 0.0, 36.0, 240.0}, Case{-1.7e-6, 4.0, 0.0, 36.0, 240.0},
+                          Case{0.3e-6, 4.0, 500.0, 36.0, 100.0}, Case{-2.2e-6, 2.0, 0.0, 35.3, 300.0},
+                          Case{0.0, 4.0, 0.0, 12.0, 60.0}, Case{1.1e-6, -3.0, 0.0, 36.0, 240.0},
+                          Case{-0.6e-6, 4.0, 0.0, 36.0, 5.0}}) {
         SCOPED_TRACE(c.drift);
+        SCOPED_TRACE(c.centre);
         FoldSpec spec;
         spec.drift = c.drift;
         spec.height = c.height;
         spec.level = c.level;
         spec.width = c.width;
-        const auto fit = FitPlateauDrift(MakeFolds(spec), c.width, MAX_DRIFT);
+        spec.centre = c.centre;
+        const auto fit = FitPlateau(MakeFolds(spec), c.width, -MAX_DRIFT, MAX_DRIFT);
         ASSERT_TRUE(fit);
+        ASSERT_TRUE(fit->m_driftFound);
         EXPECT_GT(fit->m_error, 0.0);
         // Within four standard errors, and the error itself well under the 2.5 ppm steps of
         // a sweep (1e-6 bins per sample is 1 ppm).
         EXPECT_NEAR(fit->m_drift, c.drift, 4 * fit->m_error);
-        EXPECT_LT(fit->m_error, 0.5e-6);
+        EXPECT_LT(fit->m_error, 0.15e-6 * 4.0 / std::fabs(c.height));
+        // The window's middle as the correlator counts it: bin j stands at j, so the
+        // plateau's middle c reads as c - 1/2.
+        EXPECT_LT(Around(fit->m_centre, c.centre - 0.5, spec.bins), 0.5);
+        EXPECT_GT(fit->m_significance, 20.0);
     }
 }
 
-// The standard error says how far fits of independent noise scatter.
-TEST(PlateauDrift, StandardErrorMatchesTheScatter)
+// The standard error says how far fits of independent noise scatter, weak plateau or strong.
+// A weak one's likelihood spreads over much of the search, and its mean leans towards the
+// search's middle (the swept rate) as far as the spread allows: no bias is claimed there.
+TEST(PlateauFit, StandardErrorMatchesTheScatter)
+{
+    struct Case {
+        double height;
+        bool unbiased;
+    };
+    for (const Case& c : {Case{1.0, true}, Case{0.3, false}}) {
+        SCOPED_TRACE(c.height);
+        double sum = 0.0;
+        double squares = 0.0;
+        double errors = 0.0;
+        int within = 0;
+        constexpr int RUNS = 40;
+        for (int run = 0; run < RUNS; ++run) {
+            FoldSpec spec;
+            spec.drift = 0.8e-6;
+            spec.height = c.height;
+            spec.seed = 100 + static_cast<unsigned>(run);
+            const auto fit = FitPlateau(MakeFolds(spec), spec.width, -MAX_DRIFT, MAX_DRIFT);
+            ASSERT_TRUE(fit);
+            const double error = fit->m_drift - spec.drift;
+            sum += error;
+            squares += error * error;
+            errors += fit->m_error;
+            within += std::fabs(error) <= 2 * fit->m_error;
+        }
+        const double scatter = std::sqrt(squares / RUNS);
+        const double stated = errors / RUNS;
+        std::printf("height %.2f: scatter %.3g, stated %.3g, %d of %d within two\n", c.height, scatter, stated, within, RUNS);
+        if (c.unbiased) {
+            EXPECT_NEAR(sum / RUNS, 0.0, 3 * scatter / std::sqrt(RUNS));
+        }
+        EXPECT_GT(stated, 0.7 * scatter);
+        EXPECT_LT(stated, 1.5 * scatter);
+        EXPECT_GE(within, RUNS * 9 / 10);
+    }
+}
+
+// Noise alone: the best match anywhere in the fold, at any drift, stays below the detection
+// threshold the analysis uses.
+TEST(PlateauFit, NoiseAloneStaysLow)
 {
     double sum = 0.0;
-    double squares = 0.0;
-    double errors = 0.0;
-    constexpr int RUNS = 30;
-    for (int run = 0; run < RUNS; ++run) {
+    constexpr int RUNS = 20;
+    for (unsigned seed = 1; seed <= RUNS; ++seed) {
         FoldSpec spec;
-        spec.drift = 0.8e-6;
-        spec.height = 1.0;
-        spec.seed = 100 + static_cast<unsigned>(run);
-        const auto fit = FitPlateauDrift(MakeFolds(spec), spec.width, MAX_DRIFT);
+        spec.seed = seed;
+        spec.level = seed % 2 ? 0.0 : 250.0;
+        const auto fit = FitPlateau(MakeFolds(spec), 36.0, -MAX_DRIFT, MAX_DRIFT);
         ASSERT_TRUE(fit);
-        sum += fit->m_drift - spec.drift;
-        squares += (fit->m_drift - spec.drift) * (fit->m_drift - spec.drift);
-        errors += fit->m_error;
+        EXPECT_LT(fit->m_significance, 4.5) << seed;
+        sum += fit->m_significance;
     }
-    const double scatter = std::sqrt(squares / RUNS);
-    const double stated = errors / RUNS;
-    EXPECT_NEAR(sum / RUNS, 0.0, 3 * scatter / std::sqrt(RUNS)); // no bias
-    EXPECT_GT(stated, 0.6 * scatter);
-    EXPECT_LT(stated, 1.6 * scatter);
+    // The largest of some tens of independent places and drifts, both signs: about 3.
+    EXPECT_GT(sum / RUNS, 2.0);
+    EXPECT_LT(sum / RUNS, 3.8);
 }
 
-TEST(PlateauDrift, NothingToFitIsNotMeasured)
+// Two carriers spaced by a whole multiple of the extended-symbol rate leave a cosine that
+// stands still in every fold; it does not fluctuate from stretch to stretch, and must not
+// pass for a plateau (nor hide one).
+TEST(PlateauFit, AStandingLineIsNoPlateau)
+{
+    for (double height : {0.0, 0.5}) {
+        SCOPED_TRACE(height);
+        FoldSpec spec;
+        spec.line = 10.0;
+        spec.height = height;
+        spec.drift = 0.7e-6;
+        const auto fit = FitPlateau(MakeFolds(spec), spec.width, -MAX_DRIFT, MAX_DRIFT);
+        ASSERT_TRUE(fit);
+        if (height == 0.0) {
+            EXPECT_LT(fit->m_significance, 4.5);
+        } else {
+            EXPECT_NEAR(fit->m_significance, height * 24, 3.0);
+            EXPECT_NEAR(fit->m_drift, spec.drift, 3 * fit->m_error);
+        }
+    }
+}
+
+// A plateau's significance grows with its height as the matched sum predicts: height 0.25
+// over 16 stretches of 36 bins in unit noise stands 0.25 * sqrt(16 * 36) = 6 deviations out.
+TEST(PlateauFit, SignificanceFollowsTheHeight)
+{
+    for (double height : {0.25, 1.0}) {
+        FoldSpec spec;
+        spec.height = height;
+        spec.drift = 1.2e-6;
+        const auto fit = FitPlateau(MakeFolds(spec), 36.0, -MAX_DRIFT, MAX_DRIFT);
+        ASSERT_TRUE(fit);
+        EXPECT_NEAR(fit->m_significance, height * 24, 2.0 + 0.1 * height * 24);
+    }
+}
+
+TEST(PlateauFit, NothingToFitIsNotMeasured)
 {
     FoldSpec spec;
     spec.height = 4.0;
@@ -105,74 +206,43 @@ TEST(PlateauDrift, NothingToFitIsNotMeasured)
     few.m_count = 3;
     few.m_folds.resize(3 * few.m_bins);
     few.m_middles.resize(3);
-    EXPECT_FALSE(FitPlateauDrift(few, spec.width, MAX_DRIFT));
-    EXPECT_FALSE(FitPlateauDrift(MakeFolds(spec), 0.5, MAX_DRIFT));   // plateau under a bin
-    EXPECT_FALSE(FitPlateauDrift(MakeFolds(spec), spec.width, 0.0));  // nothing to search
-    EXPECT_FALSE(FitPlateauDrift(SegmentFolds{}, spec.width, MAX_DRIFT));
-    // A plateau drifting far beyond the search is reported as missed, not as its edge.
+    EXPECT_FALSE(FitPlateau(few, spec.width, -MAX_DRIFT, MAX_DRIFT));
+    EXPECT_FALSE(FitPlateau(MakeFolds(spec), 0.0, -MAX_DRIFT, MAX_DRIFT));   // no plateau width
+    EXPECT_FALSE(FitPlateau(MakeFolds(spec), spec.width, 1.0, -1.0)); // no drift range
+    EXPECT_FALSE(FitPlateau(MakeFolds(spec), spec.width, std::nan(""), MAX_DRIFT));
+    EXPECT_FALSE(FitPlateau(SegmentFolds{}, spec.width, -MAX_DRIFT, MAX_DRIFT));
+    SegmentFolds broken = MakeFolds(spec);
+    broken.m_folds[7] = std::nan("");
+    EXPECT_FALSE(FitPlateau(broken, spec.width, -MAX_DRIFT, MAX_DRIFT));
+    // No fluctuation at all, only a level: no scale to judge a plateau by.
+    FoldSpec flat;
+    flat.noise = 0.0;
+    flat.level = 100.0;
+    EXPECT_FALSE(FitPlateau(MakeFolds(flat), spec.width, -MAX_DRIFT, MAX_DRIFT));
+    // A search of nothing still finds the plateau, at no drift.
+    const auto still = FitPlateau(MakeFolds(spec), spec.width, 0.0, 0.0);
+    ASSERT_TRUE(still);
+    EXPECT_EQ(still->m_drift, 0.0);
+}
+
+// A plateau drifting far beyond the search is reported as missed, not as the search's edge.
+TEST(PlateauFit, ADriftBeyondTheSearchIsNotFound)
+{
+    FoldSpec spec;
+    spec.height = 4.0;
     spec.drift = 12e-6;
-    EXPECT_FALSE(FitPlateauDrift(MakeFolds(spec), spec.width, MAX_DRIFT));
-}
-
-TEST(PlateauSignificance, PlateauAgainstTheFluctuation)
-{
-    struct Case {
-        double height;
-        double level;
-        double least;
-        double most;
-        double place; // bins the plateau's middle may be off
-    };
-    // Height 1 over 16 stretches of 36 bins: 16 * 36 / sqrt(16 * 36) = 24 standard deviations.
-    for (const Case& c : {Case{1.0, 0.0, 20.0, 28.0, 1.5}, Case{-1.0, 300.0, 20.0, 28.0, 1.5},
-                          Case{0.25, 0.0, 4.0, 8.0, 4.0}}) {
-        SCOPED_TRACE(c.height);
-        FoldSpec spec;
-        spec.height = c.height;
-        spec.level = c.level;
-        const auto judged = MeasurePlateauSignificance(MakeFolds(spec), 0.0, 36);
-        ASSERT_TRUE(judged);
-        EXPECT_GT(judged->m_significance, c.least);
-        EXPECT_LT(judged->m_significance, c.most);
-        EXPECT_NEAR(judged->m_centre, spec.centre - 0.5, c.place); // bin j holds [j, j + 1)
-    }
-}
-
-TEST(PlateauSignificance, NoiseAloneStaysLow)
-{
-    for (unsigned seed = 1; seed <= 10; ++seed) {
-        FoldSpec spec;
-        spec.seed = seed;
-        const auto judged = MeasurePlateauSignificance(MakeFolds(spec), 0.0, 36);
-        ASSERT_TRUE(judged);
-        EXPECT_LT(judged->m_significance, 4.5) << seed; // the largest of ~14 windows
-    }
-}
-
-// A drifting plateau lined up at its drift stands out more than left smeared.
-TEST(PlateauSignificance, LiningUpAtTheDriftSharpensThePlateau)
-{
-    FoldSpec spec;
-    spec.height = 0.5;
-    spec.drift = 2.5e-5; // 3 bins per stretch, 45 bins end to end
-    const SegmentFolds folds = MakeFolds(spec);
-    const auto smeared = MeasurePlateauSignificance(folds, 0.0, 36);
-    const auto lined = MeasurePlateauSignificance(folds, spec.drift, 36);
-    ASSERT_TRUE(smeared && lined);
-    EXPECT_GT(lined->m_significance, smeared->m_significance * 1.3);
-}
-
-TEST(PlateauSignificance, NothingToJudgeIsNotMeasured)
-{
-    FoldSpec spec;
-    spec.noise = 0.0; // no fluctuation at all: no scale to judge by
-    spec.level = 100.0;
-    EXPECT_FALSE(MeasurePlateauSignificance(MakeFolds(spec), 0.0, 36));
-    spec.noise = 1.0;
-    spec.bins = 100; // no room beside a plateau of 36
-    EXPECT_FALSE(MeasurePlateauSignificance(MakeFolds(spec), 0.0, 36));
-    EXPECT_FALSE(MeasurePlateauSignificance(MakeFolds(FoldSpec{}), 0.0, 0));
-    EXPECT_FALSE(MeasurePlateauSignificance(MakeFolds(FoldSpec{}), std::nan(""), 36));
+    const auto fit = FitPlateau(MakeFolds(spec), spec.width, -MAX_DRIFT, MAX_DRIFT);
+    ASSERT_TRUE(fit);
+    EXPECT_FALSE(fit->m_driftFound);
+    // The range need not be centred: the same plateau is found by a search reaching it on
+    // one side only, and missed by one on the other side.
+    spec.drift = 1.5e-6;
+    const auto ahead = FitPlateau(MakeFolds(spec), spec.width, 0.0, 2 * MAX_DRIFT);
+    ASSERT_TRUE(ahead && ahead->m_driftFound);
+    EXPECT_NEAR(ahead->m_drift, spec.drift, 4 * ahead->m_error);
+    const auto behind = FitPlateau(MakeFolds(spec), spec.width, -2 * MAX_DRIFT, 0.0);
+    ASSERT_TRUE(behind);
+    EXPECT_FALSE(behind->m_driftFound);
 }
 
 } // namespace

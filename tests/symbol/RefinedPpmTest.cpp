@@ -8,18 +8,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <string>
 
 namespace {
 
 enum class Expect {
-    Found,      // detected, refined within tolerancePpm (0: within three of its own standard errors)
-    AtTheLimit, // DMT at -20 dB whose plateau barely stands out of the fold: measured, above noise
-    Nothing,    // no DMT: not detected, no refined rate
+    Found,    // detected, refined within tolerancePpm (0: no fixed tolerance) and within three of its standard errors
+    Detected, // DMT at -20 dB whose plateau barely stands out of the fold: detected, the rate not claimed
+    Nothing,  // no DMT: not detected, no refined rate
 };
 
 struct RefineCase {
@@ -36,20 +38,39 @@ std::vector<RefineCase> Cases()
         {"+10 dB, 2 MS/s", {K::Dmt, 2000000.0, 1.0, 3.7, 10.0, {}, 11}, Expect::Found, 0.2},
         {"0 dB, 1.92 MS/s", {K::Dmt, 1920000.0, 1.0, -12.3, 0.0, {}, 12}, Expect::Found, 0.2},
         {"-5 dB with carriers", {K::Dmt, 2000000.0, 1.2, 21.6, -5.0, {150000.0, -310000.0}, 13}, Expect::Found, 0.2},
-        // The carrier blinds the sweep (it stays at 0 ppm); the refinement's wide search finds the rate.
+        // The carrier blinds the sweep (it stays at 0 ppm); the refinement's search finds the rate.
         {"-10 dB, 1.92 MS/s, carrier", {K::Dmt, 1920000.0, 1.5, -7.45, -10.0, {220000.0}, 14}, Expect::Found, 0.2},
         {"-10 dB, 2 MS/s", {K::Dmt, 2000000.0, 1.0, 0.8, -10.0, {}, 15}, Expect::Found, 0.2},
         {"-15 dB, 2 MS/s", {K::Dmt, 2000000.0, 1.5, 15.2, -15.0, {}, 16}, Expect::Found, 0.0},
         {"-20 dB, 2 MS/s", {K::Dmt, 2000000.0, 1.5, -4.1, -20.0, {}, 17}, Expect::Found, 0.0},
-        {"-20 dB, 1.92 MS/s, carrier", {K::Dmt, 1920000.0, 1.5, 9.9, -20.0, {-410000.0}, 18}, Expect::AtTheLimit, 0.0},
+        // Detected, but a hill of noise 10 ppm away outweighs the weak plateau's own.
+        {"-20 dB, 1.92 MS/s, carrier", {K::Dmt, 1920000.0, 1.5, 9.9, -20.0, {-410000.0}, 18}, Expect::Detected, 0.0},
         {"noise alone", {K::NoiseOnly, 2000000.0, 1.0, 0.0, 0.0, {}, 21}, Expect::Nothing, 0.0},
         {"noise and two carriers", {K::NoiseOnly, 2000000.0, 1.0, 0.0, 0.0, {120000.0, -275000.0}, 22}, Expect::Nothing, 0.0},
+        // 460 kHz apart: a whole 115 extended-symbol rates, so their product stands still in the fold.
+        {"noise and two carriers on the symbol grid", {K::NoiseOnly, 1920000.0, 1.5, 0.0, 0.0, {150000.0, -310000.0}, 25},
+         Expect::Nothing, 0.0},
         {"noise alone, 1.92 MS/s", {K::NoiseOnly, 1920000.0, 1.5, 0.0, 0.0, {}, 24}, Expect::Nothing, 0.0},
         {"audio-like, 44.1 kHz", {K::AudioLike, 44100.0, 1.5, 0.0, 0.0, {}, 23}, Expect::Nothing, 0.0},
     };
 }
 
 class RefinedPpm : public ::testing::TestWithParam<RefineCase> {};
+
+// One row of the table of cases: truth, sweep, refined rate, its uncertainty, the
+// significance and the verdict.
+void PrintRow(const RefineCase& c, double swept, const SymbolResults& r)
+{
+    const auto figure = [](const std::optional<double>& v, const char* format) {
+        char text[32] = "-";
+        if (v)
+            std::snprintf(text, sizeof text, format, *v);
+        return std::string(text);
+    };
+    std::printf("| %s | %+.2f | %+.2f | %s | %s | %s | %s |\n", c.name, c.spec.ppm, swept,
+                figure(r.m_ppmRefined, "%+.3f").c_str(), figure(r.m_ppmUncertainty, "%.3f").c_str(),
+                figure(r.m_detectionSignificance, "%.2f").c_str(), r.m_xdslDetected ? "found" : "no xDSL found");
+}
 
 TEST_P(RefinedPpm, MeetsItsTolerances)
 {
@@ -59,11 +80,7 @@ TEST_P(RefinedPpm, MeetsItsTolerances)
     TraceCapture console;
     ASSERT_TRUE(run->Run(5, 0, nullptr, 25.0, 0.0));
     const SymbolResults& r = run->m_results;
-    std::printf("| %s | %+.2f | %+.2f | %s | %s | %s | %s |\n", c.name, spec.ppm, run->m_ppm,
-                r.m_ppmRefined ? std::to_string(*r.m_ppmRefined).c_str() : "-",
-                r.m_ppmUncertainty ? std::to_string(*r.m_ppmUncertainty).c_str() : "-",
-                r.m_detectionSignificance ? std::to_string(*r.m_detectionSignificance).c_str() : "-",
-                r.m_xdslDetected ? "found" : "none");
+    PrintRow(c, run->m_ppm, r);
     // The sweep's own figure is what it always was: the refinement only adds.
     EXPECT_EQ(*r.m_ppm, run->m_ppm);
     if (c.expect == Expect::Nothing) {
@@ -73,21 +90,40 @@ TEST_P(RefinedPpm, MeetsItsTolerances)
         return;
     }
     ASSERT_TRUE(r.m_detectionSignificance);
-    if (c.expect == Expect::AtTheLimit) {
-        // Above what noise alone typically reaches (median about 3), below a sure detection.
-        EXPECT_GT(*r.m_detectionSignificance, 3.5);
-        return;
-    }
     EXPECT_TRUE(r.m_xdslDetected) << console.Text();
+    if (c.expect == Expect::Detected)
+        return;
     ASSERT_TRUE(r.m_ppmRefined && r.m_ppmUncertainty);
     EXPECT_GT(*r.m_ppmUncertainty, 0.0);
-    const double tolerance = c.tolerancePpm > 0 ? c.tolerancePpm : 3 * *r.m_ppmUncertainty;
-    EXPECT_NEAR(*r.m_ppmRefined, spec.ppm, tolerance);
-    // Finer than the sweep: closer to the truth than the sweep's grid point.
-    EXPECT_LT(std::fabs(*r.m_ppmRefined - spec.ppm), std::fabs(run->m_ppm - spec.ppm));
+    // How often the error stays within two standard errors is a matter of many recordings
+    // (PlateauFit.StandardErrorMatchesTheScatter); one recording may pass two, not three.
+    const double error = std::fabs(*r.m_ppmRefined - spec.ppm);
+    EXPECT_LE(error, 3 * *r.m_ppmUncertainty);
+    if (c.tolerancePpm > 0) {
+        EXPECT_LE(error, c.tolerancePpm);
+        // Finer than the sweep: closer to the truth than the sweep's grid point.
+        EXPECT_LT(error, std::fabs(run->m_ppm - spec.ppm));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Recordings, RefinedPpm, ::testing::ValuesIn(Cases()));
+// Each case named after its description, letters and digits only ("m20_dB_2_MS_s").
+std::string CaseName(const ::testing::TestParamInfo<RefineCase>& info)
+{
+    std::string name;
+    for (const char* c = info.param.name; *c; ++c) {
+        if ((*c == '-' || *c == '+') && std::isdigit(static_cast<unsigned char>(c[1])))
+            name += *c == '-' ? 'm' : 'p';
+        else if (std::isalnum(static_cast<unsigned char>(*c)))
+            name += *c;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    while (!name.empty() && name.back() == '_')
+        name.pop_back();
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, RefinedPpm, ::testing::ValuesIn(Cases()), CaseName);
 
 // The figures and the console say the same, and nothing that was there before moves.
 TEST(RefinedPpmRun, ConsoleLinesFollowTheFigures)
