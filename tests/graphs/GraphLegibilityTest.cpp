@@ -6,65 +6,69 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using Kind = SurfaceCall::Kind;
+
+// Paints every graph at every pane size on a recording surface and hands each painting on.
+void ForEveryPainting(const std::function<void(const PaneSize&, const Graph&, const RecordingSurface&)>& check)
+{
+    for (const GraphCase& g : GRAPHS)
+        for (const PaneSize& pane : PANES) {
+            SCOPED_TRACE(std::string(g.name) + " at " + std::to_string(pane.width) + "x" + std::to_string(pane.height));
+            Graph graph = g.make();
+            RecordingSurface surface;
+            TraceCapture capture;
+            graph.Paint(surface, 0, 0, pane.width, pane.height);
+            check(pane, graph, surface);
+        }
+}
 
 }  // namespace
 
 TEST(GraphLegibility, NoTextCoversAnotherAtAnyPaneSize)
 {
-    for (const GraphCase& g : GRAPHS)
-        for (const PaneSize& pane : PANES) {
-            SCOPED_TRACE(std::string(g.name) + " at " + std::to_string(pane.width) + "x" + std::to_string(pane.height));
-            Graph graph = g.make();
-            RecordingSurface surface;
-            TraceCapture capture;
-            graph.Paint(surface, 0, 0, pane.width, pane.height);
-            ASSERT_FALSE(graph.m_plotRect.IsEmpty());
-            EXPECT_EQ(surface.OverlappingTexts(), std::vector<std::string>{});
-            const PlotRect& plot = graph.m_plotRect;
-            for (const SurfaceCall& text : surface.CallsOf(Kind::Text)) {
-                const TextBox box = RecordingSurface::BoxOf(text);
-                // Inside the pane.
-                EXPECT_GE(box.left, 0) << text.text;
-                EXPECT_LE(box.right, pane.width) << text.text;
-                EXPECT_GE(box.top, 0) << text.text;
-                EXPECT_LE(box.bottom, pane.height) << text.text;
-                // Tick labels stay out of the plot: y labels left of it, x labels below it.
-                const bool tickLabel = text.colour == Rgb{} && text.font.height > 0;
-                if (tickLabel && text.font.rotated) {
-                    EXPECT_GT(box.top, plot.bottom) << text.text;
-                }
+    ForEveryPainting([](const PaneSize& pane, const Graph& graph, const RecordingSurface& surface) {
+        ASSERT_FALSE(graph.m_plotRect.IsEmpty());
+        EXPECT_EQ(surface.OverlappingTexts(), std::vector<std::string>{});
+        const PlotRect& plot = graph.m_plotRect;
+        for (const SurfaceCall& text : surface.CallsOf(Kind::Text)) {
+            const TextBox box = RecordingSurface::BoxOf(text);
+            // Inside the pane.
+            EXPECT_GE(box.left, 0) << text.text;
+            EXPECT_LE(box.right, pane.width) << text.text;
+            EXPECT_GE(box.top, 0) << text.text;
+            EXPECT_LE(box.bottom, pane.height) << text.text;
+            // Tick labels stay out of the plot: y labels left of it, x labels below it.
+            const bool tickLabel = text.colour == Rgb{} && text.font.height > 0;
+            if (tickLabel && text.font.rotated) {
+                EXPECT_GT(box.top, plot.bottom) << text.text;
             }
         }
+    });
 }
 
 TEST(GraphLegibility, LegendAndBandNamesHideNoTraceUnlessOutlined)
 {
-    for (const GraphCase& g : GRAPHS)
-        for (const PaneSize& pane : PANES) {
-            SCOPED_TRACE(std::string(g.name) + " at " + std::to_string(pane.width) + "x" + std::to_string(pane.height));
-            Graph graph = g.make();
-            RecordingSurface surface;
-            TraceCapture capture;
-            graph.Paint(surface, 0, 0, pane.width, pane.height);
-            for (const SurfaceCall& text : surface.CallsOf(Kind::Text)) {
-                if (text.overLines || !graph.m_plotRect.Contains(text.x, text.y))
-                    continue;
-                const TextBox box = RecordingSurface::BoxOf(text);
-                bool crossed = false;
-                // Opaque text inside the plot is a legend line or a band name: no trace's
-                // point may fall into its cell.
-                for (int t = 0; t < graph.m_traceCount && !crossed; ++t) {
-                    const GraphTrace& trace = *graph.m_traces[static_cast<size_t>(t)];
-                    for (int i = 0; i < trace.m_count && !crossed; ++i) {
-                        const int c = static_cast<int>((trace.m_x[i] + graph.m_xOffset) * graph.m_xScale);
-                        const int r = static_cast<int>((graph.m_yTop - trace.m_y[i]) * graph.m_yScale);
-                        crossed = c >= box.left && c < box.right && r >= box.top && r < box.bottom;
-                    }
+    ForEveryPainting([](const PaneSize&, const Graph& graph, const RecordingSurface& surface) {
+        for (const SurfaceCall& text : surface.CallsOf(Kind::Text)) {
+            if (text.overLines || !graph.m_plotRect.Contains(text.x, text.y))
+                continue;
+            const TextBox box = RecordingSurface::BoxOf(text);
+            bool crossed = false;
+            // Opaque text inside the plot is a legend line or a band name: no trace's
+            // point may fall into its cell.
+            for (int t = 0; t < graph.m_traceCount && !crossed; ++t) {
+                const GraphTrace& trace = *graph.m_traces[static_cast<size_t>(t)];
+                for (int i = 0; i < trace.m_count && !crossed; ++i) {
+                    const int c = static_cast<int>((trace.m_x[i] + graph.m_xOffset) * graph.m_xScale);
+                    const int r = static_cast<int>((graph.m_yTop - trace.m_y[i]) * graph.m_yScale);
+                    crossed = c >= box.left && c < box.right && r >= box.top && r < box.bottom;
                 }
-                EXPECT_FALSE(crossed) << "\"" << text.text << "\" hides a trace";
             }
+            EXPECT_FALSE(crossed) << "\"" << text.text << "\" hides a trace";
         }
+    });
 }
