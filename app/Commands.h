@@ -14,6 +14,14 @@ enum Command : int {
     CMD_SET_ANALYSIS_DEFAULTS = 32775,
     CMD_SET_VIEW_DEFAULTS = 32776,
     CMD_SET_VIEW_PARAMS = 32777,
+    CMD_VIEW_RESET = 32790,
+    CMD_VIEW_ZOOM_IN = 32791,
+    CMD_VIEW_ZOOM_OUT = 32792,
+    CMD_VIEW_PAN_LEFT = 32793,
+    CMD_VIEW_PAN_RIGHT = 32794,
+    CMD_WINDOW_NEXT = 32795,
+    CMD_WINDOW_PREVIOUS = 32796,
+    CMD_HELP_MOUSE_KEYS = 32797,
     CMD_FILE_NEW = 57600,
     CMD_FILE_OPEN = 57601,
     CMD_FILE_CLOSE = 57602,
@@ -43,7 +51,13 @@ struct CommandText {
     int number;
     QString text;              // menu text with its & mnemonic, without the key
     QList<QKeySequence> keys;  // the first is the one a menu shows
+    // The keys work only while a graph pane has the focus, so that elsewhere (the Console,
+    // the Results pane) arrows and Home keep their usual meaning.
+    bool inGraphs = false;
 };
+
+// The spectrum view commands that act on a document: reset, zoom and pan.
+bool IsSpectrumViewCommand(int command);
 
 // Every command of the shell that has an action; the looks are listed in AppLook.
 const QList<CommandText>& ShellCommands();

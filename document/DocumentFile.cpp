@@ -74,5 +74,6 @@ SaveResult SaveRecording(CQuorvaneDoc& doc, const std::filesystem::path& path)
     written.m_channels = static_cast<uint16_t>(recording.m_channelCount);
     written.m_frames = recording.m_channels[0]->m_count;
     recording.m_file = written;
+    recording.m_fileName = path.filename().string();
     return {true, std::string()};
 }

@@ -111,6 +111,10 @@ public:
     std::unique_ptr<float[]> m_thereSpectrum;
     int m_thereFirstBin = 0;
     int m_thereBins = 0;
+    // Comparisons: the names of the two recordings, which the legends carry; empty when
+    // not known.
+    std::string m_hereName;
+    std::string m_thereName;
 
 private:
     void PlaceThereSpectrum(const ChannelSpectra& there);
