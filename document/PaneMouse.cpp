@@ -2,7 +2,6 @@
 
 #include "document/QuorvaneDoc.h"
 #include "graphs/Graph.h"
-#include "graphs/GraphHitTest.h"
 #include "platform/Trace.h"
 
 void PaneMouse::Press(CQuorvaneDoc& doc, int graphIndex, int px, int py)
@@ -15,11 +14,10 @@ void PaneMouse::Press(CQuorvaneDoc& doc, int graphIndex, int px, int py)
         doc.m_slots.m_pressX = x;
         doc.m_slots.m_pressY = y;
     }
-    m_onSpectrum = doc.IsSpectrumSlot(slot);
-    if (m_onSpectrum) {
-        m_pressColumn = px;
+    m_dragSlot = doc.IsSpectrumSlot(slot) ? slot : -1;
+    if (m_dragSlot >= 0) {
+        m_pressLayout = LayoutOf(*doc.GraphIn(slot));
         m_pressCentre = doc.m_viewParams.m_spectrumCentre;
-        m_pixelsPerX = doc.GraphIn(slot)->m_xScale;
     }
     m_buttonDown = true;
     m_dragged = false;
@@ -27,29 +25,35 @@ void PaneMouse::Press(CQuorvaneDoc& doc, int graphIndex, int px, int py)
 
 bool PaneMouse::Drag(CQuorvaneDoc& doc, int px)
 {
-    // The painted scale is never 0 where a press found a graph; the check keeps the division
-    // defined should that change.
-    if (!m_buttonDown || !m_onSpectrum || !(m_pixelsPerX > 0.0))
+    // A press found the graph, so its scale is not 0; the check keeps the division defined.
+    if (!m_buttonDown || m_dragSlot < 0 || m_pressLayout.xScale == 0.0)
         return false;
-    const bool moved = doc.DragSpectrum(m_pressCentre, (px - m_pressColumn) / m_pixelsPerX);
+    const double x = px / m_pressLayout.xScale - m_pressLayout.xOffset;
+    const bool moved = doc.DragSpectrum(m_pressCentre, x - doc.m_slots.m_pressX);
     m_dragged = m_dragged || moved;
     return moved;
 }
 
 void PaneMouse::Release(CQuorvaneDoc& doc, int graphIndex, int px, int py, bool ctrl, bool shift)
 {
-    // After a drag the spectrum already follows the pointer: in the graph as now painted the
-    // release lies at (about) the frequency pressed, and the click pans what is left.
     if (m_buttonDown) {
         double x = 0.0, y = 0.0;
-        const int slot = doc.SlotAt(graphIndex, px, py, &x, &y);
+        int slot = -1;
+        if (!m_dragged) {
+            slot = doc.SlotAt(graphIndex, px, py, &x, &y);
+        } else if (ToGraphCoordinates(m_pressLayout, px, py, &x, &y)) {
+            // The click pans from the view of the press; a release off the plot leaves the
+            // view where the drag took it.
+            slot = m_dragSlot;
+            doc.m_viewParams.m_spectrumCentre = m_pressCentre;
+        }
         if (slot >= 0) {
             Trace("Click up point found, graph %d, x=%f, y=%f\n", slot, x, y);
             doc.OnGraphClick(x, y, slot, ctrl, shift);
         }
     }
     m_buttonDown = false;
-    m_onSpectrum = false;
+    m_dragSlot = -1;
 }
 
 void PaneMouse::Wheel(CQuorvaneDoc& doc, int graphIndex, int px, int py, int delta)

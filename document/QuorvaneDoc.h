@@ -88,8 +88,9 @@ public:
     std::string ComparisonTitle() const;
 
     // A drag on the spectrum that has not been let go: the view centre becomes centreAtPress
-    // (MHz) moved against the pointer's shift of shiftX graph x units, kept inside the band,
-    // and the spectrum graphs are rebuilt. False when the centre stays as it was.
+    // (MHz) moved against the pointer's shift of shiftX graph x units since the press, kept
+    // inside the band, and the spectrum graphs are rebuilt. False when the centre stays as
+    // it was.
     bool DragSpectrum(double centreAtPress, double shiftX);
     // Moves the spectrum view by `widths` of its width (positive: towards higher
     // frequencies), inside the band. False when it could not move.

@@ -111,8 +111,8 @@ public:
     std::unique_ptr<float[]> m_thereSpectrum;
     int m_thereFirstBin = 0;
     int m_thereBins = 0;
-    // Comparisons: the names of the two recordings, which the legends carry; empty when
-    // not known.
+    // Comparisons: the names of the recordings compared, which the legends carry after
+    // the legends' own names; empty when not known and outside comparisons.
     std::string m_hereName;
     std::string m_thereName;
 

@@ -230,8 +230,8 @@ void BuildSpectrumGraph(ChannelSpectra& spectra, Graph& graph, const SpectrumVie
     }
 
     if (points > 0) {
-        const std::string name = spectra.m_thereSpectrum ? ComparedLegend("Here(first)", spectra.m_hereName)
-                                                         : (spectra.m_displayMask ? "Notched" : "Full");
+        const char* part = spectra.m_thereSpectrum ? "Here(first)" : (spectra.m_displayMask ? "Notched" : "Full");
+        const std::string name = ComparedLegend(part, spectra.m_hereName);
         graph.AddTrace(points, std::move(x), std::move(y), name, std::move(flags));
         graph.SetYFormat("%g dB");
         if (graph.m_markerCount < 10)

@@ -368,21 +368,22 @@ void MouseTest::ADragPansWhileTheMouseMoves()
     const int slot = Doc().m_slots.m_spectrumSlot;
     CQuorvaneView& pane = PaneShowing(slot);
     const QPoint pressAt = PlotMiddle(slot);
-    const GraphPoint pressed = At(slot, pressAt);
     const double centre = Doc().m_viewParams.m_spectrumCentre;
+    const double hzPerPixel = HzPerPixel(slot); // as pressed
     QTest::mousePress(&pane, Qt::LeftButton, Qt::NoModifier, pressAt);
     const QPoint moveTo = pressAt + QPoint(60, 5);
     Move(pane, moveTo, Qt::LeftButton);
-    // Before any release the view has moved down in frequency by the 60 pixels...
-    QVERIFY(Doc().m_viewParams.m_spectrumCentre < centre);
-    // ...and the pane, painted again at once, holds the pressed frequency under the pointer.
-    QVERIFY(std::abs(At(slot, moveTo).x - pressed.x) * Doc().m_analysis.m_spectra->m_displayUnit <= HzPerPixel(slot));
+    // Before any release the view has moved down in frequency by the 60 pixels pressed on...
+    QVERIFY(std::abs((centre - Doc().m_viewParams.m_spectrumCentre) * 1e6 - 60 * hzPerPixel) < 1e-3);
+    // ...and the pane shows it already: painted at once, the graph is new and laid out.
+    QVERIFY(!Doc().m_slots.m_graphs[static_cast<size_t>(slot)]->m_plotRect.IsEmpty());
     QVERIFY2(StatusText().startsWith(QStringLiteral("Spectrum: ")), qPrintable(StatusText()));
     const double moved = Doc().m_viewParams.m_spectrumCentre;
     QTest::mouseRelease(&pane, Qt::LeftButton, Qt::NoModifier, moveTo);
     Settle();
-    // The release adds no second pan: at most the pixel the rounding left.
-    QVERIFY(std::abs(Doc().m_viewParams.m_spectrumCentre - moved) * 1e6 <= HzPerPixel(slot));
+    // The release ends where the drag showed the view, with no second pan.
+    QVERIFY(std::abs(Doc().m_viewParams.m_spectrumCentre - moved) * 1e6 < 1e-3);
+    QCOMPARE(Doc().m_slots.m_pressedSlot, -1);
     QCOMPARE(pane.cursor().shape(), Qt::CrossCursor);
 }
 

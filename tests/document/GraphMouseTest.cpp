@@ -9,6 +9,7 @@
 #include "spectral/ChannelSpectra.h"
 #include "symbol/SymbolAnalysis.h"
 
+#include <cmath>
 #include <numbers>
 
 namespace {
@@ -295,46 +296,56 @@ TEST_F(GraphMouseTest, EveryPaneRoleHasAHint)
     EXPECT_EQ(PaneHint(SlotRole::None), "");
 }
 
-TEST_F(GraphMouseTest, DragPansWhileItMovesAndTheReleaseKeepsThePressedFrequency)
+TEST_F(GraphMouseTest, DragPansWhileItMovesAndTheReleaseEndsWhereTheDragShowed)
 {
     CQuorvaneDoc& doc = *m_doc;
     const int slot = doc.m_slots.m_spectrumSlot;
     doc.m_viewParams.m_spectrumWidth = 50; // kHz of the 200 kHz band
     doc.m_viewParams.m_spectrumCentre = 0;
     const double unit = doc.m_analysis.m_spectra->m_displayUnit;
-    // 4 pixels a kHz: x from -25 to +25 kHz over columns 0 to 200.
+    // As painted for the view centred on 0: 4 pixels a kHz, -25 kHz at column 0.
     Lay(slot, {0, 0, 200, 100}, 4000 / unit, 25000 / unit, 1, 0);
+    const auto centreKHz = [&] { return doc.m_viewParams.m_spectrumCentre * 1000; };
     PaneMouse pane;
-    TraceCapture quiet;
+    TraceCapture capture;
     EXPECT_FALSE(pane.Drag(doc, 120)) << "no button held";
-    pane.Press(doc, slot, 100, 50);
+    pane.Press(doc, slot, 100, 50); // at 0 kHz
     const Graph* pressed = doc.m_slots.m_graphs[static_cast<size_t>(slot)].get();
 
     // 40 pixels to the right: the spectrum follows, 10 kHz lower frequencies come in.
     EXPECT_TRUE(pane.Drag(doc, 140));
-    EXPECT_NEAR(doc.m_viewParams.m_spectrumCentre * 1e6, -10000, 1e-6);
+    EXPECT_NEAR(centreKHz(), -10, 1e-9);
     EXPECT_NE(doc.m_slots.m_graphs[static_cast<size_t>(slot)].get(), pressed) << "rebuilt while moving";
-    // Each move counts from the press, not from the last move.
+    // Each move counts from the press, on the graph as it was pressed.
     EXPECT_TRUE(pane.Drag(doc, 60));
-    EXPECT_NEAR(doc.m_viewParams.m_spectrumCentre * 1e6, 10000, 1e-6);
+    EXPECT_NEAR(centreKHz(), 10, 1e-9);
     EXPECT_FALSE(pane.Drag(doc, 60)) << "the same place moves nothing";
-    // Far beyond the band edge the view stops there: 100 kHz less half the width.
+    // Far beyond the pane the view stops at the band edge: 100 kHz less half the width.
     EXPECT_TRUE(pane.Drag(doc, -1000));
-    EXPECT_NEAR(doc.m_viewParams.m_spectrumCentre * 1e6, 75000, 1e-6);
+    EXPECT_NEAR(centreKHz(), 75, 1e-9);
     EXPECT_TRUE(pane.Drag(doc, 60));
 
-    // Repainted, the pressed frequency lies under the pointer: the release pans no further.
-    Lay(slot, {0, 0, 200, 100}, 4000 / unit, 15000 / unit, 1, 0);
+    // The release is the click of the press and this place: the view stays as the drag showed it.
+    capture.Clear();
     pane.Release(doc, slot, 60, 50, false, false);
-    EXPECT_NEAR(doc.m_viewParams.m_spectrumCentre * 1e6, 10000, 1e-6);
-    EXPECT_TRUE(pane.m_dragged);
+    EXPECT_NEAR(centreKHz(), 10, 1e-9);
+    EXPECT_EQ(capture.Text(), "Click up point found, graph 0, x=-10.000000, y=-50.000000\n");
+    EXPECT_EQ(doc.m_slots.m_pressedSlot, -1) << "a handled click";
     EXPECT_FALSE(pane.Drag(doc, 100)) << "the button is up";
+
+    // Let go off the plot, the view stays where the drag took it, and there is no click.
+    Lay(slot, {0, 0, 200, 100}, 4000 / unit, 15000 / unit, 1, 0); // painted at 10 kHz
+    pane.Press(doc, slot, 100, 50);
+    EXPECT_TRUE(pane.Drag(doc, 140));
+    pane.Release(doc, slot, 500, 50, false, false);
+    EXPECT_NEAR(centreKHz(), 0, 1e-9);
+    EXPECT_EQ(doc.m_slots.m_pressedSlot, slot);
 
     // A press on another graph never pans.
     Lay(doc.m_slots.m_symbolSlot, {0, 0, 200, 100}, 1, 0, 1, 0);
     pane.Press(doc, doc.m_slots.m_symbolSlot, 100, 50);
     EXPECT_FALSE(pane.Drag(doc, 150));
-    EXPECT_NEAR(doc.m_viewParams.m_spectrumCentre * 1e6, 10000, 1e-6);
+    EXPECT_NEAR(centreKHz(), 0, 1e-9);
 }
 
 TEST_F(GraphMouseTest, KeysZoomPanAndResetTheSpectrumView)

@@ -270,7 +270,7 @@ TEST_F(PipelineTest, TwoOfThreeRecordingsArePickedForTheComparison)
         const char* there; // "" for none
     };
     for (const Case& c : {Case{2, 0, true, "Here(first): c.wav", "There(second): a.wav"},
-                          Case{1, -1, true, "Here(first): b.wav", ""}, Case{1, 1, false, "", ""},
+                          Case{1, -1, true, "Full: b.wav", ""}, Case{1, 1, false, "", ""},
                           Case{-1, -1, false, "", ""}, Case{0, 3, false, "", ""}}) {
         ScriptedHost host;
         host.m_compareAnswer = DialogResult::Ok;
