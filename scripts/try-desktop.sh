@@ -180,6 +180,9 @@ stop
 
 # Three recordings named on the command line open in three tabs; Ctrl+Tab goes round them.
 start iq.wav quiet.wav long.wav
+# Without a window manager the restored position lies a title bar lower at each start, which
+# would put the status bar off the screen.
+xdotool windowmove --sync "$win" 0 0
 shot 19-three-recordings
 keys ctrl+Tab
 shot 20-ctrl-tab
@@ -193,9 +196,10 @@ xdotool mousemove $spectrum_x $spectrum_y mousedown 1 mousemove $((spectrum_x + 
   mousemove $((spectrum_x + 90)) $((spectrum_y + 5))
 shot 23-drag-in-progress
 xdotool mouseup 1
-# The pressed pane has the keyboard: two steps wider with -, then Home for the whole band.
-keys minus minus
-shot 24-keys-zoomed-out 2
+# The pressed pane has the keyboard: two steps narrower with +, one to the right, then Home
+# for the whole band.
+keys plus plus Right
+shot 24-keys-zoomed-in 2
 keys Home
 shot 25-home-whole-band 2
 keys F1
@@ -203,7 +207,8 @@ await "Mouse and keys"
 shot 26-mouse-and-keys
 keys Escape
 focus_main
-# A recording dragged from another window and dropped on the program.
+# A recording dragged from another window and dropped on the program (XDND between two
+# programs; the drop event itself is also tested in tests/app/FilesTest.cpp).
 "$QUORVANE_DROP_SOURCE" 20 690 dropped.wav &
 source_pid=$!
 sleep 2
