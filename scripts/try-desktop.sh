@@ -10,8 +10,9 @@
 # cancelled and the file must be unchanged). Then three recordings named on the command line:
 # Ctrl+Tab, the values under the pointer in the status bar on the spectrum and the sweep, a
 # drag caught while it moves, zoom with the keys and Home back to the whole band, the
-# "Mouse and keys" help (F1), a recording dropped on the window, and a comparison of two
-# recordings picked from four. The Results pane is in every screenshot.
+# "Mouse and keys" help (F1), a recording dragged from another window and dropped on the
+# program, and a comparison of two recordings picked from those open. The Results pane is in
+# every screenshot.
 # Usage: scripts/try-desktop.sh [OUT]
 # Environment: QUORVANE_BUILD (build folder, default build), QUORVANE_WAIT (seconds to let a
 # recording be read and painted, default 6).
@@ -215,10 +216,13 @@ sleep 2
 xdotool mousemove 80 715 mousedown 1 sleep 0.3 mousemove 200 600 sleep 0.3 mousemove 600 400 sleep 0.3 \
   mousemove 620 410 sleep 0.3 mouseup 1
 shot 27-after-drop "$QUORVANE_WAIT"
+# The dropped recording's tab, when it opened, is the active one and names the main window.
+xdotool search --onlyvisible --name '^dropped.wav - Quorvane$' >/dev/null 2>&1 ||
+  echo "the drop did not open dropped.wav" >&2
 kill "$source_pid" 2>/dev/null || true
 focus_main
-# File > New with four recordings open: the comparison asks which two; the first becomes
-# the third one read (long.wav), the second stays quiet.wav.
+# File > New with three or four recordings open: the comparison asks which two; the first
+# becomes the third one read (long.wav), the second stays quiet.wav.
 keys ctrl+n
 await "Compare Spectra"
 keys Down Down
