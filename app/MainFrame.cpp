@@ -85,7 +85,10 @@ CMainFrame::CMainFrame(CQuorvaneApp& app)
         connect(action, &QAction::triggered, this, [this, number = command] { OnCommand(number); });
     // The graphs' keys (Home, +, -, arrows) where the graphs are, and nowhere else.
     m_area->addActions(m_actions->GraphKeyActions());
+    // Files dropped anywhere on the window come here: the document area's viewport would
+    // otherwise take the drop over the graphs and refuse it.
     setAcceptDrops(true);
+    m_area->viewport()->setAcceptDrops(false);
     connect(&m_actions->Looks(), &QActionGroup::triggered, this,
             [this](QAction* look) { OnApplicationLook(look->data().toInt()); });
     connect(m_recent, &RecentFileList::OpenRequested, this, [this](const QString& path) {
@@ -256,8 +259,15 @@ QStringList CMainFrame::DroppedFiles(const QMimeData& data)
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!m_runner->IsBusy() && !DroppedFiles(*event->mimeData()).isEmpty())
+    m_draggedFiles = DroppedFiles(*event->mimeData());
+    if (!m_runner->IsBusy() && !m_draggedFiles.isEmpty())
         event->acceptProposedAction();
+}
+
+void CMainFrame::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    m_draggedFiles.clear();
+    QMainWindow::dragLeaveEvent(event);
 }
 
 void CMainFrame::dragMoveEvent(QDragMoveEvent* event)
@@ -268,7 +278,12 @@ void CMainFrame::dragMoveEvent(QDragMoveEvent* event)
 
 void CMainFrame::dropEvent(QDropEvent* event)
 {
-    const QStringList files = DroppedFiles(*event->mimeData());
+    // Dropped from another program on X11, the data may no longer be readable at the drop:
+    // the files seen as the drag came in are the ones dropped.
+    QStringList files = DroppedFiles(*event->mimeData());
+    if (files.isEmpty())
+        files = m_draggedFiles;
+    m_draggedFiles.clear();
     if (files.isEmpty() || m_runner->IsBusy())
         return;
     event->acceptProposedAction();

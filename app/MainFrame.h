@@ -63,6 +63,7 @@ protected:
     // Recordings dropped on the window are opened, each in its own tab.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
@@ -85,6 +86,7 @@ private:
     LockIndicators* m_indicators;
     std::unique_ptr<QPrinter> m_printer;
     MouseKeysDialog* m_mouseKeys = nullptr;
+    QStringList m_draggedFiles; // the files of the drag now over the window
     // Last member: its windows and documents go first.
     std::unique_ptr<DocumentManager> m_documents;
 };

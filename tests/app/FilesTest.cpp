@@ -111,11 +111,23 @@ void FilesTest::FilesDroppedOnTheWindowAreOpened()
                    QUrl(QStringLiteral("https://example.org/remote.wav"))});
     QCOMPARE(CMainFrame::DroppedFiles(*data).size(), 2);
 
+    // A drop over a graph pane reaches the window: no widget between takes it first.
+    Frame().Documents().OpenFile(Recording("open.wav"));
+    CQuorvaneView* pane = Frame().Documents().ActiveChild()->Pane(0, 0);
+    QWidget* target = pane;
+    while (target && !target->acceptDrops() && !target->isWindow())
+        target = target->parentWidget();
+    QVERIFY2(target == &Frame(), target ? target->metaObject()->className() : "none");
+    Frame().Documents().CloseAll();
+
     const QPoint at(Frame().width() / 2, Frame().height() / 2);
     QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&Frame(), &enter);
     QVERIFY2(enter.isAccepted(), "the window takes recordings");
-    QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    // Dropped from another program on X11 the data may read empty by the time of the drop:
+    // the files seen at the enter still count.
+    QMimeData readEmpty;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &readEmpty, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&Frame(), &drop);
     QVERIFY(drop.isAccepted());
     QTRY_COMPARE(Titles(), (QStringList{"dropped1.wav", "dropped2.wav"}));
