@@ -85,10 +85,8 @@ CMainFrame::CMainFrame(CQuorvaneApp& app)
         connect(action, &QAction::triggered, this, [this, number = command] { OnCommand(number); });
     // The graphs' keys (Home, +, -, arrows) where the graphs are, and nowhere else.
     m_area->addActions(m_actions->GraphKeyActions());
-    // Files dropped anywhere on the window come here: the document area's viewport would
-    // otherwise take the drop over the graphs and refuse it.
+    // Files dropped anywhere on the window come here (no widget inside takes drops).
     setAcceptDrops(true);
-    m_area->viewport()->setAcceptDrops(false);
     connect(&m_actions->Looks(), &QActionGroup::triggered, this,
             [this](QAction* look) { OnApplicationLook(look->data().toInt()); });
     connect(m_recent, &RecentFileList::OpenRequested, this, [this](const QString& path) {
