@@ -3,7 +3,9 @@
 #include "app/DocumentHolder.h"
 #include "app/QuorvaneView.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QMenu>
 #include <QSplitter>
 
 #include <algorithm>
@@ -29,6 +31,14 @@ CChildFrame::CChildFrame(DocumentHolder& document, QWidget* parent) : QMdiSubWin
         m_rows->addWidget(columns);
     }
     setWidget(m_rows);
+    // Ctrl+W is File > Close: the window's own Close (which keeps Ctrl+F4) giving it too would
+    // make the key ambiguous, and then it would do nothing.
+    if (QMenu* menu = systemMenu())
+        for (QAction* action : menu->actions()) {
+            QList<QKeySequence> keys = action->shortcuts();
+            if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_W)) > 0)
+                action->setShortcuts(keys);
+        }
     // Until the document has graphs, one blank pane fills the window.
     ApplySizes({{1, 0, 0}, {{{1, 0}, {1, 0}, {1, 0}}}});
     m_activeView = Pane(0, 0);

@@ -23,7 +23,7 @@ const QList<CommandText>& ShellCommands()
         {CMD_ANALYSIS_PARAMS, "Analysis Params", {}},
         {CMD_FILE_NEW, "&New", Keys({"Ctrl+N"})},
         {CMD_FILE_OPEN, "&Open...", Keys({"Ctrl+O"})},
-        {CMD_FILE_CLOSE, "&Close", {}},
+        {CMD_FILE_CLOSE, "&Close", Keys({"Ctrl+W"})},
         {CMD_FILE_SAVE, "&Save", Keys({"Ctrl+S"})},
         {CMD_FILE_SAVE_AS, "Save &As...", {}},
         {CMD_FILE_EXPORT_SIGMF, "&SigMF Metadata...", {}},
@@ -47,6 +47,21 @@ const QList<CommandText>& ShellCommands()
         {CMD_APP_ABOUT, "&About Quorvane...", {}},
         {CMD_NEXT_PANE, "Next Pane", Keys({"F6"})},
         {CMD_PREV_PANE, "Previous Pane", Keys({"Shift+F6"})},
+        {CMD_VIEW_RESET, "&Reset View", Keys({"Home"}), true},
+        {CMD_VIEW_ZOOM_IN, "Zoom &In", Keys({"+", "="}), true},
+        {CMD_VIEW_ZOOM_OUT, "Zoom &Out", Keys({"-"}), true},
+        {CMD_VIEW_PAN_LEFT, "Pan Left", Keys({"Left"}), true},
+        {CMD_VIEW_PAN_RIGHT, "Pan Right", Keys({"Right"}), true},
+        {CMD_WINDOW_NEXT, "Ne&xt Window", Keys({"Ctrl+Tab"})},
+        // X11 reports Shift+Tab as Backtab.
+        {CMD_WINDOW_PREVIOUS, "Pre&vious Window", Keys({"Ctrl+Shift+Tab", "Ctrl+Shift+Backtab"})},
+        {CMD_HELP_MOUSE_KEYS, "&Mouse and keys", Keys({"F1"})},
     };
     return commands;
+}
+
+bool IsSpectrumViewCommand(int command)
+{
+    return command == CMD_VIEW_RESET || command == CMD_VIEW_ZOOM_IN || command == CMD_VIEW_ZOOM_OUT ||
+           command == CMD_VIEW_PAN_LEFT || command == CMD_VIEW_PAN_RIGHT;
 }

@@ -32,6 +32,28 @@ std::filesystem::path FsPath(const QString& path)
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
+// One key press moves the spectrum a tenth of its width.
+constexpr double PAN_STEP = 0.1;
+
+void ChangeSpectrumView(CQuorvaneDoc& doc, int command)
+{
+    switch (command) {
+    case CMD_VIEW_RESET:
+        doc.ResetSpectrumView();
+        break;
+    case CMD_VIEW_ZOOM_IN:
+    case CMD_VIEW_ZOOM_OUT:
+        doc.ZoomSpectrum(command == CMD_VIEW_ZOOM_IN ? 1 : -1);
+        break;
+    case CMD_VIEW_PAN_LEFT:
+    case CMD_VIEW_PAN_RIGHT:
+        doc.PanSpectrum(command == CMD_VIEW_PAN_RIGHT ? PAN_STEP : -PAN_STEP);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 DocumentManager::DocumentManager(QMainWindow& frame, QMdiArea& area, CommandRunner& runner, RecentFileList& recent)
@@ -110,6 +132,15 @@ bool DocumentManager::OpenFile(const QString& path)
     return true;
 }
 
+int DocumentManager::OpenFiles(const QStringList& paths)
+{
+    int shown = 0;
+    for (const QString& path : paths)
+        if (OpenFile(path))
+            ++shown;
+    return shown;
+}
+
 bool DocumentManager::ReadInto(DocumentHolder& document, const QString& path, const QString& what)
 {
     OpenResult result{OpenStatus::CannotOpen, std::string(), std::string()};
@@ -185,6 +216,9 @@ bool DocumentManager::NewDocument()
     ++m_untitledCount;
     // A simulated recording exists nowhere else until it is saved.
     const CQuorvaneDoc& doc = document->Doc();
+    // A comparison is named by what it compares.
+    if (const std::string compared = doc.ComparisonTitle(); !compared.empty())
+        document->SetTitle(QString::fromStdString(compared));
     document->SetModified(!doc.m_recording.m_isComparison && doc.m_recording.m_channelCount > 0);
     Adopt(std::move(document));
     return true;
@@ -380,6 +414,9 @@ void DocumentManager::RunDocumentCommand(DocumentHolder& document, int command)
         AnalyseAgain(document);
         break;
     default:
+        if (IsSpectrumViewCommand(command))
+            m_runner.Run(QStringLiteral("Redrawing %1...").arg(document.Title()), {&document},
+                         [&](DialogHost&) { ChangeSpectrumView(document.Doc(), command); });
         break;
     }
 }

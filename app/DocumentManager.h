@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     // window forward, and is read into it again when that window is empty. True when a
     // window shows the recording.
     bool OpenFile(const QString& path);
+    // Several files, as Open with many chosen, a drop or the command line give them: each
+    // as OpenFile, a refusal not stopping the others. How many windows show a recording.
+    int OpenFiles(const QStringList& paths);
     // File > New: a comparison or a simulated recording, or nothing when cancelled.
     bool NewDocument();
     // File > Save: to the document's file, or as Save As when it has none.
@@ -53,7 +57,8 @@ public:
     // Shows a document made elsewhere in a new window and keeps it.
     DocumentHolder& Adopt(std::unique_ptr<DocumentHolder> document);
 
-    // "View Params" / "Set View Params" and "Analysis Params" / "Set Analysis Params".
+    // "View Params" / "Set View Params", "Analysis Params" / "Set Analysis Params" and the
+    // spectrum view's Reset View, zoom and pan.
     void RunDocumentCommand(DocumentHolder& document, int command);
 
 signals:

@@ -30,21 +30,27 @@ FrameActions::FrameActions(QMainWindow& frame, RecentFileList& recent, const QLi
     Action(CMD_VIEW_STATUS_BAR)->setChecked(true);
     m_lookMenu = BuildLookMenu(&frame, *m_looks);
 
-    m_frameMenus = {FileMenu(false), ViewMenu(CMD_SET_VIEW_DEFAULTS), Menu("&Help", {CMD_APP_ABOUT})};
+    m_frameMenus = {FileMenu(false), ViewMenu(CMD_SET_VIEW_DEFAULTS), Menu("&Help", {CMD_HELP_MOUSE_KEYS, SEPARATOR, CMD_APP_ABOUT})};
+    QMenu* documentView = ViewMenu(CMD_SET_VIEW_PARAMS);
+    documentView->addSeparator();
+    for (int command : {CMD_VIEW_RESET, CMD_VIEW_ZOOM_IN, CMD_VIEW_ZOOM_OUT})
+        documentView->addAction(Action(command));
     m_documentMenus = {
         FileMenu(true),
         Menu("&Edit", {CMD_EDIT_UNDO, SEPARATOR, CMD_EDIT_CUT, CMD_EDIT_COPY, CMD_EDIT_PASTE, SEPARATOR, CMD_EXPORT_PNG,
                        CMD_EXPORT_SVG, CMD_EXPORT_CSV}),
-        ViewMenu(CMD_SET_VIEW_PARAMS),
-        Menu("&Window", {CMD_WINDOW_NEW, CMD_WINDOW_MANAGER}),
-        Menu("&Help", {CMD_APP_ABOUT}),
+        documentView,
+        Menu("&Window", {CMD_WINDOW_NEW, CMD_WINDOW_MANAGER, SEPARATOR, CMD_WINDOW_NEXT, CMD_WINDOW_PREVIOUS}),
+        Menu("&Help", {CMD_HELP_MOUSE_KEYS, SEPARATOR, CMD_APP_ABOUT}),
     };
     for (const QVariant& command : QSettings().value(HIDDEN_KEY).toList())
         m_hidden.insert(command.toInt());
     BuildToolBar();
-    // Keys work whichever menu bar is up, and for commands that are in no menu.
+    // Keys work whichever menu bar is up, and for commands that are in no menu; the graphs'
+    // own keys only where the graphs are (see GraphKeyActions).
     for (const auto& [command, action] : m_actions)
-        frame.addAction(action);
+        if (action->shortcutContext() != Qt::WidgetWithChildrenShortcut)
+            frame.addAction(action);
     ShowMenus(false);
 }
 
@@ -56,6 +62,10 @@ QAction* FrameActions::Make(int command)
         auto* action = new QAction(text.text, &m_frame);
         action->setData(command);
         action->setShortcuts(text.keys);
+        if (text.inGraphs) {
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            m_graphKeyActions.append(action);
+        }
         action->setIcon(ToolbarIcon(command));
         action->setIconVisibleInMenu(false);
         m_actions[command] = action;
@@ -114,8 +124,9 @@ QMenu* FrameActions::ViewMenu(int parameterCommand)
 
 const QList<int>& FrameActions::ToolBarCommands()
 {
-    static const QList<int> commands = {CMD_FILE_NEW,   CMD_FILE_OPEN, CMD_FILE_SAVE_AS, SEPARATOR,     CMD_EDIT_CUT,
-                                        CMD_EDIT_COPY,  CMD_EDIT_PASTE, SEPARATOR,       CMD_FILE_PRINT, CMD_APP_ABOUT};
+    static const QList<int> commands = {CMD_FILE_NEW,  CMD_FILE_OPEN,  CMD_FILE_SAVE_AS, SEPARATOR, CMD_EDIT_CUT,
+                                        CMD_EDIT_COPY, CMD_EDIT_PASTE, SEPARATOR,        CMD_FILE_PRINT, SEPARATOR,
+                                        CMD_VIEW_RESET, SEPARATOR,     CMD_APP_ABOUT};
     return commands;
 }
 

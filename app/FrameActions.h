@@ -25,6 +25,9 @@ public:
     const std::map<int, QAction*>& All() const { return m_actions; }
     QActionGroup& Looks() const { return *m_looks; }
     QToolBar& ToolBar() const { return *m_toolBar; }
+    // The actions whose keys act only while a graph pane has the focus: the frame adds them
+    // to the widget that holds the panes.
+    const QList<QAction*>& GraphKeyActions() const { return m_graphKeyActions; }
 
     // The toolbar's commands in their order (0 for a separator), and which of them the user
     // has taken off it (kept in the settings store).
@@ -46,6 +49,7 @@ private:
     QMainWindow& m_frame;
     RecentFileList& m_recent;
     QList<QAction*> m_extraViewItems;
+    QList<QAction*> m_graphKeyActions;
     std::map<int, QAction*> m_actions;
     QActionGroup* m_looks;
     QMenu* m_lookMenu = nullptr;

@@ -11,6 +11,7 @@
 #include "app/DocumentManager.h"
 #include "app/FrameActions.h"
 #include "app/LockIndicators.h"
+#include "app/MouseKeysDialog.h"
 #include "app/PanePrinter.h"
 #include "app/QtDialogHost.h"
 #include "app/QuorvaneApp.h"
@@ -25,10 +26,13 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMimeData>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -80,6 +84,10 @@ CMainFrame::CMainFrame(CQuorvaneApp& app)
     m_actions = std::make_unique<FrameActions>(*this, *m_recent, QList<QAction*>{m_console->toggleViewAction(), m_results->toggleViewAction()});
     for (const auto& [command, action] : m_actions->All())
         connect(action, &QAction::triggered, this, [this, number = command] { OnCommand(number); });
+    // The graphs' keys (Home, +, -, arrows) where the graphs are, and nowhere else.
+    m_area->addActions(m_actions->GraphKeyActions());
+    // Files dropped anywhere on the window come here (no widget inside takes drops).
+    setAcceptDrops(true);
     connect(&m_actions->Looks(), &QActionGroup::triggered, this,
             [this](QAction* look) { OnApplicationLook(look->data().toInt()); });
     connect(m_recent, &RecentFileList::OpenRequested, this, [this](const QString& path) {
@@ -125,8 +133,12 @@ void CMainFrame::UpdateFrame()
     m_actions->ShowMenus(!m_area->subWindowList().isEmpty());
     for (int command : {CMD_FILE_CLOSE, CMD_FILE_SAVE, CMD_FILE_SAVE_AS, CMD_FILE_PRINT, CMD_FILE_PRINT_PREVIEW,
                         CMD_SET_ANALYSIS_PARAMS, CMD_SET_VIEW_PARAMS, CMD_WINDOW_NEW, CMD_NEXT_PANE, CMD_PREV_PANE,
-                        CMD_FILE_EXPORT_SIGMF, CMD_EXPORT_PNG, CMD_EXPORT_SVG, CMD_EXPORT_CSV, CMD_EXPORT_REPORT, CMD_PRINT_ALL})
+                        CMD_FILE_EXPORT_SIGMF, CMD_EXPORT_PNG, CMD_EXPORT_SVG, CMD_EXPORT_CSV, CMD_EXPORT_REPORT, CMD_PRINT_ALL,
+                        CMD_VIEW_RESET, CMD_VIEW_ZOOM_IN, CMD_VIEW_ZOOM_OUT, CMD_VIEW_PAN_LEFT, CMD_VIEW_PAN_RIGHT})
         m_actions->Action(command)->setEnabled(document != nullptr);
+    const bool several = m_area->subWindowList().size() > 1;
+    m_actions->Action(CMD_WINDOW_NEXT)->setEnabled(several);
+    m_actions->Action(CMD_WINDOW_PREVIOUS)->setEnabled(several);
     setWindowTitle(document ? QStringLiteral("%1 - Quorvane").arg(document->Title()) : QStringLiteral("Quorvane"));
 }
 
@@ -165,8 +177,22 @@ void CMainFrame::OnCommand(int command)
         break;
     case CMD_SET_ANALYSIS_PARAMS:
     case CMD_SET_VIEW_PARAMS:
+    case CMD_VIEW_RESET:
+    case CMD_VIEW_ZOOM_IN:
+    case CMD_VIEW_ZOOM_OUT:
+    case CMD_VIEW_PAN_LEFT:
+    case CMD_VIEW_PAN_RIGHT:
         if (document)
             m_documents->RunDocumentCommand(*document, command);
+        break;
+    case CMD_WINDOW_NEXT:
+        m_area->activateNextSubWindow();
+        break;
+    case CMD_WINDOW_PREVIOUS:
+        m_area->activatePreviousSubWindow();
+        break;
+    case CMD_HELP_MOUSE_KEYS:
+        ShowMouseAndKeys();
         break;
     case CMD_FILE_PRINT:
     case CMD_FILE_PRINT_PREVIEW:
@@ -205,15 +231,70 @@ void CMainFrame::OnCommand(int command)
     }
 }
 
+QString CMainFrame::OpenFilter()
+{
+    return QStringLiteral("Recordings (*.wav *.sigmf-meta *.sigmf *.sigmf-data *.cf32 *.cs16 *.cs8 *.cu8 *.raw);;"
+                          "WAV, RF64 and BW64 (*.wav);;SigMF (*.sigmf-meta *.sigmf *.sigmf-data);;"
+                          "Raw I/Q (*.cf32 *.cs16 *.cs8 *.cu8 *.raw);;All files (*)");
+}
+
 void CMainFrame::OnFileOpen()
 {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Open"), QString(),
-        QStringLiteral("Recordings (*.wav *.sigmf-meta *.sigmf *.cf32 *.cs16 *.cs8 *.cu8 *.raw);;"
-                       "WAV, RF64 and BW64 (*.wav);;SigMF (*.sigmf-meta *.sigmf);;"
-                       "Raw I/Q (*.cf32 *.cs16 *.cs8 *.cu8 *.raw);;All files (*)"));
-    if (!path.isEmpty())
-        m_documents->OpenFile(path);
+    const QStringList paths = QFileDialog::getOpenFileNames(this, QStringLiteral("Open"), QString(), OpenFilter());
+    m_documents->OpenFiles(paths);
+}
+
+void CMainFrame::ShowMouseAndKeys()
+{
+    // One help window, kept beside the program while the user tries what it says.
+    if (!m_mouseKeys)
+        m_mouseKeys = new MouseKeysDialog(*m_actions, this);
+    m_mouseKeys->show();
+    m_mouseKeys->raise();
+    m_mouseKeys->activateWindow();
+}
+
+QStringList CMainFrame::DroppedFiles(const QMimeData& data)
+{
+    QStringList files;
+    for (const QUrl& url : data.urls())
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
+            files.append(url.toLocalFile());
+    return files;
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    m_draggedFiles = DroppedFiles(*event->mimeData());
+    if (!m_runner->IsBusy() && !m_draggedFiles.isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    m_draggedFiles.clear();
+    QMainWindow::dragLeaveEvent(event);
+}
+
+void CMainFrame::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!m_runner->IsBusy() && !DroppedFiles(*event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    // Dropped from another program on X11, the data may no longer be readable at the drop:
+    // the files seen as the drag came in are the ones dropped.
+    QStringList files = DroppedFiles(*event->mimeData());
+    if (files.isEmpty())
+        files = m_draggedFiles;
+    m_draggedFiles.clear();
+    if (files.isEmpty() || m_runner->IsBusy())
+        return;
+    event->acceptProposedAction();
+    // Opened once the drop is over: the source's drag loop must not wait for the reading.
+    QMetaObject::invokeMethod(this, [this, files] { m_documents->OpenFiles(files); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::OnPrint(bool preview)

@@ -7,6 +7,7 @@
 #include "document/SharedState.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <memory>
 
@@ -17,6 +18,8 @@ class DialogHost;
 class DocumentManager;
 class FrameActions;
 class LockIndicators;
+class MouseKeysDialog;
+class QMimeData;
 class QMdiArea;
 class QPrinter;
 class QtDialogHost;
@@ -50,12 +53,23 @@ public:
     // A window look, 205 to 219: applied, marked in the menu and kept in the settings.
     void OnApplicationLook(int look);
 
+    // The Open dialog's file types: the recordings first, every file last.
+    static QString OpenFilter();
+    // The local files among dropped data; folders and remote addresses are left out.
+    static QStringList DroppedFiles(const QMimeData& data);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Recordings dropped on the window are opened, each in its own tab.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void UpdateFrame();
     void OnFileOpen();
+    void ShowMouseAndKeys();
     void OnPrint(bool preview);
 
     CQuorvaneApp& m_app;
@@ -71,6 +85,8 @@ private:
     std::unique_ptr<FrameActions> m_actions;
     LockIndicators* m_indicators;
     std::unique_ptr<QPrinter> m_printer;
+    MouseKeysDialog* m_mouseKeys = nullptr;
+    QStringList m_draggedFiles; // the files of the drag now over the window
     // Last member: its windows and documents go first.
     std::unique_ptr<DocumentManager> m_documents;
 };

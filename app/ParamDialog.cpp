@@ -68,6 +68,13 @@ void ParamDialog::AddNote(const QString& text)
     m_grid->addWidget(note, m_nextRow++, 0, 1, 2);
 }
 
+void ParamDialog::AddLabelled(const QString& label, QWidget* control)
+{
+    control->setParent(this);
+    m_grid->addWidget(new QLabel(label, this), m_nextRow, 0);
+    m_grid->addWidget(control, m_nextRow++, 1);
+}
+
 void ParamDialog::AddOkCancel(const QString& okText)
 {
     auto* box = new QDialogButtonBox(this);

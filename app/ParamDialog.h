@@ -32,6 +32,8 @@ public:
     void AddOkCancel(const QString& okText = QStringLiteral("OK"));
     // Text above the fields, for a dialog without values.
     void AddNote(const QString& text);
+    // A control of the dialog's own (not a field of the set) beside its label.
+    void AddLabelled(const QString& label, QWidget* control);
 
     // The control of a field by its control number (each is named "control<number>").
     QWidget* Control(int control) const;

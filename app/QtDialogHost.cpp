@@ -6,6 +6,7 @@
 #include "document/GenParams.h"
 #include "document/ViewParams.h"
 
+#include <QComboBox>
 #include <QPushButton>
 
 namespace {
@@ -88,12 +89,40 @@ std::unique_ptr<ParamDialog> QtDialogHost::MakeDialog(CviewParams& params, QWidg
     return dialog;
 }
 
-std::unique_ptr<ParamDialog> QtDialogHost::MakeDialog(CompareParams&, QWidget* parent)
+std::unique_ptr<ParamDialog> QtDialogHost::MakeDialog(CompareParams& params, QWidget* parent)
 {
     auto dialog = std::make_unique<ParamDialog>(QString::fromLatin1(CompareParams::CAPTION), parent);
-    dialog->AddNote(QStringLiteral("Compare the spectra of the first two recordings read, in a new window?\n"
+    if (params.m_recordings.size() <= 2) {
+        dialog->AddNote(QStringLiteral("Compare the spectra of the first two recordings read, in a new window?\n"
+                                       "Cancel makes a simulated recording instead."));
+        dialog->AddOkCancel(QStringLiteral("Compare"));
+        return dialog;
+    }
+    // More recordings than a comparison holds: the user picks two.
+    dialog->AddNote(QStringLiteral("Compare the spectra of two of the recordings read, in a new window?\n"
                                    "Cancel makes a simulated recording instead."));
+    auto* first = new QComboBox;
+    auto* second = new QComboBox;
+    first->setObjectName(QStringLiteral("CompareFirst"));
+    second->setObjectName(QStringLiteral("CompareSecond"));
+    for (const std::string& name : params.m_recordings) {
+        first->addItem(QString::fromStdString(name));
+        second->addItem(QString::fromStdString(name));
+    }
+    first->setCurrentIndex(0);
+    second->setCurrentIndex(1);
+    dialog->AddLabelled(QStringLiteral("Here (first):"), first);
+    dialog->AddLabelled(QStringLiteral("There (second):"), second);
     dialog->AddOkCancel(QStringLiteral("Compare"));
+    // One recording compared with itself shows nothing new.
+    QWidget* compare = dialog->findChild<QWidget*>(QStringLiteral("control1"));
+    const auto allow = [first, second, compare] { compare->setEnabled(first->currentIndex() != second->currentIndex()); };
+    QObject::connect(first, &QComboBox::currentIndexChanged, compare, allow);
+    QObject::connect(second, &QComboBox::currentIndexChanged, compare, allow);
+    QObject::connect(dialog.get(), &QDialog::accepted, first, [&params, first, second] {
+        params.m_first = first->currentIndex();
+        params.m_second = second->currentIndex();
+    });
     return dialog;
 }
 

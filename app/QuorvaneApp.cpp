@@ -21,14 +21,14 @@ bool CQuorvaneApp::InitInstance(const QStringList& arguments)
     m_appLook = IsLookNumber(look) ? look : DEFAULT_LOOK;
     m_mainFrame = std::make_unique<CMainFrame>(*this);
 
-    QString file;
-    for (qsizetype i = 1; i < arguments.size() && file.isEmpty(); ++i)
+    QStringList files;
+    for (qsizetype i = 1; i < arguments.size(); ++i)
         if (!arguments[i].startsWith(QLatin1Char('-')))
-            file = arguments[i];
+            files.append(arguments[i]);
 
-    // Shown before the file is read, so that a long read has a window to show its progress.
+    // Shown before the files are read, so that a long read has a window to show its progress.
     m_mainFrame->show();
-    if (!file.isEmpty() && !m_mainFrame->Documents().OpenFile(file)) {
+    if (!files.isEmpty() && m_mainFrame->Documents().OpenFiles(files) == 0) {
         m_mainFrame.reset();
         return false;
     }

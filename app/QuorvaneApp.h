@@ -1,5 +1,5 @@
 // The application object: start-up with the settings store, the main frame and its look,
-// and the file named on the command line.
+// and the files named on the command line.
 #pragma once
 
 #include "app/AppLook.h"
@@ -20,9 +20,10 @@ public:
     CQuorvaneApp(const CQuorvaneApp&) = delete;
     CQuorvaneApp& operator=(const CQuorvaneApp&) = delete;
 
-    // Makes and shows the main frame in the look kept in the settings store; opens the file
-    // named in `arguments` (after the program's name), if any. False when that file cannot
-    // be opened (the user has been told): start-up has failed.
+    // Makes and shows the main frame in the look kept in the settings store; opens every
+    // file named in `arguments` (after the program's name), each in its own tab. False when
+    // files were named and none could be opened (the user has been told why for each):
+    // start-up has failed.
     bool InitInstance(const QStringList& arguments);
 
     CMainFrame* MainFrame() const { return m_mainFrame.get(); }

@@ -5,14 +5,17 @@
 #include "app/DocumentHolder.h"
 #include "app/PaneExport.h"
 #include "app/PaneLayout.h"
+#include "document/PointerReadout.h"
 #include "document/QuorvaneDoc.h"
 #include "graphs/Graph.h"
 #include "graphs/qt/QtSurface.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStatusTipEvent>
 #include <QWheelEvent>
 #include <QtMath>
 
@@ -37,6 +40,8 @@ CQuorvaneView::CQuorvaneView(CChildFrame& frame, DocumentHolder& document, QWidg
     setMinimumSize(0, 0);
     // Clicks pick values off the graphs, so the pointer shows the exact pixel.
     setCursor(Qt::CrossCursor);
+    // The status bar follows the pointer, not only a held button.
+    setMouseTracking(true);
     connect(&document, &DocumentHolder::RepaintRequested, this, qOverload<>(&QWidget::update));
 }
 
@@ -46,6 +51,9 @@ Graph* CQuorvaneView::GraphToPaint(int slotCount)
     int row = -1;
     int col = -1;
     m_graphIndex = m_frame.FindPane(this, &row, &col) ? SlotOfPane(row, col, grid) : -1;
+    const QString hint = QString::fromStdString(PaneHint(m_document.Doc().RoleOf(m_graphIndex)));
+    if (toolTip() != hint)
+        setToolTip(hint);
     if (m_graphIndex < 0 || m_graphIndex >= slotCount)
         return nullptr;
     return m_document.Doc().GraphIn(m_graphIndex);
@@ -111,6 +119,9 @@ std::unique_ptr<QMenu> CQuorvaneView::CreateContextMenu()
         QAction* action = menu->addAction(QString::fromLatin1(text));
         action->setData(static_cast<int>(number));
     }
+    menu->addSeparator();
+    QAction* reset = menu->addAction(QStringLiteral("Reset View"));
+    reset->setData(static_cast<int>(CMD_VIEW_RESET));
     AddPaneExportItems(*menu);
     return menu;
 }
@@ -143,10 +154,34 @@ void CQuorvaneView::mousePressEvent(QMouseEvent* event)
     const QPoint at = PanePixel(event->position());
     CQuorvaneDoc& doc = m_document.Doc();
     m_mouse.Press(doc, m_graphIndex, at.x(), at.y());
-    // The spectrum moves only at the release; meanwhile the pointer shows it is held.
+    // The pointer shows the spectrum is held while a drag pans it.
     double x = 0.0, y = 0.0;
     if (doc.IsSpectrumSlot(doc.SlotAt(m_graphIndex, at.x(), at.y(), &x, &y)))
         setCursor(Qt::ClosedHandCursor);
+}
+
+void CQuorvaneView::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (m_document.IsBusy())
+        return;
+    const QPoint at = PanePixel(event->position());
+    CQuorvaneDoc& doc = m_document.Doc();
+    // Shift and Ctrl drags edit the calibration curve at the release and do not pan.
+    const bool plainDrag = event->buttons().testFlag(Qt::LeftButton) &&
+                           !(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier));
+    // Only the spectrum graphs are rebuilt, quickly enough to follow the mouse here; painted
+    // at once, the pane's layout is the new one for the read-out and the release.
+    if (plainDrag && m_mouse.Drag(doc, at.x()))
+        repaint();
+    ShowReadout(QString::fromStdString(PointerReadout(doc, m_graphIndex, at.x(), at.y())));
+}
+
+void CQuorvaneView::ShowReadout(const QString& text)
+{
+    // The main window shows a status tip in its status bar, as it does for menu items.
+    QStatusTipEvent tip(text);
+    QCoreApplication::sendEvent(this, &tip);
 }
 
 void CQuorvaneView::mouseReleaseEvent(QMouseEvent* event)
@@ -195,5 +230,6 @@ void CQuorvaneView::leaveEvent(QEvent* event)
 {
     // Part of a notch turned before the mouse left is not added to a turn after it comes back.
     m_wheelRemainder = 0;
+    ShowReadout(QString());
     QWidget::leaveEvent(event);
 }

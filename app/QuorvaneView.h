@@ -1,6 +1,7 @@
 // One pane of a document window: it paints the graph slot that matches its place in the
 // grid through the one graph painter, steers the analysis from that graph with the mouse,
-// and offers the document's parameter commands in its context menu.
+// tells the values under the pointer in the status bar, and offers the document's
+// parameter commands and Reset View in its context menu.
 #pragma once
 
 #include "document/PaneMouse.h"
@@ -28,7 +29,7 @@ public:
     // False when the pane shows no graph.
     bool OnPrint(QPainter& painter, const QRect& page);
 
-    // "View Params" and "Analysis Params", acting on this pane's document.
+    // "View Params", "Analysis Params" and "Reset View", acting on this pane's document.
     std::unique_ptr<QMenu> CreateContextMenu();
 
     // The slot shown at the last paint: -1 for none, -2 before the first paint.
@@ -44,12 +45,16 @@ protected:
     // A left press and release on the same graph make a click; the wheel zooms the spectrum.
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Without a button: the values under the pointer; with the left one on a spectrum: a pan.
+    void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
     // Works out m_graphIndex for `slotCount` graphs; the graph to paint, or null.
     class Graph* GraphToPaint(int slotCount);
+    // Puts `text` in the main window's status bar (empty: its usual text again).
+    void ShowReadout(const QString& text);
 
     CChildFrame& m_frame;
     DocumentHolder& m_document;

@@ -118,6 +118,19 @@ QIcon ToolbarIcon(int command)
         return Draw(Clipboard);
     case CMD_FILE_PRINT:
         return Draw(Printer);
+    case CMD_VIEW_RESET:
+        // The whole band: a spectrum with arrows out to both edges.
+        return Draw([](QPainter& p) {
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(3, 5, 26, 22));
+            p.setPen(QPen(QColor(200, 30, 30), 1.5));
+            p.drawPolyline(QPolygonF({QPointF(5, 22), QPointF(10, 20), QPointF(13, 11), QPointF(19, 10),
+                                      QPointF(22, 19), QPointF(27, 22)}));
+            p.setPen(QPen(QColor(40, 40, 40), 1.5));
+            p.drawLine(QPointF(6, 16), QPointF(26, 16));
+            p.drawPolyline(QPolygonF({QPointF(9, 13), QPointF(6, 16), QPointF(9, 19)}));
+            p.drawPolyline(QPolygonF({QPointF(23, 13), QPointF(26, 16), QPointF(23, 19)}));
+        });
     case CMD_APP_ABOUT:
         return Draw(Help);
     default:

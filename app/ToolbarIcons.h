@@ -4,7 +4,8 @@
 
 #include <QIcon>
 
-// The picture for a toolbar command (New, Open, Save As, Cut, Copy, Paste, Print, About);
+// The picture for a toolbar command (New, Open, Save As, Cut, Copy, Paste, Print, Reset View,
+// About);
 // a null icon for any other.
 QIcon ToolbarIcon(int command);
 

@@ -87,5 +87,6 @@ SaveResult SaveRecording(CQuorvaneDoc& doc, const std::filesystem::path& path)
     recording.m_file = written;
     // The file written is whole and says its own rate.
     recording.m_readAlike = ReadAlike();
+    recording.m_fileName = path.filename().string();
     return {true, std::string()};
 }

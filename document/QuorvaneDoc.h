@@ -83,6 +83,23 @@ public:
     // `slot`: zooms the spectrum in the 1-1.5-2-3-5-7 sequence about the frequency there.
     void OnGraphWheel(int delta, int slot, double x);
 
+    // A comparison's name for its window: "Compare a.wav with b.wav" ("Compare a.wav" for
+    // one recording); empty for any other document or when the names are not known.
+    std::string ComparisonTitle() const;
+
+    // A drag on the spectrum that has not been let go: the view centre becomes centreAtPress
+    // (MHz) moved against the pointer's shift of shiftX graph x units since the press, kept
+    // inside the band, and the spectrum graphs are rebuilt. False when the centre stays as
+    // it was.
+    bool DragSpectrum(double centreAtPress, double shiftX);
+    // Moves the spectrum view by `widths` of its width (positive: towards higher
+    // frequencies), inside the band. False when it could not move.
+    bool PanSpectrum(double widths);
+    // As many wheel notches about the middle of the spectrum view (positive: narrower).
+    void ZoomSpectrum(int notches);
+    // The spectrum view back to the whole recorded band about the centre frequency.
+    void ResetSpectrumView();
+
     // Fills the document with a synthetic recording made to `gen` (no analysis yet); false
     // when it could not be made.
     bool GenerateRecording(const CgenParams& gen);
@@ -126,6 +143,10 @@ private:
     void CreateSymbolAnalysis(ChannelSpan source);
     bool MakeComparison();
     void FinishGraphClick();
+    // The spectrum view's centre (Hz) kept inside the recorded band for the current width.
+    double ClampedCentre(double centre) const;
+    // Puts the sweep's line at the rate error in use.
+    void MarkChosenPpm();
     bool MakeSyntheticRecording(DialogHost& host);
     void UpdateAllViews();
     void ExplainAbsentFigures(AnalysisResults& results) const;

@@ -76,6 +76,7 @@ void CQuorvaneDoc::RunAnalysis(double peak)
                           m_analysisParams.m_ppmSweepRange, m_analysisParams.m_ppmCentre);
     m_analysis.m_lineSpectraOn = symbolSpectra;
     m_analysis.m_loRotation = m_analysis.m_symbolAnalysis->LoRotation();
+    MarkChosenPpm();
     RebuildSpectrumGraphs(true);
     // Buffers freed on the way served the later stages; what is left goes back to the system.
     TrimLargeBlocks();

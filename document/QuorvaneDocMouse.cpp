@@ -1,7 +1,9 @@
-// What a click or a wheel turn on one of the document's graphs changes.
+// What a click, a drag or a wheel turn on one of the document's graphs changes, and the
+// keyboard's zoom, pan and full view of the spectrum.
 #include "document/QuorvaneDoc.h"
 
 #include "calibration/CalibrationTable.h"
+#include "graphs/Graph.h"
 #include "spectral/ChannelSpectra.h"
 #include "symbol/SymbolAnalysis.h"
 
@@ -10,6 +12,9 @@
 #include <numbers>
 
 namespace {
+
+// The line on the sweep at the rate error in use: a colour no trace has.
+constexpr Rgb CHOSEN_PPM_COLOUR{255, 0, 255};
 
 // Removes the point nearest f when it lies within tol: Ctrl-click on the curve.
 void RemoveNearestPoint(CalibrationTable& table, double f, double tol)
@@ -47,6 +52,7 @@ void CQuorvaneDoc::OnGraphClick(double x, double y, int slot, bool ctrl, bool sh
             if (role == SlotRole::PpmSweep) {
                 m_analysis.m_symbolAnalysis->m_ppm = x;
                 m_analysis.m_ppmChosenByClick = true;
+                MarkChosenPpm();
                 changed = true;
             } else if (role == SlotRole::IqRotate) {
                 m_analysis.m_loRotation = x / 180 * std::numbers::pi;
@@ -68,12 +74,8 @@ void CQuorvaneDoc::OnGraphClick(double x, double y, int slot, bool ctrl, bool sh
     }
 
     CviewParams& view = m_viewParams;
-    const double fs = m_recording.m_header.SampleRate;
-    const double c0 = m_recording.m_centreFrequency;
-    const double half = view.m_spectrumWidth * 500;
     const double unit = m_analysis.m_spectra->m_displayUnit;
-    const double centre = view.m_spectrumCentre * 1e6 - (x - m_slots.m_pressX) * unit;
-    view.m_spectrumCentre = std::min(c0 + fs / 2 - half, std::max(c0 - fs / 2 + half, centre)) / 1e6;
+    view.m_spectrumCentre = ClampedCentre(view.m_spectrumCentre * 1e6 - (x - m_slots.m_pressX) * unit) / 1e6;
 
     if (view.m_showCalibration) {
         CalibrationTable& table =
@@ -160,4 +162,69 @@ void CQuorvaneDoc::OnGraphWheel(int delta, int slot, double x)
     view.m_spectrumWidth = newSpan / 1000;
     RebuildSpectrumGraphs(false);
     UpdateAllViews();
+}
+
+double CQuorvaneDoc::ClampedCentre(double centre) const
+{
+    const double fs = m_recording.m_header.SampleRate;
+    const double c0 = m_recording.m_centreFrequency;
+    const double half = m_viewParams.m_spectrumWidth * 500;
+    // When the width exceeds the band, the upper limit wins.
+    return std::min(c0 + fs / 2 - half, std::max(c0 - fs / 2 + half, centre));
+}
+
+bool CQuorvaneDoc::DragSpectrum(double centreAtPress, double shiftX)
+{
+    if (!m_analysis.m_spectra)
+        return false;
+    const double centre =
+        ClampedCentre(centreAtPress * 1e6 - shiftX * m_analysis.m_spectra->m_displayUnit) / 1e6;
+    if (!std::isfinite(centre) || centre == m_viewParams.m_spectrumCentre)
+        return false;
+    m_viewParams.m_spectrumCentre = centre;
+    RebuildSpectrumGraphs(false);
+    UpdateAllViews();
+    return true;
+}
+
+bool CQuorvaneDoc::PanSpectrum(double widths)
+{
+    if (!m_analysis.m_spectra)
+        return false;
+    const double shiftHz = widths * m_viewParams.m_spectrumWidth * 1000;
+    return DragSpectrum(m_viewParams.m_spectrumCentre, -shiftHz / m_analysis.m_spectra->m_displayUnit);
+}
+
+void CQuorvaneDoc::ZoomSpectrum(int notches)
+{
+    const int slot = m_slots.m_spectrumSlot >= 0 ? m_slots.m_spectrumSlot : m_slots.m_suppressedSpectrumSlot;
+    if (slot < 0 || !m_analysis.m_spectra)
+        return;
+    OnGraphWheel(120 * notches, slot, m_viewParams.m_spectrumCentre * 1e6 / m_analysis.m_spectra->m_displayUnit);
+}
+
+void CQuorvaneDoc::ResetSpectrumView()
+{
+    if (!m_analysis.m_spectra)
+        return;
+    m_viewParams.m_spectrumCentre = m_recording.m_centreFrequency / 1e6;
+    m_viewParams.m_spectrumWidth = FullSpectrumWidthKHz(m_recording.m_header.SampleRate);
+    RebuildSpectrumGraphs(false);
+    UpdateAllViews();
+}
+
+void CQuorvaneDoc::MarkChosenPpm()
+{
+    Graph* sweep = m_slots.GraphIn(m_slots.m_symbolSlot);
+    if (!sweep || !m_analysis.m_symbolAnalysis)
+        return;
+    const double ppm = m_analysis.m_symbolAnalysis->m_ppm;
+    if (!std::isfinite(ppm))
+        return;
+    for (int i = 0; i < sweep->m_markerCount; ++i)
+        if (sweep->m_markerColour[static_cast<size_t>(i)] == CHOSEN_PPM_COLOUR) {
+            sweep->m_markerX[static_cast<size_t>(i)] = ppm;
+            return;
+        }
+    sweep->AddMarker(ppm, CHOSEN_PPM_COLOUR, false);
 }

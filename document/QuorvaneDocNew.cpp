@@ -11,24 +11,42 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A recording's name in the list the comparison offers.
+std::string OfferedName(const CQuorvaneDoc& doc, size_t index)
+{
+    return doc.m_recording.m_fileName.empty() ? "Recording " + std::to_string(index + 1) : doc.m_recording.m_fileName;
+}
+
+} // namespace
 
 bool CQuorvaneDoc::OnNewDocument(DialogHost& host)
 {
-    if (g_sharedState && !g_sharedState->m_documents.empty() &&
-        host.ShowModal(m_compareDialog) == DialogResult::Ok)
-        return MakeComparison();
+    if (g_sharedState && !g_sharedState->m_documents.empty()) {
+        std::vector<std::string> names;
+        for (const CQuorvaneDoc* doc : g_sharedState->m_documents)
+            names.push_back(OfferedName(*doc, names.size()));
+        m_compareDialog.Offer(std::move(names));
+        if (host.ShowModal(m_compareDialog) == DialogResult::Ok)
+            return MakeComparison();
+    }
     return MakeSyntheticRecording(host);
 }
 
 bool CQuorvaneDoc::MakeComparison()
 {
     ClearRecording();
-    const auto& documents = g_sharedState->m_documents;
-    if (documents.size() > 2)
+    // The picks name recordings of the list as it was offered; more than two recordings
+    // without a pick (or with a list changed since) give no comparison.
+    const std::vector<CQuorvaneDoc*> documents(g_sharedState->m_documents.begin(), g_sharedState->m_documents.end());
+    if (documents.size() != m_compareDialog.m_recordings.size() || !m_compareDialog.PicksAreValid())
         return false;
-    CQuorvaneDoc& first = *documents.front();
-    CQuorvaneDoc* second = documents.size() == 2 ? *std::next(documents.begin()) : nullptr;
+    CQuorvaneDoc& first = *documents[static_cast<size_t>(m_compareDialog.m_first)];
+    CQuorvaneDoc* second = m_compareDialog.m_second >= 0 ? documents[static_cast<size_t>(m_compareDialog.m_second)] : nullptr;
     // A recording emptied by a changed maximum length is still listed but has nothing to
     // compare.
     if (!first.m_analysis.m_spectra) {
@@ -50,18 +68,31 @@ bool CQuorvaneDoc::MakeComparison()
     if (g_sharedState->m_viewDefaults)
         m_viewParams.CopyViewValuesFrom(*g_sharedState->m_viewDefaults);
     m_viewParams.m_spectrumCentre = m_recording.m_centreFrequency / 1e6;
-    m_viewParams.m_spectrumWidth = 2.0 * (m_recording.m_header.SampleRate / 2000);
+    m_viewParams.m_spectrumWidth = FullSpectrumWidthKHz(m_recording.m_header.SampleRate);
     m_viewParams.m_hereTable = m_recording.m_hereCalibration.get();
     m_viewParams.m_thereTable = m_recording.m_thereCalibration.get();
 
     m_analysis.m_spectra = std::make_unique<ChannelSpectra>(*first.m_analysis.m_spectra, m_recording.m_hereCalibration.get(),
                                                  second ? second->m_analysis.m_spectra.get() : nullptr,
                                                  m_recording.m_thereCalibration.get());
+    m_analysis.m_spectra->m_hereName = first.m_recording.m_fileName;
+    if (second)
+        m_analysis.m_spectra->m_thereName = second->m_recording.m_fileName;
     if (second && m_analysis.m_spectra->m_thereBins == 0)
         Trace("The second recording's band does not overlap the first's: only the first is drawn\n");
     m_slots.m_spectrumSlot = m_slots.Take();
     RebuildSpectrumGraphs(false);
     return true;
+}
+
+std::string CQuorvaneDoc::ComparisonTitle() const
+{
+    const ChannelSpectra* spectra = m_analysis.m_spectra.get();
+    if (!m_recording.m_isComparison || !spectra || spectra->m_hereName.empty())
+        return std::string();
+    if (spectra->m_thereName.empty())
+        return "Compare " + spectra->m_hereName;
+    return "Compare " + spectra->m_hereName + " with " + spectra->m_thereName;
 }
 
 bool CQuorvaneDoc::MakeSyntheticRecording(DialogHost& host)
@@ -129,7 +160,7 @@ bool CQuorvaneDoc::GenerateRecording(const CgenParams& gen)
     if (g_sharedState && g_sharedState->m_viewDefaults)
         m_viewParams.CopyViewValuesFrom(*g_sharedState->m_viewDefaults);
     m_viewParams.m_spectrumCentre = 0;
-    m_viewParams.m_spectrumWidth = m_recording.m_header.NumChannels * (m_recording.m_header.SampleRate / 2000);
+    m_viewParams.m_spectrumWidth = FullSpectrumWidthKHz(m_recording.m_header.SampleRate);
     m_viewParams.m_hereTable = m_recording.m_hereCalibration.get();
     m_viewParams.m_thereTable = nullptr;
     return true;

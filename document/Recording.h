@@ -50,6 +50,9 @@ struct Recording {
     bool m_generated = false;        // made by the generator, not read from a file
     // Set by reading a file and by saving one; absent for generated recordings.
     std::optional<FileContents> m_file;
+    // The name (no folder) of the file read or last saved; empty for a generated recording
+    // or a comparison.
+    std::string m_fileName;
     // The reader's console line that refused the last file, without its line end; empty
     // when the file was taken.
     std::string m_refusal;

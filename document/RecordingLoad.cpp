@@ -56,6 +56,7 @@ void FinishRecordingLoad(CQuorvaneDoc& doc, const std::string& fileName, const s
         recording.m_channelCount = 2;
     }
 
+    recording.m_fileName = fileName;
     recording.m_hereCalibration->SetRecording(fileName, filePath);
     recording.m_hereCalibration->LoadViewFile();
     recording.m_responseCalibration->SetRecording(fileName, filePath);
@@ -70,7 +71,7 @@ void FinishRecordingLoad(CQuorvaneDoc& doc, const std::string& fileName, const s
     view.m_spectrumCentre = recording.m_centreFrequency / 1000000.0;
     view.m_hereTable = recording.m_hereCalibration.get();
     view.m_thereTable = recording.m_thereCalibration.get();
-    view.m_spectrumWidth = 2.0 * (recording.m_header.SampleRate / 2000);
+    view.m_spectrumWidth = FullSpectrumWidthKHz(recording.m_header.SampleRate);
     if (recording.m_centreFrequency == 0.0)
         view.m_showIqRotate = true;
 

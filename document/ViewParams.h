@@ -4,6 +4,8 @@
 
 #include "document/ParamField.h"
 
+#include <cstdint>
+
 class CalibrationTable;
 
 class CviewParams {
@@ -38,3 +40,10 @@ public:
 
     static std::span<const FieldOf<CviewParams>> Fields();
 };
+
+// "Spectrum Width KHz" of the whole recorded band: the sample rate in kHz rounded down to an
+// even number, as a recording, a comparison and a simulation all start with.
+inline double FullSpectrumWidthKHz(uint32_t sampleRate)
+{
+    return 2.0 * (sampleRate / 2000);
+}

@@ -4,6 +4,21 @@
 
 #include <algorithm>
 
+PaintedLayout LayoutOf(const Graph& graph)
+{
+    return {graph.m_plotRect, graph.m_xScale, graph.m_xOffset, graph.m_yScale, graph.m_yTop};
+}
+
+bool ToGraphCoordinates(const PaintedLayout& layout, int px, int py, double* x, double* y)
+{
+    // A graph painted too small to scale has no usable layout.
+    if (!layout.plot.Contains(px, py) || layout.xScale == 0.0 || layout.yScale == 0.0)
+        return false;
+    *x = px / layout.xScale - layout.xOffset;
+    *y = layout.yTop - py / layout.yScale;
+    return true;
+}
+
 int FindGraphAt(const std::array<std::unique_ptr<Graph>, 10>& graphs, int slotCount, int graphIndex, int px, int py,
                 double* x, double* y)
 {
@@ -14,13 +29,8 @@ int FindGraphAt(const std::array<std::unique_ptr<Graph>, 10>& graphs, int slotCo
     for (int slot = first; slot <= last; ++slot) {
         if (slot < 0 || slot >= static_cast<int>(graphs.size()) || !graphs[slot])
             continue;
-        const Graph& graph = *graphs[slot];
-        // A graph painted too small to scale has no usable layout.
-        if (!graph.m_plotRect.Contains(px, py) || graph.m_xScale == 0.0 || graph.m_yScale == 0.0)
-            continue;
-        *x = px / graph.m_xScale - graph.m_xOffset;
-        *y = graph.m_yTop - py / graph.m_yScale;
-        return slot;
+        if (ToGraphCoordinates(LayoutOf(*graphs[slot]), px, py, x, y))
+            return slot;
     }
     return -1;
 }

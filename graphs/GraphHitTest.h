@@ -2,10 +2,28 @@
 // the layout that the last paint recorded in each graph.
 #pragma once
 
+#include "graphs/PlotRect.h"
+
 #include <array>
 #include <memory>
 
 class Graph;
+
+// The part of a graph's last paint that turns pixels into graph coordinates; kept apart
+// from the graph so that a drag can go on reading the layout it started on.
+struct PaintedLayout {
+    PlotRect plot;        // edges included; empty until painted
+    double xScale = 0.0;  // pixels per x unit
+    double xOffset = 0.0; // x units
+    double yScale = 0.0;  // pixels per y unit
+    double yTop = 0.0;    // y units
+};
+
+PaintedLayout LayoutOf(const Graph& graph);
+
+// True when pixel (px, py) lies on the plot of a layout that can be scaled; *x and *y are
+// then the graph coordinates there: x = px / xScale - xOffset, y = yTop - py / yScale.
+bool ToGraphCoordinates(const PaintedLayout& layout, int px, int py, double* x, double* y);
 
 // graphIndex is the pane's slot: -1 none, -2 not painted yet (every slot is tried in
 // order), otherwise only that slot. Returns the slot hit, or -1; on a hit *x and *y are the

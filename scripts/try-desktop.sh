@@ -7,7 +7,12 @@
 # view dialog from a pane's context menu, a pane printed to PDF (and that page as PNG), a
 # new window look, and the same look after a restart; then a refused file named on the
 # command line, and Ctrl+S on a recording longer than the maximum length (the question is
-# cancelled and the file must be unchanged). The Results pane is in every screenshot.
+# cancelled and the file must be unchanged). Then three recordings named on the command line:
+# Ctrl+Tab, the values under the pointer in the status bar on the spectrum and the sweep, a
+# drag caught while it moves, zoom with the keys and Home back to the whole band, the
+# "Mouse and keys" help (F1), a recording dragged from another window and dropped on the
+# program, and a comparison of two recordings picked from those open. The Results pane is in
+# every screenshot.
 # Usage: scripts/try-desktop.sh [OUT]
 # Environment: QUORVANE_BUILD (build folder, default build), QUORVANE_SCREEN (the virtual
 # screen, default 1280x800), QUORVANE_WAIT (seconds to let a
@@ -23,7 +28,7 @@ if [ "${1:-}" != "--inside" ]; then
   if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   fi
-  cmake --build "$build" --target quorvane quorvane-cli >/dev/null
+  cmake --build "$build" --target quorvane quorvane-cli quorvane-drop-source >/dev/null
   mkdir -p "$out"
   rm -f "$out"/*.png "$out"/*.pdf
   # A private home, settings and runtime folder: a first start, and nothing left behind.
@@ -35,9 +40,12 @@ if [ "${1:-}" != "--inside" ]; then
   # Longer than the 3 M samples read by default.
   "$build/cli/quorvane-cli" generate "$scratch/home/long.wav" --time 2 >>"$out/generate.txt"
   echo "a text file, not a recording" >"$scratch/home/notes.txt"
+  "$build/cli/quorvane-cli" generate "$scratch/home/quiet.wav" --vdsl-db -6 --ppm -4 >>"$out/generate.txt"
+  "$build/cli/quorvane-cli" generate "$scratch/home/dropped.wav" --cw-db 20 --cw1-khz 150 >>"$out/generate.txt"
   xvfb-run -a -s "-screen 0 ${QUORVANE_SCREEN:-1280x800}x24" \
     env HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" \
     QT_QPA_PLATFORM=xcb QUORVANE_APP="$build/app/quorvane" QUORVANE_OUT="$out" \
+    QUORVANE_DROP_SOURCE="$build/tests/app/quorvane-drop-source" \
     "$0" --inside
   echo "$out"
   exit 0
@@ -169,5 +177,61 @@ shot 18-save-question
 keys Escape
 focus_main
 [ "$(sha256sum long.wav)" = "$before" ] || echo "long.wav changed" >&2
+keys alt+f x
+stop
+
+# Three recordings named on the command line open in three tabs; Ctrl+Tab goes round them.
+start iq.wav quiet.wav long.wav
+# Without a window manager the restored position lies a title bar lower at each start, which
+# would put the status bar off the screen.
+xdotool windowmove --sync "$win" 0 0
+shot 19-three-recordings
+keys ctrl+Tab
+shot 20-ctrl-tab
+# The values under the pointer in the status bar: on the spectrum, then on the sweep.
+xdotool mousemove $spectrum_x $spectrum_y
+shot 21-readout-spectrum
+xdotool mousemove $sweep_x $sweep_y
+shot 22-readout-sweep
+# A drag caught while the button is still held: the spectrum already follows.
+xdotool mousemove $spectrum_x $spectrum_y mousedown 1 mousemove $((spectrum_x + 40)) $spectrum_y \
+  mousemove $((spectrum_x + 90)) $((spectrum_y + 5))
+shot 23-drag-in-progress
+xdotool mouseup 1
+# The pressed pane has the keyboard: two steps narrower with +, one to the right, then Home
+# for the whole band.
+keys plus plus Right
+shot 24-keys-zoomed-in 2
+keys Home
+shot 25-home-whole-band 2
+keys F1
+await "Mouse and keys"
+shot 26-mouse-and-keys
+keys Escape
+focus_main
+# A recording dragged from another window and dropped on the program (XDND between two
+# programs; the drop event itself is also tested in tests/app/FilesTest.cpp).
+"$QUORVANE_DROP_SOURCE" 20 690 dropped.wav &
+source_pid=$!
+sleep 2
+xdotool mousemove 80 715 mousedown 1 sleep 0.3 mousemove 200 600 sleep 0.3 mousemove 600 400 sleep 0.3 \
+  mousemove 620 410 sleep 0.3 mouseup 1
+shot 27-after-drop "$QUORVANE_WAIT"
+# The dropped recording's tab, when it opened, is the active one and names the main window.
+xdotool search --onlyvisible --name '^dropped.wav - Quorvane$' >/dev/null 2>&1 ||
+  echo "the drop did not open dropped.wav" >&2
+kill "$source_pid" 2>/dev/null || true
+focus_main
+# File > New with three or four recordings open: the comparison asks which two; the first
+# becomes the third one read (long.wav), the second stays quiet.wav.
+keys ctrl+n
+await "Compare Spectra"
+keys Down Down
+shot 28-compare-which-two
+keys Return
+shot 29-comparison 3
+focus_main
+xdotool mousemove $spectrum_x $spectrum_y
+shot 30-comparison-readout
 keys alt+f x
 stop

@@ -120,6 +120,10 @@ public:
     std::unique_ptr<float[]> m_thereSpectrum;
     int m_thereFirstBin = 0;
     int m_thereBins = 0;
+    // Comparisons: the names of the recordings compared, which the legends carry after
+    // the legends' own names; empty when not known and outside comparisons.
+    std::string m_hereName;
+    std::string m_thereName;
 
 private:
     void PlaceThereSpectrum(const ChannelSpectra& there);

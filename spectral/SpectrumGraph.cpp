@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -47,6 +48,12 @@ std::vector<float> SmoothedSums(const float* spectrum, int binCount, int n)
         sums[static_cast<size_t>(e)] = sum;
     }
     return sums;
+}
+
+// A compared recording's legend: its part in the comparison, then its file when known.
+std::string ComparedLegend(const char* part, const std::string& name)
+{
+    return name.empty() ? std::string(part) : std::string(part) + ": " + name;
 }
 
 double CalibrationAt(CalibrationTable* table, double frequency)
@@ -120,7 +127,8 @@ void AddOverlays(ChannelSpectra& spectra, Graph& graph, const OverlayFrame& fram
         there.low = std::max(there.low, spectra.FrequencyOfBin(first - 0.5) / spectra.m_displayUnit);
         there.high = std::min(there.high, spectra.FrequencyOfBin(first + spectra.m_thereBins - 0.5) / spectra.m_displayUnit);
         const std::vector<double> values = CentredValues(spectra, spectra.m_thereSpectrum.get(), there);
-        spectra.AddSpectrumTrace(graph, count, values.data(), "There(second)", spectra.m_thereCalibration, false,
+        spectra.AddSpectrumTrace(graph, count, values.data(), ComparedLegend("There(second)", spectra.m_thereName),
+                                 spectra.m_thereCalibration, false,
                                  there.scale, there.low, there.high, there.floor);
     } else if (spectra.m_noiseFloor) {
         std::vector<double> values(spectra.m_noiseFloor.get(), spectra.m_noiseFloor.get() + count);
@@ -222,7 +230,8 @@ void BuildSpectrumGraph(ChannelSpectra& spectra, Graph& graph, const SpectrumVie
     }
 
     if (points > 0) {
-        const char* name = spectra.m_thereSpectrum ? "Here(first)" : (spectra.m_displayMask ? "Notched" : "Full");
+        const char* part = spectra.m_thereSpectrum ? "Here(first)" : (spectra.m_displayMask ? "Notched" : "Full");
+        const std::string name = ComparedLegend(part, spectra.m_hereName);
         graph.AddTrace(points, std::move(x), std::move(y), name, std::move(flags));
         graph.SetYFormat("%g dB");
         if (graph.m_markerCount < 10)

@@ -1,7 +1,8 @@
 // The mouse on a generated recording's panes through real widget events: the wheel zooms
 // the spectrum about the frequency under the mouse, a click on the sweep sets the rate
-// error, a press and a release on different graphs do nothing, and Shift-drag on the
-// spectrum moves the calibration curve.
+// error, a press and a release on different graphs do nothing, Shift-drag on the spectrum
+// moves the calibration curve, a plain drag pans while it moves; the pointer's values in
+// the status bar, the panes' tooltips and the spectrum's keys.
 #include "AppTestSupport.h"
 
 #include "app/ChildFrame.h"
@@ -14,12 +15,15 @@
 #include "app/QuorvaneView.h"
 #include "calibration/CalibrationTable.h"
 #include "document/GenParams.h"
+#include "document/PointerReadout.h"
 #include "document/ViewParams.h"
 #include "graphs/Graph.h"
 #include "graphs/GraphHitTest.h"
 #include "spectral/ChannelSpectra.h"
 #include "symbol/SymbolAnalysis.h"
 
+#include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -53,6 +57,10 @@ private slots:
     void ShiftDragMovesTheCalibrationCurve();
     void APressOnTheSpectrumShowsAClosedHand();
     void CtrlShiftClickEmptiesTheCalibrationCurve();
+    void TheStatusBarTellsTheValuesUnderThePointer();
+    void ADragPansWhileTheMouseMoves();
+    void EveryPaneWithAGraphHasATooltip();
+    void KeysZoomPanAndResetTheSpectrumInTheGraphsOnly();
 
 private:
     CQuorvaneDoc& Doc() const { return m_document->Doc(); }
@@ -64,6 +72,13 @@ private:
     void SetView(const std::function<void(CviewParams&)>& edit);
     void Settle();
     void Wheel(CQuorvaneView& pane, QPoint at, int angleDelta);
+    static void Move(CQuorvaneView& pane, QPoint at, Qt::MouseButtons buttons);
+    QString StatusText() const { return m_app->MainFrame()->statusBar()->currentMessage(); }
+    // Hertz of one pixel of the slot's painted graph.
+    double HzPerPixel(int slot) const
+    {
+        return Doc().m_analysis.m_spectra->m_displayUnit / Doc().m_slots.m_graphs[static_cast<size_t>(slot)]->m_xScale;
+    }
 
     TestSettings m_settings;
     std::unique_ptr<CQuorvaneApp> m_app;
@@ -315,6 +330,111 @@ void MouseTest::CtrlShiftClickEmptiesTheCalibrationCurve()
     QTest::mousePress(&pane, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, at);
     QTest::mouseRelease(&pane, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, at);
     QVERIFY(table.m_points.empty());
+}
+
+void MouseTest::Move(CQuorvaneView& pane, QPoint at, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(pane.mapToGlobal(at)), Qt::NoButton, buttons,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&pane, &event);
+}
+
+void MouseTest::TheStatusBarTellsTheValuesUnderThePointer()
+{
+    struct Expected {
+        int slot;
+        const char* start;
+    };
+    for (const Expected& e : {Expected{Doc().m_slots.m_spectrumSlot, "Spectrum: "},
+                              Expected{Doc().m_slots.m_symbolSlot, "PPM sweep: "},
+                              Expected{Doc().m_slots.m_symbolSlot + 1, "Cyclic-extension fold: "}}) {
+        CQuorvaneView& pane = PaneShowing(e.slot);
+        const QPoint at = PlotMiddle(e.slot) + QPoint(13, -7);
+        Move(pane, at, Qt::NoButton);
+        QCOMPARE(StatusText(), QString::fromStdString(PointerReadout(Doc(), e.slot, at.x(), at.y())));
+        QVERIFY2(StatusText().startsWith(QString::fromLatin1(e.start)), qPrintable(StatusText()));
+        // Off the plot, and out of the pane, the status bar has nothing to tell.
+        Move(pane, QPoint(1, 1), Qt::NoButton);
+        QCOMPARE(StatusText(), QString());
+        Move(pane, at, Qt::NoButton);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&pane, &leave);
+        QCOMPARE(StatusText(), QString());
+    }
+}
+
+void MouseTest::ADragPansWhileTheMouseMoves()
+{
+    const int slot = Doc().m_slots.m_spectrumSlot;
+    CQuorvaneView& pane = PaneShowing(slot);
+    const QPoint pressAt = PlotMiddle(slot);
+    const double centre = Doc().m_viewParams.m_spectrumCentre;
+    const double hzPerPixel = HzPerPixel(slot); // as pressed
+    QTest::mousePress(&pane, Qt::LeftButton, Qt::NoModifier, pressAt);
+    const QPoint moveTo = pressAt + QPoint(60, 5);
+    Move(pane, moveTo, Qt::LeftButton);
+    // Before any release the view has moved down in frequency by the 60 pixels pressed on...
+    QVERIFY(std::abs((centre - Doc().m_viewParams.m_spectrumCentre) * 1e6 - 60 * hzPerPixel) < 1e-3);
+    // ...and the pane shows it already: painted at once, the graph is new and laid out.
+    QVERIFY(!Doc().m_slots.m_graphs[static_cast<size_t>(slot)]->m_plotRect.IsEmpty());
+    QVERIFY2(StatusText().startsWith(QStringLiteral("Spectrum: ")), qPrintable(StatusText()));
+    const double moved = Doc().m_viewParams.m_spectrumCentre;
+    QTest::mouseRelease(&pane, Qt::LeftButton, Qt::NoModifier, moveTo);
+    Settle();
+    // The release ends where the drag showed the view, with no second pan.
+    QVERIFY(std::abs(Doc().m_viewParams.m_spectrumCentre - moved) * 1e6 < 1e-3);
+    QCOMPARE(Doc().m_slots.m_pressedSlot, -1);
+    QCOMPARE(pane.cursor().shape(), Qt::CrossCursor);
+}
+
+void MouseTest::EveryPaneWithAGraphHasATooltip()
+{
+    int withGraph = 0;
+    for (int row = 0; row < PANE_ROWS; ++row)
+        for (int col = 0; col < PANE_COLS; ++col) {
+            CQuorvaneView& pane = *m_window->Pane(row, col);
+            if (pane.m_graphIndex < 0 || pane.m_graphIndex >= Doc().SlotCount())
+                continue;
+            ++withGraph;
+            QCOMPARE(pane.toolTip(), QString::fromStdString(PaneHint(Doc().RoleOf(pane.m_graphIndex))));
+            QVERIFY(!pane.toolTip().isEmpty());
+        }
+    QCOMPARE(withGraph, Doc().SlotCount());
+}
+
+void MouseTest::KeysZoomPanAndResetTheSpectrumInTheGraphsOnly()
+{
+    CMainFrame& frame = *m_app->MainFrame();
+    frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    CQuorvaneView& pane = PaneShowing(Doc().m_slots.m_symbolSlot); // any pane will do
+    pane.setFocus();
+    QTRY_VERIFY(pane.hasFocus());
+    const CviewParams& view = Doc().m_viewParams;
+    QTest::keyClick(&pane, Qt::Key_Minus);
+    QTRY_COMPARE(view.m_spectrumWidth, 500.0);
+    QTest::keyClick(&pane, Qt::Key_Plus);
+    QTRY_COMPARE(view.m_spectrumWidth, 300.0);
+    const double centre = view.m_spectrumCentre;
+    QTest::keyClick(&pane, Qt::Key_Right);
+    QTRY_VERIFY(std::abs(view.m_spectrumCentre - (centre + 0.03)) < 1e-9);
+    QTest::keyClick(&pane, Qt::Key_Left);
+    QTRY_VERIFY(std::abs(view.m_spectrumCentre - centre) < 1e-9);
+
+    // In the Console the keys keep their own meaning.
+    auto* console = frame.findChild<QPlainTextEdit*>();
+    QVERIFY(console);
+    console->setFocus();
+    QTRY_VERIFY(console->hasFocus());
+    QTest::keyClick(console, Qt::Key_Home);
+    Settle();
+    QCOMPARE(view.m_spectrumWidth, 300.0);
+
+    pane.setFocus();
+    QTRY_VERIFY(pane.hasFocus());
+    QTest::keyClick(&pane, Qt::Key_Home);
+    QTRY_COMPARE(view.m_spectrumWidth, 1000.0);
+    QCOMPARE(view.m_spectrumCentre, Doc().m_recording.m_centreFrequency / 1e6);
 }
 
 QTEST_MAIN(MouseTest)

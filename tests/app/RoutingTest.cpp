@@ -106,8 +106,8 @@ void RoutingTest::ContextMenuActsOnThatPanesDocument()
 
     QStringList items;
     ChooseFromContextMenu(*firstWindow.Pane(1, 0), 0, &items);
-    QCOMPARE(items, (QStringList{"32771 View Params", "32772 Analysis Params", "0 ", "57634 Copy Image",
-                                 "32790 Export PNG...", "32791 Export SVG...", "32792 Export CSV..."}));
+    QCOMPARE(items, (QStringList{"32771 View Params", "32772 Analysis Params", "0 ", "32790 Reset View", "0 ",
+                                 "57634 Copy Image", "32800 Export PNG...", "32801 Export SVG...", "32802 Export CSV..."}));
     QCOMPARE(m_host.shown, (std::vector<const void*>{&first.Doc().m_viewParams}));
 
     items.clear();
@@ -316,7 +316,7 @@ void RoutingTest::NewMakesASimulationOrAComparison()
     DocumentHolder& comparison = *documents.ActiveDocument();
     QCOMPARE(m_host.shown.front(), static_cast<const void*>(&comparison.Doc().m_compareDialog));
     QVERIFY(comparison.Doc().m_recording.m_isComparison);
-    QCOMPARE(comparison.Title(), QStringLiteral("Quorvane2"));
+    QCOMPARE(comparison.Title(), QStringLiteral("Compare here.wav"));
     QVERIFY(!comparison.IsModified());
 }
 

@@ -110,12 +110,12 @@ void ShellTest::MenusWithoutADocument()
     const QMenuBar& bar = *app.MainFrame()->menuBar();
     QCOMPARE(Titles(bar), (QStringList{"&File", "&View", "&Help"}));
     auto menus = DescribeBar(bar);
-    QCOMPARE(menus["&File"], (QStringList{"57600 &New\tCtrl+N", "57601 &Open...\tCtrl+O", "57602 &Close", "---",
+    QCOMPARE(menus["&File"], (QStringList{"57600 &New\tCtrl+N", "57601 &Open...\tCtrl+O", "57602 &Close\tCtrl+W", "---",
                                           "32775 Set Analysis Defaults", "---", "57606 P&rint Setup...", "---",
                                           "57616 Recent File", "---", "57665 E&xit"}));
     QCOMPARE(menus["&View"], (QStringList{"59393 &Status Bar", "&Console", "&Results", "> &Application Look", "---",
                                           "32776 Set View Defaults"}));
-    QCOMPARE(menus["&Help"], (QStringList{"57664 &About Quorvane..."}));
+    QCOMPARE(menus["&Help"], (QStringList{"32797 &Mouse and keys\tF1", "---", "57664 &About Quorvane..."}));
     QVERIFY(!app.MainFrame()->Actions().Action(CMD_FILE_CLOSE)->isEnabled());
     // The recent-file item is grayed while the list is empty.
     const QAction* recent = nullptr;
@@ -145,22 +145,24 @@ void ShellTest::MenusOfADocumentWindow()
     QCOMPARE(Titles(bar), (QStringList{"&File", "&Edit", "&View", "&Window", "&Help"}));
     auto menus = DescribeBar(bar);
     QCOMPARE(menus["&File"],
-             (QStringList{"57600 &New\tCtrl+N", "57601 &Open...\tCtrl+O", "57602 &Close", "57603 &Save\tCtrl+S",
+             (QStringList{"57600 &New\tCtrl+N", "57601 &Open...\tCtrl+O", "57602 &Close\tCtrl+W", "57603 &Save\tCtrl+S",
                           "57604 Save &As...", "> &Export", "---", "32774 Set Analysis Params", "---",
-                          "57607 &Print...\tCtrl+P", "32794 Print A&ll Panes...", "57609 Print Pre&view",
+                          "57607 &Print...\tCtrl+P", "32804 Print A&ll Panes...", "57609 Print Pre&view",
                           "57606 P&rint Setup...", "---", "57616 Recent File", "---", "57665 E&xit"}));
     QCOMPARE(menus["&Edit"], (QStringList{"57643 &Undo\tCtrl+Z", "---", "57635 Cu&t\tCtrl+X", "57634 &Copy\tCtrl+C",
-                                          "57637 &Paste\tCtrl+V", "---", "32790 Export &PNG...", "32791 Export S&VG...",
-                                          "32792 Export &CSV..."}));
+                                          "57637 &Paste\tCtrl+V", "---", "32800 Export &PNG...", "32801 Export S&VG...",
+                                          "32802 Export &CSV..."}));
     QCOMPARE(menus["&View"], (QStringList{"59393 &Status Bar", "&Console", "&Results", "> &Application Look", "---",
-                                          "32777 Set View Params"}));
-    QCOMPARE(menus["&Window"], (QStringList{"57648 &New Window", "131 &Windows..."}));
-    QCOMPARE(menus["&Help"], (QStringList{"57664 &About Quorvane..."}));
+                                          "32777 Set View Params", "---", "32790 &Reset View\tHome",
+                                          "32791 Zoom &In\t+", "32792 Zoom &Out\t-"}));
+    QCOMPARE(menus["&Window"], (QStringList{"57648 &New Window", "131 &Windows...", "---", "32795 Ne&xt Window\tCtrl+Tab",
+                                            "32796 Pre&vious Window\tCtrl+Shift+Tab"}));
+    QCOMPARE(menus["&Help"], (QStringList{"32797 &Mouse and keys\tF1", "---", "57664 &About Quorvane..."}));
     QVERIFY(frame.Actions().Action(CMD_FILE_SAVE)->isEnabled());
     const QList<QAction*> file = bar.actions().front()->menu()->actions();
     const auto exports = std::find_if(file.begin(), file.end(), [](QAction* a) { return a->menu() != nullptr; });
     QVERIFY(exports != file.end());
-    QCOMPARE(Describe(*(*exports)->menu()), (QStringList{"32793 &Report...", "32795 &SigMF Metadata..."}));
+    QCOMPARE(Describe(*(*exports)->menu()), (QStringList{"32803 &Report...", "32805 &SigMF Metadata..."}));
 
     // Closing the last document window brings back the frame's own menu.
     frame.Documents().CloseDocument(*frame.Documents().Documents().front());
@@ -178,7 +180,10 @@ void ShellTest::AcceleratorsAreTheMenusShortcuts()
     const std::set<std::pair<QString, int>> expected = {
         {"Ctrl+C", 57634},        {"Ctrl+Ins", 57634}, {"Shift+Del", 57635}, {"Ctrl+X", 57635}, {"Ctrl+V", 57637},
         {"Shift+Ins", 57637},     {"Alt+Backspace", 57643}, {"Ctrl+Z", 57643}, {"Ctrl+N", 57600}, {"Ctrl+O", 57601},
-        {"Ctrl+P", 57607},        {"Ctrl+S", 57603},   {"F6", 57680},        {"Shift+F6", 57681}};
+        {"Ctrl+P", 57607},        {"Ctrl+S", 57603},   {"F6", 57680},        {"Shift+F6", 57681},
+        {"Ctrl+W", 57602},        {"Home", 32790},     {"+", 32791},         {"=", 32791},      {"-", 32792},
+        {"Left", 32793},          {"Right", 32794},    {"Ctrl+Tab", 32795},  {"Ctrl+Shift+Tab", 32796},
+        {"Ctrl+Shift+Backtab", 32796}, {"F1", 32797}};
     QCOMPARE(keys, expected);
 }
 
@@ -192,7 +197,7 @@ void ShellTest::ToolbarButtonsAndDisabledEditCommands()
     for (QAction* action : frame.Actions().ToolBar().actions())
         if (!qobject_cast<QWidgetAction*>(action))
             buttons.append(action->isSeparator() ? 0 : action->data().toInt());
-    QCOMPARE(buttons, (QList<int>{57600, 57601, 57604, 0, 57635, 57634, 57637, 0, 57607, 57664}));
+    QCOMPARE(buttons, (QList<int>{57600, 57601, 57604, 0, 57635, 57634, 57637, 0, 57607, 0, 32790, 0, 57664}));
     QCOMPARE(frame.Actions().ToolBar().windowTitle(), QStringLiteral("Standard"));
     auto* customize = frame.Actions().ToolBar().findChild<QToolButton*>(QStringLiteral("CustomizeButton"));
     QVERIFY(customize && customize->menu());

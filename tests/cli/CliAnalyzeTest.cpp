@@ -143,7 +143,7 @@ TEST(CliAnalyze, BadInputAndOptions)
     EXPECT_FALSE(std::filesystem::exists(folder / "r.json")) << "a refused recording leaves no report";
 }
 
-TEST(CliCompare, TwoRecordingsShowHereAndThere)
+TEST(CliCompare, TwoRecordingsShowHereAndThereByName)
 {
     TempFolder folder;
     const std::string a = (folder / "a.wav").string();
@@ -163,6 +163,6 @@ TEST(CliCompare, TwoRecordingsShowHereAndThere)
     std::set<std::string> names;
     for (const auto& trace : spectrum.at("traces"))
         names.insert(trace.at("name").get<std::string>());
-    EXPECT_EQ(names, (std::set<std::string>{"Here(first)", "There(second)"}));
+    EXPECT_EQ(names, (std::set<std::string>{"Here(first): a.wav", "There(second): b.wav"}));
     EXPECT_TRUE(std::filesystem::exists(folder / "cmp" / "slot-0.png"));
 }

@@ -3,11 +3,13 @@
 
 #include "calibration/CalibrationTable.h"
 #include "document/PaneMouse.h"
+#include "document/PointerReadout.h"
 #include "graphs/Graph.h"
 #include "graphs/GraphHitTest.h"
 #include "spectral/ChannelSpectra.h"
 #include "symbol/SymbolAnalysis.h"
 
+#include <cmath>
 #include <numbers>
 
 namespace {
@@ -40,6 +42,30 @@ protected:
     {
         TraceCapture quiet;
         m_doc->OnGraphWheel(120 * notches, m_doc->m_slots.m_spectrumSlot, x);
+    }
+
+    // Gives the slot's graph the layout a paint would record: column = (x + xOffset) * xScale,
+    // row = (yTop - y) * yScale, inside the plot rectangle.
+    Graph& Lay(int slot, PlotRect plot, double xScale, double xOffset, double yScale, double yTop)
+    {
+        Graph& graph = *m_doc->m_slots.m_graphs[static_cast<size_t>(slot)];
+        graph.m_plotRect = plot;
+        graph.m_xScale = xScale;
+        graph.m_xOffset = xOffset;
+        graph.m_yScale = yScale;
+        graph.m_yTop = yTop;
+        return graph;
+    }
+
+    // The chosen-rate line on the sweep: its x for each marker of that colour.
+    std::vector<double> ChosenPpmLines() const
+    {
+        const Graph& sweep = *m_doc->m_slots.m_graphs[static_cast<size_t>(m_doc->m_slots.m_symbolSlot)];
+        std::vector<double> lines;
+        for (int i = 0; i < sweep.m_markerCount; ++i)
+            if (sweep.m_markerColour[static_cast<size_t>(i)] == Rgb{255, 0, 255})
+                lines.push_back(sweep.m_markerX[static_cast<size_t>(i)]);
+        return lines;
     }
 };
 
@@ -206,4 +232,156 @@ TEST_F(GraphMouseTest, HitTestReadsThePaintedLayout)
               "Click down point found, graph 1, x=35.000000, y=20.000000\n");
     EXPECT_NE(capture.Text().find("Click up point found, graph 1, x=35.000000, y=20.000000\n"), std::string::npos);
     EXPECT_FALSE(pane.m_buttonDown);
+}
+
+TEST_F(GraphMouseTest, ReadoutNamesTheValuesUnderThePointer)
+{
+    CQuorvaneDoc& doc = *m_doc;
+    const GraphSlots& slots = doc.m_slots;
+    doc.m_recording.m_centreFrequency = 5000; // the spectrum's x is absolute frequency in kHz
+    ASSERT_EQ(doc.m_analysis.m_spectra->m_displayUnit, 1000.0);
+    const PlotRect plot{10, 20, 410, 320};
+    struct Case {
+        const char* what;
+        int slot;
+        double xScale, xOffset, yScale, yTop; // the layout painted
+        int px, py;
+        std::string expected;
+    };
+    const Case cases[] = {
+        // 500 Hz a pixel: 4 decimals of MHz, 1 of kHz; 0.25 dB a pixel: 1 decimal.
+        {"spectrum below the centre", slots.m_spectrumSlot, 2, 60, 4, 0, 100, 40,
+         "Spectrum: -0.0100 MHz, -15.0 kHz from the centre, -10.0 dB"},
+        {"spectrum above the centre", slots.m_spectrumSlot, 2, 60, 4, 0, 300, 20,
+         "Spectrum: 0.0900 MHz, +85.0 kHz from the centre, -5.0 dB"},
+        // 2 Hz a pixel: every hertz counts.
+        {"spectrum zoomed in", slots.m_spectrumSlot, 500, -4, 0.5, 10, 260, 320,
+         "Spectrum: 0.004520 MHz, -0.480 kHz from the centre, -630 dB"},
+        {"plot edge included", slots.m_spectrumSlot, 2, 60, 4, 0, 410, 320,
+         "Spectrum: 0.1450 MHz, +140.0 kHz from the centre, -80.0 dB"},
+        {"PPM sweep", slots.m_symbolSlot, 20, 10, 2, 100, 150, 110, "PPM sweep: -2.50 ppm, 45.0 %"},
+        {"PPM sweep, positive", slots.m_symbolSlot, 20, 10, 2, 100, 270, 20, "PPM sweep: +3.50 ppm, 90.0 %"},
+        {"cyclic-extension fold", slots.m_symbolSlot + 1, 1, 200, 3, 100, 245, 170,
+         "Cyclic-extension fold: 45 degrees, 43.3 %"},
+        {"I/Q rotate", slots.m_iqRotateSlot, 1, 180, 100, 2, 270, 120, "I/Q rotate: 90 degrees, correlation 0.8"},
+        {"FFT of FFT", slots.m_fftOfFftSlot, 0.5, 0, 4, 0, 200, 100, "FFT of FFT: 400 tones per MHz, -25.0 dB"},
+        {"left of the plot", slots.m_spectrumSlot, 2, 60, 4, 0, 9, 40, ""},
+        {"below the plot", slots.m_symbolSlot, 20, 10, 2, 100, 150, 321, ""},
+    };
+    for (const Case& c : cases) {
+        Lay(c.slot, plot, c.xScale, c.xOffset, c.yScale, c.yTop);
+        EXPECT_EQ(PointerReadout(doc, c.slot, c.px, c.py), c.expected) << c.what;
+    }
+    // Only the pane's own slot counts, and a pane without a graph says nothing.
+    EXPECT_EQ(PointerReadout(doc, slots.m_symbolSlot, 100, 40).substr(0, 10), "PPM sweep:");
+    EXPECT_EQ(PointerReadout(doc, -1, 100, 40), "");
+}
+
+TEST_F(GraphMouseTest, ReadoutOfADegenerateLayoutIsEmptyNotANumber)
+{
+    CQuorvaneDoc& doc = *m_doc;
+    // A graph painted too small to scale, and one whose offset is not a number.
+    Lay(doc.m_slots.m_spectrumSlot, {0, 0, 100, 100}, 0, 0, 1, 0);
+    EXPECT_EQ(PointerReadout(doc, doc.m_slots.m_spectrumSlot, 50, 50), "");
+    Lay(doc.m_slots.m_spectrumSlot, {0, 0, 100, 100}, 1, std::nan(""), 1, 0);
+    EXPECT_EQ(PointerReadout(doc, doc.m_slots.m_spectrumSlot, 50, 50), "");
+}
+
+TEST_F(GraphMouseTest, EveryPaneRoleHasAHint)
+{
+    for (SlotRole role : {SlotRole::Spectrum, SlotRole::FftOfFft, SlotRole::SuppressedSpectrum,
+                          SlotRole::SuppressedFftOfFft, SlotRole::IqRotate, SlotRole::PpmSweep,
+                          SlotRole::CyclicExtension})
+        EXPECT_FALSE(PaneHint(role).empty()) << SlotRoleName(role);
+    EXPECT_EQ(PaneHint(SlotRole::None), "");
+}
+
+TEST_F(GraphMouseTest, DragPansWhileItMovesAndTheReleaseEndsWhereTheDragShowed)
+{
+    CQuorvaneDoc& doc = *m_doc;
+    const int slot = doc.m_slots.m_spectrumSlot;
+    doc.m_viewParams.m_spectrumWidth = 50; // kHz of the 200 kHz band
+    doc.m_viewParams.m_spectrumCentre = 0;
+    const double unit = doc.m_analysis.m_spectra->m_displayUnit;
+    // As painted for the view centred on 0: 4 pixels a kHz, -25 kHz at column 0.
+    Lay(slot, {0, 0, 200, 100}, 4000 / unit, 25000 / unit, 1, 0);
+    const auto centreKHz = [&] { return doc.m_viewParams.m_spectrumCentre * 1000; };
+    PaneMouse pane;
+    TraceCapture capture;
+    EXPECT_FALSE(pane.Drag(doc, 120)) << "no button held";
+    pane.Press(doc, slot, 100, 50); // at 0 kHz
+    const Graph* pressed = doc.m_slots.m_graphs[static_cast<size_t>(slot)].get();
+
+    // 40 pixels to the right: the spectrum follows, 10 kHz lower frequencies come in.
+    EXPECT_TRUE(pane.Drag(doc, 140));
+    EXPECT_NEAR(centreKHz(), -10, 1e-9);
+    EXPECT_NE(doc.m_slots.m_graphs[static_cast<size_t>(slot)].get(), pressed) << "rebuilt while moving";
+    // Each move counts from the press, on the graph as it was pressed.
+    EXPECT_TRUE(pane.Drag(doc, 60));
+    EXPECT_NEAR(centreKHz(), 10, 1e-9);
+    EXPECT_FALSE(pane.Drag(doc, 60)) << "the same place moves nothing";
+    // Far beyond the pane the view stops at the band edge: 100 kHz less half the width.
+    EXPECT_TRUE(pane.Drag(doc, -1000));
+    EXPECT_NEAR(centreKHz(), 75, 1e-9);
+    EXPECT_TRUE(pane.Drag(doc, 60));
+
+    // The release is the click of the press and this place: the view stays as the drag showed it.
+    capture.Clear();
+    pane.Release(doc, slot, 60, 50, false, false);
+    EXPECT_NEAR(centreKHz(), 10, 1e-9);
+    EXPECT_EQ(capture.Text(), "Click up point found, graph 0, x=-10.000000, y=-50.000000\n");
+    EXPECT_EQ(doc.m_slots.m_pressedSlot, -1) << "a handled click";
+    EXPECT_FALSE(pane.Drag(doc, 100)) << "the button is up";
+
+    // Let go off the plot, the view stays where the drag took it, and there is no click.
+    Lay(slot, {0, 0, 200, 100}, 4000 / unit, 15000 / unit, 1, 0); // painted at 10 kHz
+    pane.Press(doc, slot, 100, 50);
+    EXPECT_TRUE(pane.Drag(doc, 140));
+    pane.Release(doc, slot, 500, 50, false, false);
+    EXPECT_NEAR(centreKHz(), 0, 1e-9);
+    EXPECT_EQ(doc.m_slots.m_pressedSlot, slot);
+
+    // A press on another graph never pans.
+    Lay(doc.m_slots.m_symbolSlot, {0, 0, 200, 100}, 1, 0, 1, 0);
+    pane.Press(doc, doc.m_slots.m_symbolSlot, 100, 50);
+    EXPECT_FALSE(pane.Drag(doc, 150));
+    EXPECT_NEAR(centreKHz(), 0, 1e-9);
+}
+
+TEST_F(GraphMouseTest, KeysZoomPanAndResetTheSpectrumView)
+{
+    CQuorvaneDoc& doc = *m_doc;
+    const double fullWidth = doc.m_viewParams.m_spectrumWidth;
+    ASSERT_EQ(fullWidth, 200);
+    doc.m_viewParams.m_spectrumWidth = 50;
+    doc.m_viewParams.m_spectrumCentre = 0.01;
+    TraceCapture quiet;
+    EXPECT_TRUE(doc.PanSpectrum(0.1));
+    EXPECT_NEAR(doc.m_viewParams.m_spectrumCentre, 0.015, 1e-12) << "a tenth of the width up";
+    EXPECT_TRUE(doc.PanSpectrum(-0.2));
+    EXPECT_NEAR(doc.m_viewParams.m_spectrumCentre, 0.005, 1e-12);
+    doc.ZoomSpectrum(1);
+    EXPECT_EQ(doc.m_viewParams.m_spectrumWidth, 30) << "one step narrower";
+    EXPECT_NEAR(doc.m_viewParams.m_spectrumCentre, 0.005, 1e-12) << "about the middle of the view";
+    doc.ZoomSpectrum(-2);
+    EXPECT_EQ(doc.m_viewParams.m_spectrumWidth, 70);
+    // At the band edge a pan goes no further.
+    doc.m_viewParams.m_spectrumCentre = 0.065;
+    EXPECT_FALSE(doc.PanSpectrum(0.5));
+    EXPECT_NEAR(doc.m_viewParams.m_spectrumCentre, 0.065, 1e-12);
+
+    const Graph* before = doc.m_slots.m_graphs[static_cast<size_t>(doc.m_slots.m_spectrumSlot)].get();
+    doc.ResetSpectrumView();
+    EXPECT_EQ(doc.m_viewParams.m_spectrumWidth, fullWidth);
+    EXPECT_EQ(doc.m_viewParams.m_spectrumCentre, doc.m_recording.m_centreFrequency / 1e6);
+    EXPECT_NE(doc.m_slots.m_graphs[static_cast<size_t>(doc.m_slots.m_spectrumSlot)].get(), before);
+}
+
+TEST_F(GraphMouseTest, TheSweepMarksTheRateErrorInUse)
+{
+    CQuorvaneDoc& doc = *m_doc;
+    EXPECT_EQ(ChosenPpmLines(), std::vector<double>{doc.m_analysis.m_symbolAnalysis->m_ppm}) << "after the analysis";
+    Click(doc.m_slots.m_symbolSlot, doc.m_slots.m_symbolSlot, 3.5, 0);
+    Click(doc.m_slots.m_symbolSlot, doc.m_slots.m_symbolSlot, -1.25, 0);
+    EXPECT_EQ(ChosenPpmLines(), std::vector<double>{-1.25}) << "one line, moved by each click";
 }

@@ -228,8 +228,9 @@ TEST_F(PipelineTest, NewDocumentComparesOneOrTwoRecordingsOrGenerates)
     ASSERT_TRUE(comparison.m_recording.m_thereCalibration);
     const Graph& graph = *comparison.m_slots.m_graphs[0];
     ASSERT_GE(graph.m_traceCount, 2);
-    EXPECT_EQ(graph.m_traces[0]->m_name, "Here(first)");
-    EXPECT_EQ(graph.m_traces[1]->m_name, "There(second)");
+    EXPECT_EQ(graph.m_traces[0]->m_name, "Here(first): here.wav");
+    EXPECT_EQ(graph.m_traces[1]->m_name, "There(second): there.wav");
+    EXPECT_EQ(comparison.ComparisonTitle(), "Compare here.wav with there.wav");
     EXPECT_EQ(comparison.m_viewParams.m_thereTable, comparison.m_recording.m_thereCalibration.get());
 
     // A third recording: "Compare" gives no document, "Cancel" a simulation.
@@ -247,6 +248,56 @@ TEST_F(PipelineTest, NewDocumentComparesOneOrTwoRecordingsOrGenerates)
     EXPECT_TRUE(simulation.OnNewDocument(generate));
     EXPECT_EQ(generate.m_compareShown, 1);
     EXPECT_EQ(simulation.m_recording.m_channelCount, 2);
+    m_application.m_shared.m_documents.clear();
+}
+
+TEST_F(PipelineTest, TwoOfThreeRecordingsArePickedForTheComparison)
+{
+    const std::vector<std::string> names = {"a.wav", "b.wav", "c.wav"};
+    std::vector<std::unique_ptr<CQuorvaneDoc>> recordings;
+    for (size_t i = 0; i < names.size(); ++i) {
+        recordings.push_back(std::make_unique<CQuorvaneDoc>());
+        TraceCapture quiet;
+        ASSERT_EQ(OpenRecording(*recordings.back(), m_folder.Write(names[i], WavBuilderBytes(static_cast<int>(i) + 1))).status,
+                  OpenStatus::Accepted);
+    }
+    // Told apart by the centre frequency the comparison takes from its first recording.
+    for (size_t i = 0; i < recordings.size(); ++i)
+        recordings[i]->m_recording.m_centreFrequency = 1000.0 * static_cast<double>(i + 1);
+    struct Case {
+        int first, second;
+        bool made;
+        const char* here;  // legends, when made
+        const char* there; // "" for none
+    };
+    for (const Case& c : {Case{2, 0, true, "Here(first): c.wav", "There(second): a.wav"},
+                          Case{1, -1, true, "Full: b.wav", ""}, Case{1, 1, false, "", ""},
+                          Case{-1, -1, false, "", ""}, Case{0, 3, false, "", ""}}) {
+        ScriptedHost host;
+        host.m_compareAnswer = DialogResult::Ok;
+        host.m_comparePick = [&](CompareParams& params) {
+            EXPECT_EQ(params.m_first, -1) << "no pick until the user makes one";
+            params.m_first = c.first;
+            params.m_second = c.second;
+        };
+        CQuorvaneDoc comparison;
+        TraceCapture quiet;
+        ASSERT_EQ(comparison.OnNewDocument(host), c.made) << c.first << " and " << c.second;
+        EXPECT_EQ(host.m_compareOffered, names);
+        if (!c.made)
+            continue;
+        const Graph& graph = *comparison.m_slots.m_graphs[0];
+        EXPECT_EQ(graph.m_traces[0]->m_name, c.here);
+        const bool withThere = *c.there != '\0';
+        EXPECT_EQ(graph.m_traceCount >= 2 && graph.m_traces[1]->m_name == c.there, withThere);
+        EXPECT_EQ(comparison.m_recording.m_centreFrequency,
+                  recordings[static_cast<size_t>(c.first)]->m_recording.m_centreFrequency);
+    }
+    // With one recording the dialog has nothing to pick: that one is compared.
+    CompareParams one;
+    one.Offer({"a.wav"});
+    EXPECT_TRUE(one.PicksAreValid());
+    EXPECT_EQ(one.m_second, -1);
     m_application.m_shared.m_documents.clear();
 }
 

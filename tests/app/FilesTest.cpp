@@ -1,0 +1,262 @@
+// Getting recordings in and moving among them: several files at once from Open, a drop or
+// the command line; the keys that close and cycle the tabs and open the help; the Open
+// dialog's file types; and a comparison of two recordings picked from three.
+#include "AppTestSupport.h"
+
+#include "app/ChildFrame.h"
+#include "app/Commands.h"
+#include "app/DocumentHolder.h"
+#include "app/DocumentManager.h"
+#include "app/FrameActions.h"
+#include "app/MainFrame.h"
+#include "app/MouseKeysDialog.h"
+#include "app/ParamDialog.h"
+#include "app/QtDialogHost.h"
+#include "app/QuorvaneApp.h"
+#include "app/QuorvaneView.h"
+#include "document/CompareParams.h"
+#include "graphs/Graph.h"
+
+#include <QComboBox>
+#include <QDropEvent>
+#include <QMdiArea>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+#include <QtTest>
+
+#include <algorithm>
+
+class FilesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void OpenTakesSeveralFilesAndARefusalStopsNoOther();
+    void FilesDroppedOnTheWindowAreOpened();
+    void EveryRecordingOnTheCommandLineIsOpened();
+    void CtrlWClosesAndCtrlTabCyclesTheTabs();
+    void F1ListsEveryControl();
+    void TheOpenDialogListsRecordingsFirst();
+    void TheCompareDialogPicksTwoOfThree();
+    void AComparisonOfTwoPickedFromThreeIsNamedByThem();
+
+private:
+    CMainFrame& Frame() const { return *m_app->MainFrame(); }
+    QString Recording(const std::string& name) const
+    {
+        return QString::fromStdString(WriteRecording(m_folder, name).string());
+    }
+    QStringList Titles() const;
+    QString ActiveTitle() const;
+    void Activate();
+
+    TestSettings m_settings;
+    TempFolder m_folder;
+    std::unique_ptr<CQuorvaneApp> m_app;
+    ScriptedDialogHost m_host;
+};
+
+void FilesTest::init()
+{
+    m_host = ScriptedDialogHost();
+    m_app = std::make_unique<CQuorvaneApp>();
+    QVERIFY(m_app->InitInstance({QStringLiteral("quorvane")}));
+    Frame().SetDialogHost(&m_host);
+}
+
+void FilesTest::cleanup()
+{
+    m_app.reset();
+}
+
+QStringList FilesTest::Titles() const
+{
+    QStringList titles;
+    for (QMdiSubWindow* window : Frame().MdiArea().subWindowList())
+        titles.append(window->windowTitle());
+    return titles;
+}
+
+QString FilesTest::ActiveTitle() const
+{
+    const DocumentHolder* document = Frame().Documents().ActiveDocument();
+    return document ? document->Title() : QString();
+}
+
+void FilesTest::Activate()
+{
+    Frame().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+}
+
+void FilesTest::OpenTakesSeveralFilesAndARefusalStopsNoOther()
+{
+    MessageRecorder messages;
+    const QStringList files = {Recording("one.wav"), QString::fromStdString((m_folder / "absent.wav").string()),
+                               Recording("two.wav")};
+    QCOMPARE(Frame().Documents().OpenFiles(files), 2);
+    QCOMPARE(Titles(), (QStringList{"one.wav", "two.wav"}));
+    QCOMPARE(messages.told.size(), 1);
+    QVERIFY(messages.told.front().contains(QStringLiteral("absent.wav")));
+}
+
+void FilesTest::FilesDroppedOnTheWindowAreOpened()
+{
+    MessageRecorder messages;
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls({QUrl::fromLocalFile(Recording("dropped1.wav")), QUrl::fromLocalFile(Recording("dropped2.wav")),
+                   QUrl::fromLocalFile(QString::fromStdString(m_folder.Path().string())), // a folder: left out
+                   QUrl(QStringLiteral("https://example.org/remote.wav"))});
+    QCOMPARE(CMainFrame::DroppedFiles(*data).size(), 2);
+
+    // A drop over a graph pane reaches the window: no widget between takes it first.
+    Frame().Documents().OpenFile(Recording("open.wav"));
+    CQuorvaneView* pane = Frame().Documents().ActiveChild()->Pane(0, 0);
+    QWidget* target = pane;
+    while (target && !target->acceptDrops() && !target->isWindow())
+        target = target->parentWidget();
+    QVERIFY2(target == &Frame(), target ? target->metaObject()->className() : "none");
+    Frame().Documents().CloseAll();
+
+    const QPoint at(Frame().width() / 2, Frame().height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Frame(), &enter);
+    QVERIFY2(enter.isAccepted(), "the window takes recordings");
+    // Dropped from another program on X11 the data may read empty by the time of the drop:
+    // the files seen at the enter still count.
+    QMimeData readEmpty;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &readEmpty, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Frame(), &drop);
+    QVERIFY(drop.isAccepted());
+    QTRY_COMPARE(Titles(), (QStringList{"dropped1.wav", "dropped2.wav"}));
+    QVERIFY(messages.told.isEmpty());
+
+    // Text without files is not taken.
+    QMimeData text;
+    text.setText(QStringLiteral("not a file"));
+    QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    refused.setAccepted(false);
+    QCoreApplication::sendEvent(&Frame(), &refused);
+    QVERIFY(!refused.isAccepted());
+}
+
+void FilesTest::EveryRecordingOnTheCommandLineIsOpened()
+{
+    MessageRecorder messages;
+    m_app.reset();
+    CQuorvaneApp app;
+    QVERIFY(app.InitInstance({QStringLiteral("quorvane"), Recording("first.wav"),
+                              QString::fromStdString((m_folder / "missing.wav").string()), Recording("second.wav")}));
+    QCOMPARE(app.MainFrame()->Documents().Documents().size(), size_t{2});
+    QCOMPARE(messages.told.size(), 1); // the missing file, named
+    QVERIFY(messages.told.front().contains(QStringLiteral("missing.wav")));
+    // Only when nothing named could be opened does start-up fail.
+    CQuorvaneApp none;
+    QVERIFY(!none.InitInstance({QStringLiteral("quorvane"), QString::fromStdString((m_folder / "missing.wav").string())}));
+}
+
+void FilesTest::CtrlWClosesAndCtrlTabCyclesTheTabs()
+{
+    QCOMPARE(Frame().Documents().OpenFiles({Recording("a.wav"), Recording("b.wav"), Recording("c.wav")}), 3);
+    Activate();
+    QCOMPARE(ActiveTitle(), QStringLiteral("c.wav"));
+    QTest::keyClick(&Frame(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(ActiveTitle(), QStringLiteral("a.wav"));
+    QTest::keyClick(&Frame(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(ActiveTitle(), QStringLiteral("b.wav"));
+    QTest::keyClick(&Frame(), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(ActiveTitle(), QStringLiteral("a.wav"));
+    QTest::keyClick(&Frame(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(ActiveTitle(), QStringLiteral("c.wav"));
+
+    QTest::keyClick(&Frame(), Qt::Key_W, Qt::ControlModifier);
+    QTRY_COMPARE(Titles(), (QStringList{"a.wav", "b.wav"}));
+    QTest::keyClick(&Frame(), Qt::Key_W, Qt::ControlModifier);
+    QTest::keyClick(&Frame(), Qt::Key_W, Qt::ControlModifier);
+    QTRY_VERIFY(Titles().isEmpty());
+}
+
+void FilesTest::F1ListsEveryControl()
+{
+    Activate();
+    QTest::keyClick(&Frame(), Qt::Key_F1);
+    auto* help = Frame().findChild<MouseKeysDialog*>();
+    QVERIFY(help);
+    QTRY_VERIFY(help->isVisible());
+    QCOMPARE(help->windowTitle(), QStringLiteral("Mouse and keys"));
+    const QList<QPair<QString, QString>> rows = MouseKeysDialog::Rows(Frame().Actions());
+    // Every key of every command has its row, and the mouse on each kind of graph.
+    for (const auto& [command, action] : Frame().Actions().All())
+        for (const QKeySequence& key : action->shortcuts()) {
+            const QString text = key.toString(QKeySequence::NativeText);
+            const bool listed = std::any_of(rows.begin(), rows.end(), [&](const auto& row) {
+                return row.first.split(QStringLiteral(", ")).contains(text);
+            });
+            QVERIFY2(listed, qPrintable(text));
+        }
+    for (const char* control : {"Drag on a spectrum", "Wheel over a spectrum", "Click on the PPM sweep",
+                                "Click on the I/Q-rotate graph", "Click on the cyclic-extension fold"})
+        QVERIFY2(std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.first == control; }), control);
+    // F1 again brings the same window forward.
+    QTest::keyClick(&Frame(), Qt::Key_F1);
+    QCOMPARE(Frame().findChildren<MouseKeysDialog*>().size(), 1);
+}
+
+void FilesTest::TheOpenDialogListsRecordingsFirst()
+{
+    const QStringList filters = CMainFrame::OpenFilter().split(QStringLiteral(";;"));
+    QVERIFY(filters.front().startsWith(QStringLiteral("Recordings (")));
+    QCOMPARE(filters.back(), QStringLiteral("All files (*)"));
+    for (const char* pattern : {"*.wav", "*.sigmf-meta", "*.sigmf", "*.sigmf-data", "*.cf32", "*.cs16", "*.cs8", "*.cu8", "*.raw"})
+        QVERIFY2(filters.front().contains(QString::fromLatin1(pattern)), pattern);
+}
+
+void FilesTest::TheCompareDialogPicksTwoOfThree()
+{
+    CompareParams params;
+    params.Offer({"a.wav", "b.wav", "c.wav"});
+    auto dialog = QtDialogHost::MakeDialog(params, nullptr);
+    auto* first = dialog->findChild<QComboBox*>(QStringLiteral("CompareFirst"));
+    auto* second = dialog->findChild<QComboBox*>(QStringLiteral("CompareSecond"));
+    QVERIFY(first && second);
+    QCOMPARE(first->count(), 3);
+    QCOMPARE(second->itemText(2), QStringLiteral("c.wav"));
+    auto* compare = qobject_cast<QPushButton*>(dialog->Control(1));
+    QVERIFY(compare && compare->isEnabled());
+    second->setCurrentIndex(0);
+    QVERIFY2(!compare->isEnabled(), "one recording against itself");
+    first->setCurrentIndex(2);
+    QVERIFY(compare->isEnabled());
+    dialog->show();
+    compare->click();
+    QCOMPARE(params.m_first, 2);
+    QCOMPARE(params.m_second, 0);
+
+    // With two there is nothing to pick.
+    CompareParams two;
+    two.Offer({"a.wav", "b.wav"});
+    QVERIFY(QtDialogHost::MakeDialog(two, nullptr)->findChild<QComboBox*>() == nullptr);
+}
+
+void FilesTest::AComparisonOfTwoPickedFromThreeIsNamedByThem()
+{
+    QCOMPARE(Frame().Documents().OpenFiles({Recording("a.wav"), Recording("b.wav"), Recording("c.wav")}), 3);
+    m_host.answer = DialogResult::Ok;
+    m_host.edit = [](void* params) {
+        auto* compare = static_cast<CompareParams*>(params);
+        compare->m_first = 2;
+        compare->m_second = 0;
+    };
+    Frame().OnCommand(CMD_FILE_NEW);
+    DocumentHolder* comparison = Frame().Documents().ActiveDocument();
+    QVERIFY(comparison && comparison->Doc().m_recording.m_isComparison);
+    QCOMPARE(comparison->Title(), QStringLiteral("Compare c.wav with a.wav"));
+    const Graph& spectrum = *comparison->Doc().GraphIn(0);
+    QCOMPARE(QString::fromStdString(spectrum.m_traces[0]->m_name), QStringLiteral("Here(first): c.wav"));
+    QCOMPARE(QString::fromStdString(spectrum.m_traces[1]->m_name), QStringLiteral("There(second): a.wav"));
+}
+
+QTEST_MAIN(FilesTest)
+#include "FilesTest.moc"
