@@ -8,7 +8,6 @@
 #include "app/DocumentManager.h"
 #include "app/MainFrame.h"
 #include "app/QuorvaneApp.h"
-#include "document/GenParams.h"
 #include "document/QuorvaneDoc.h"
 #include "platform/Trace.h"
 
@@ -144,17 +143,9 @@ void RecordingFilesTest::SigmfMetadataIsWrittenBesideTheRecordingAndNeverReplace
     written.close();
 
     // A recording that is in no file has nothing to describe.
-    ScriptedDialogHost host;
-    host.answer = DialogResult::Ok;
-    host.edit = [](void* params) {
-        auto* simulation = static_cast<CgenParams*>(params);
-        simulation->m_sampleRateKHz = 500;
-        simulation->m_recordingTime = 0.1;
-    };
-    Frame().SetDialogHost(&host);
-    QVERIFY(Frame().Documents().NewDocument());
+    DocumentHolder& unsaved = Frame().Documents().Adopt(std::make_unique<DocumentHolder>(DocumentWithGraphs(1)));
     messages.told.clear();
-    QVERIFY(!Frame().Documents().ExportSigmf(*Frame().Documents().ActiveDocument()));
+    QVERIFY(!Frame().Documents().ExportSigmf(unsaved));
     QCOMPARE(messages.told.size(), 1);
     QVERIFY(messages.told[0].contains(QStringLiteral("save this one first")));
 }
