@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Tries the desktop program as a new user would, under a virtual X display (1280 x 800, no
-# window manager), and saves a screenshot of every step into OUT (default: desktop-tryout in
+# Tries the desktop program as a new user would, under a virtual X display (1280 x 800 unless
+# QUORVANE_SCREEN says otherwise, no window manager), and saves a screenshot of every step into OUT (default: desktop-tryout in
 # the build folder):
 # a 16-bit I/Q recording made by quorvane-cli opened from the command line, a simulated
 # recording from File > New beside it, a wheel zoom, a drag and a click on the graphs, the
@@ -11,8 +11,9 @@
 # Ctrl+Tab, the values under the pointer in the status bar on the spectrum and the sweep, a
 # drag caught while it moves, zoom with the keys and Home back to the whole band, the
 # "Mouse and keys" help (F1), a recording dragged from another window and dropped on the
-# program, and a comparison of two recordings picked from those open. The Results pane is in
-# every screenshot.
+# program, and a comparison of two recordings picked from those open. Last, a raw I/Q file
+# whose name does not give its rate (the question it raises) and its analysis exported as
+# SigMF metadata. The main window fills the screen; the Results pane is in every screenshot.
 # Usage: scripts/try-desktop.sh [OUT]
 # Environment: QUORVANE_BUILD (build folder, default build), QUORVANE_SCREEN (the virtual
 # screen, default 1280x800), QUORVANE_WAIT (seconds to let a
@@ -67,6 +68,8 @@ start() {
     sleep 0.2
   done
   [ -n "${win:-}" ] || { echo "the main window did not show" >&2; exit 1; }
+  # The whole screen, as a user would maximise it (there is no window manager to ask).
+  xdotool windowmove --sync "$win" 0 0 windowsize --sync "$win" $(xdotool getdisplaygeometry)
   sleep "$QUORVANE_WAIT"
   focus_main
 }
@@ -190,9 +193,9 @@ keys ctrl+Tab
 shot 20-ctrl-tab
 # The values under the pointer in the status bar: on the spectrum, then on the sweep.
 xdotool mousemove $spectrum_x $spectrum_y
-shot 21-readout-spectrum
+shot 21-readout-spectrum 0.3
 xdotool mousemove $sweep_x $sweep_y
-shot 22-readout-sweep
+shot 22-readout-sweep 0.3
 # A drag caught while the button is still held: the spectrum already follows.
 xdotool mousemove $spectrum_x $spectrum_y mousedown 1 mousemove $((spectrum_x + 40)) $spectrum_y \
   mousemove $((spectrum_x + 90)) $((spectrum_y + 5))
@@ -232,6 +235,23 @@ keys Return
 shot 29-comparison 3
 focus_main
 xdotool mousemove $spectrum_x $spectrum_y
-shot 30-comparison-readout
+shot 30-comparison-readout 0.3
+keys alt+f x
+stop
+
+# A raw I/Q file whose name says nothing of its rate: the program asks, starting from the
+# sample type the extension gives, and Return takes 2000 kS/s. File > Export > SigMF
+# Metadata then writes capture.sigmf-meta beside it.
+head -c 8000000 /dev/urandom >capture.cs16
+start capture.cs16
+await "Raw I/Q Recording"
+shot 31-raw-question
+xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Raw I/Q Recording$' | tail -1)"
+keys Return
+shot 32-raw-recording 4
+focus_main
+keys alt+f e s
+shot 33-sigmf-written
+[ -f capture.sigmf-meta ] || echo "File > Export > SigMF Metadata wrote nothing" >&2
 keys alt+f x
 stop
