@@ -2,6 +2,8 @@
 
 #include "document/AnalysisResults.h"
 
+#include <QStringList>
+
 #include <cmath>
 #include <optional>
 
@@ -171,4 +173,23 @@ QString ResultRowsText(const std::vector<ResultRow>& rows)
     for (const ResultRow& row : rows)
         text += row.label + QStringLiteral(": ") + row.value + QLatin1Char('\n');
     return text;
+}
+
+QString WrappedValue(const QString& value, int width)
+{
+    QString wrapped;
+    int lineLength = 0;
+    for (const QString& word : value.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const bool remark = word.startsWith(QLatin1Char('('));
+        if (lineLength > 0 && (remark || lineLength + 1 + word.size() > width)) {
+            wrapped += QLatin1Char('\n');
+            lineLength = 0;
+        } else if (lineLength > 0) {
+            wrapped += QLatin1Char(' ');
+            ++lineLength;
+        }
+        wrapped += word;
+        lineLength += static_cast<int>(word.size());
+    }
+    return wrapped;
 }

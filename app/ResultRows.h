@@ -18,5 +18,10 @@ struct ResultRow {
 // `name` is the recording's file name or the document's title.
 std::vector<ResultRow> ResultRows(const AnalysisResults& results, const QString& name);
 
+// A value laid out for a narrow list: broken at spaces into lines of at most `width`
+// characters (a single longer word keeps its own line), a remark in brackets on a line of
+// its own.
+QString WrappedValue(const QString& value, int width);
+
 // The rows as text for the clipboard: "label: value", one row a line.
 QString ResultRowsText(const std::vector<ResultRow>& rows);

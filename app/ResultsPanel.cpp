@@ -19,6 +19,8 @@ namespace {
 const QString AREA_KEY = QStringLiteral("ResultsPanel/Area");
 // Rows side by side when the panel is a strip along the top or bottom.
 constexpr int STRIP_COLUMNS = 4;
+// Characters a value line takes in the narrow list beside the graphs.
+constexpr int NARROW_VALUE_WIDTH = 30;
 
 struct AreaChoice {
     const char* text;
@@ -112,10 +114,9 @@ void ResultsPanel::Lay()
     for (size_t i = 0; i < m_rows.size(); ++i) {
         const ResultRow& row = m_rows[i];
         auto* label = new QLabel(row.label + QLatin1Char(':'), body);
-        // In a narrow list the remarks in brackets go on a line of their own.
-        QString text = row.value;
-        if (!m_strip)
-            text.replace(QStringLiteral(" ("), QStringLiteral("\n("));
+        // A narrow list keeps to its width: long values and remarks in brackets take
+        // lines of their own.
+        const QString text = m_strip ? row.value : WrappedValue(row.value, NARROW_VALUE_WIDTH);
         auto* value = new QLabel(text, body);
         value->setObjectName(QStringLiteral("Value:") + row.label);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);

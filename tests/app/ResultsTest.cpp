@@ -11,6 +11,7 @@
 #include "app/MainFrame.h"
 #include "app/QuorvaneApp.h"
 #include "app/QuorvaneView.h"
+#include "app/ResultRows.h"
 #include "app/ResultsPanel.h"
 #include "document/DocumentFile.h"
 #include "document/GenParams.h"
@@ -39,6 +40,7 @@ private slots:
     void SavingATruncatedRecordingAsksAndCancelKeepsTheFile();
     void ANewMaximumLengthReadsTheRecordingAgainInPlace();
     void AGeneratedRecordingIsMadeAgainWithItsValues();
+    void LongValuesWrapAtSpacesInTheNarrowList();
 
 private:
     CMainFrame& Frame() const { return *m_app->MainFrame(); }
@@ -282,6 +284,24 @@ void ResultsTest::AGeneratedRecordingIsMadeAgainWithItsValues()
     QCOMPARE(document.Doc().m_recording.m_channels[0]->m_count, frames);
     QCOMPARE(document.Doc().m_genParams.m_sdrPpmError, 15.0);
     QVERIFY(document.Doc().Results().m_symbols.m_sharePercent.has_value());
+}
+
+void ResultsTest::LongValuesWrapAtSpacesInTheNarrowList()
+{
+    struct Case {
+        const char* value;
+        const char* wrapped;
+    };
+    const Case cases[] = {
+        {"+6.0 dB", "+6.0 dB"},
+        {"all 1.0 s analysed (maximum length 3 M samples)", "all 1.0 s analysed\n(maximum length 3 M samples)"},
+        {"not measurable: a comparison of spectra has no symbol analysis",
+         "not measurable: a comparison\nof spectra has no symbol\nanalysis"},
+        {"exactly thirty characters long", "exactly thirty characters long"},
+        {"a_single_word_longer_than_thirty_characters stays", "a_single_word_longer_than_thirty_characters\nstays"},
+    };
+    for (const Case& c : cases)
+        QCOMPARE(WrappedValue(QString::fromLatin1(c.value), 30), QString::fromLatin1(c.wrapped));
 }
 
 QTEST_MAIN(ResultsTest)
