@@ -76,10 +76,13 @@ double Divisor(double gain)
 // shifts and adds, eight outputs at a time (sixteen in the AVX2 clone; integer arithmetic,
 // so the same results). The shift stays per product as the fixed-point arithmetic
 // prescribes. Kept out of line so that the vectoriser sees 16-bit taps.
-#if defined(__GNUC__) && defined(__x86_64__)
-__attribute__((target_clones("avx2", "default")))
+// Clang takes no clones of an out-of-line function; it builds the one default version.
+#if defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default"), noinline))
+#else
+__attribute__((noinline))
 #endif
-[[gnu::noinline]] void AccumulateTaps(int32_t* __restrict sums, const int16_t* __restrict first,
+void AccumulateTaps(int32_t* __restrict sums, const int16_t* __restrict first,
                                       const int16_t* __restrict second, const int16_t* __restrict third, int count,
                                       int16_t firstTap, int16_t secondTap, int16_t thirdTap)
 {
