@@ -19,8 +19,10 @@ namespace {
 const QString AREA_KEY = QStringLiteral("ResultsPanel/Area");
 // Rows side by side when the panel is a strip along the top or bottom.
 constexpr int STRIP_COLUMNS = 4;
-// Characters a value line takes in the narrow list beside the graphs.
+// Characters a value line takes in the narrow list beside the graphs; fewer for the
+// headline figures, which are larger.
 constexpr int NARROW_VALUE_WIDTH = 30;
+constexpr int NARROW_HEADLINE_WIDTH = 24;
 
 struct AreaChoice {
     const char* text;
@@ -116,7 +118,9 @@ void ResultsPanel::Lay()
         auto* label = new QLabel(row.label + QLatin1Char(':'), body);
         // A narrow list keeps to its width: long values and remarks in brackets take
         // lines of their own.
-        const QString text = m_strip ? row.value : WrappedValue(row.value, NARROW_VALUE_WIDTH);
+        const QString text =
+            m_strip ? row.value
+                    : WrappedValue(row.value, row.headline ? NARROW_HEADLINE_WIDTH : NARROW_VALUE_WIDTH);
         auto* value = new QLabel(text, body);
         value->setObjectName(QStringLiteral("Value:") + row.label);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
