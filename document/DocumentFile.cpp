@@ -42,12 +42,10 @@ OpenResult OpenRecording(CQuorvaneDoc& doc, const std::filesystem::path& path, c
         return {OpenStatus::ReadFailed, "Unexpected file format.", std::string()};
     }
     if (doc.m_recording.m_channelCount == 0) {
-        // The .wav reader keeps its own refusal line; the other readers leave theirs here.
-        std::string line = TakeReadRefusal();
-        if (doc.m_recording.m_refusal.empty())
-            doc.m_recording.m_refusal = std::move(line);
+        doc.m_recording.m_refusal = TakeReadRefusal();
         return {OpenStatus::Refused, std::string(), doc.m_recording.m_refusal};
     }
+    doc.m_recording.m_refusal.clear();
     doc.m_recording.m_readAlike = alike;
     return {OpenStatus::Accepted, std::string(), std::string()};
 }
@@ -85,6 +83,12 @@ SaveResult SaveRecording(CQuorvaneDoc& doc, const std::filesystem::path& path)
     written.m_channels = static_cast<uint16_t>(recording.m_channelCount);
     written.m_frames = recording.m_channels[0]->m_count;
     recording.m_file = written;
+    // The samples now lie in the file written: 16-bit, at its end, after its header.
+    const uint64_t dataBytes = static_cast<uint64_t>(written.m_frames) * written.m_channels * 2;
+    std::error_code sizeError;
+    const uint64_t fileBytes = std::filesystem::file_size(path, sizeError);
+    recording.m_stored = {sizeError || fileBytes < dataBytes ? 0 : fileBytes - dataBytes, dataBytes,
+                          sizeError ? std::string() : SigmfDatatypeOf(SampleCoding(), written.m_channels)};
     // The file written is whole and says its own rate.
     recording.m_readAlike = ReadAlike();
     recording.m_fileName = path.filename().string();

@@ -65,7 +65,7 @@ bool LoadIqRecording(CQuorvaneDoc& doc, Archive& archive, const IqDescription& i
     case ConvertStatus::Done:
         break;
     case ConvertStatus::NoMemory:
-        Trace("ERROR. Not enough memory for %d samples per channel\n", static_cast<int>(frames));
+        RefuseRead("ERROR. Not enough memory for %d samples per channel\n", static_cast<int>(frames));
         doc.ClearRecording();
         return true;
     case ConvertStatus::ReadFailed:

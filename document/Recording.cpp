@@ -15,4 +15,5 @@ void Recording::ClearChannels()
     for (auto& channel : m_channels)
         channel.reset();
     m_channelCount = 0;
+    m_stored = StoredSamples();
 }

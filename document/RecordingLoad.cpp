@@ -35,7 +35,7 @@ bool CreateChannels(Recording& recording, int channels, int64_t frames, double s
         auto& slot = recording.m_channels[static_cast<size_t>(c)];
         slot = SampleChannel::Create(static_cast<int32_t>(frames), sampleRate, SampleFill::Uninitialised);
         if (!slot) {
-            Trace("ERROR. Not enough memory for %d samples per channel\n", static_cast<int>(frames));
+            RefuseRead("ERROR. Not enough memory for %d samples per channel\n", static_cast<int>(frames));
             return false;
         }
         recording.m_channelCount = c + 1;
@@ -49,7 +49,8 @@ void FinishRecordingLoad(CQuorvaneDoc& doc, const std::string& fileName, const s
     if (recording.m_channelCount == 1) {
         recording.m_channels[1] = recording.m_channels[0]->Clone();
         if (!recording.m_channels[1]) {
-            Trace("ERROR. Not enough memory for %d samples per channel\n", static_cast<int>(recording.m_channels[0]->m_count));
+            RefuseRead("ERROR. Not enough memory for %d samples per channel\n",
+                       static_cast<int>(recording.m_channels[0]->m_count));
             doc.ClearRecording();
             return;
         }

@@ -58,13 +58,11 @@ bool WavReader::Load()
     m_doc.m_recording.m_generated = false;
     if (!IsCandidate()) {
         m_doc.m_recording.m_file.reset();
-        m_doc.m_recording.m_refusal.clear();
         RefuseRead("Invalid file extension. Not .wav\n");
         return true;
     }
     m_doc.ClearRecording();
     m_doc.m_recording.m_file.reset();
-    m_doc.m_recording.m_refusal.clear();
 
     Step step = ReadHeader();
     if (step == Step::Continue)
@@ -82,7 +80,7 @@ bool WavReader::Load()
         NoteFileContents();
         // Lines that only warned on the way (a cut-off file read as far as it goes) refuse
         // nothing.
-        m_doc.m_recording.m_refusal.clear();
+        TakeReadRefusal();
     }
     if (step != Step::Continue) {
         m_doc.ClearRecording();
@@ -420,8 +418,10 @@ WavReader::Step WavReader::ReadSamples(int64_t frames)
     const WavHeader& h = m_doc.m_recording.m_header;
     if (!CreateChannels(m_doc.m_recording, h.NumChannels, frames, h.SampleRate))
         return Step::Refused;
+    // Scrambled samples are no datatype SigMF knows.
+    const bool scrambled = m_doc.m_recording.m_auxiVersion == SCRAMBLED_VERSION;
     m_doc.m_recording.m_stored = {m_dataStart, static_cast<uint64_t>(frames) * h.BlockAlign,
-                                  SigmfDatatypeOf(m_coding, h.NumChannels)};
+                                  scrambled ? std::string() : SigmfDatatypeOf(m_coding, h.NumChannels)};
     if (m_coding.kind == SampleKind::Signed16)
         return ReadPcm16(frames);
     switch (ReadScaledSamples(m_archive, m_coding, h.NumChannels, frames, m_doc.m_recording)) {

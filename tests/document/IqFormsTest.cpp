@@ -247,3 +247,23 @@ TEST_F(DocumentTest, ARawFileNameSaysWhatItCanAndEveryOfferedTypeIsRead)
         EXPECT_EQ(channels, 2) << type;
     }
 }
+
+TEST_F(DocumentTest, ASavedRecordingDescribesTheSamplesOfTheFileWritten)
+{
+    ReadOptions options;
+    options.raw = {"cf32_le", 1e6, std::nullopt};
+    std::vector<uint8_t> floats(8 * 300);
+    for (size_t i = 0; i < floats.size(); i += 4) {
+        const float value = 0.001f * static_cast<float>(i % 97);
+        std::memcpy(&floats[i], &value, 4);
+    }
+    ASSERT_EQ(OpenRecording(*m_doc, m_folder.Write("r.cf32", floats), options).status, OpenStatus::Accepted);
+    EXPECT_EQ(m_doc->m_recording.m_stored.sigmfDatatype, "cf32_le");
+
+    const std::filesystem::path saved = m_folder.Path() / "r.wav";
+    ASSERT_TRUE(SaveRecording(*m_doc, saved).written);
+    const StoredSamples& stored = m_doc->m_recording.m_stored;
+    EXPECT_EQ(stored.sigmfDatatype, "ci16_le");
+    EXPECT_EQ(stored.bytes, 300u * 4u);
+    EXPECT_EQ(stored.offset + stored.bytes, std::filesystem::file_size(saved));
+}
