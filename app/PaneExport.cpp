@@ -7,6 +7,7 @@
 #include "app/UserMessages.h"
 #include "document/QuorvaneDoc.h"
 #include "graphs/Graph.h"
+#include "graphs/GraphHitTest.h"
 #include "graphs/qt/GraphImage.h"
 #include "export/GraphCsv.h"
 #include "export/Report.h"
@@ -21,32 +22,6 @@
 #include <QMimeData>
 
 namespace {
-
-// A paint for a file records that file's layout in the graph; the pane's is put back so
-// that the mouse keeps reading what the screen shows.
-class KeptLayout {
-public:
-    explicit KeptLayout(Graph& graph)
-        : m_graph(graph), m_plotRect(graph.m_plotRect), m_xScale(graph.m_xScale), m_xOffset(graph.m_xOffset),
-          m_yScale(graph.m_yScale), m_yTop(graph.m_yTop)
-    {
-    }
-    ~KeptLayout()
-    {
-        m_graph.m_plotRect = m_plotRect;
-        m_graph.m_xScale = m_xScale;
-        m_graph.m_xOffset = m_xOffset;
-        m_graph.m_yScale = m_yScale;
-        m_graph.m_yTop = m_yTop;
-    }
-    KeptLayout(const KeptLayout&) = delete;
-    KeptLayout& operator=(const KeptLayout&) = delete;
-
-private:
-    Graph& m_graph;
-    PlotRect m_plotRect;
-    double m_xScale, m_xOffset, m_yScale, m_yTop;
-};
 
 Graph* PaneGraph(CQuorvaneView& view)
 {

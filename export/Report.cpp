@@ -2,6 +2,7 @@
 
 #include "document/QuorvaneDoc.h"
 #include "graphs/Graph.h"
+#include "graphs/GraphHitTest.h"
 #include "graphs/qt/GraphImage.h"
 
 #include <nlohmann/json.hpp>
@@ -199,6 +200,7 @@ bool WriteReport(CQuorvaneDoc& doc, const std::string& file, bool accepted, cons
             if (!graph)
                 continue;
             const std::string base = (std::filesystem::path(options.outFolder) / ("slot-" + std::to_string(slot))).string();
+            const KeptLayout kept(*graph);
             if (!RenderGraphToPng(*graph, base + ".png", options.width, options.height, error) ||
                 !RenderGraphToSvg(*graph, base + ".svg", options.width, options.height, error))
                 return false;

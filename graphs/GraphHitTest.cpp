@@ -9,6 +9,15 @@ PaintedLayout LayoutOf(const Graph& graph)
     return {graph.m_plotRect, graph.m_xScale, graph.m_xOffset, graph.m_yScale, graph.m_yTop};
 }
 
+void RestoreLayout(Graph& graph, const PaintedLayout& layout)
+{
+    graph.m_plotRect = layout.plot;
+    graph.m_xScale = layout.xScale;
+    graph.m_xOffset = layout.xOffset;
+    graph.m_yScale = layout.yScale;
+    graph.m_yTop = layout.yTop;
+}
+
 bool ToGraphCoordinates(const PaintedLayout& layout, int px, int py, double* x, double* y)
 {
     // A graph painted too small to scale has no usable layout.

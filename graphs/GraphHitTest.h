@@ -20,6 +20,22 @@ struct PaintedLayout {
 };
 
 PaintedLayout LayoutOf(const Graph& graph);
+void RestoreLayout(Graph& graph, const PaintedLayout& layout);
+
+// A paint for a file records that file's layout in the graph; for the life of this object
+// the pane's layout is kept and then put back, so that the mouse keeps reading what the
+// screen shows.
+class KeptLayout {
+public:
+    explicit KeptLayout(Graph& graph) : m_graph(graph), m_layout(LayoutOf(graph)) {}
+    ~KeptLayout() { RestoreLayout(m_graph, m_layout); }
+    KeptLayout(const KeptLayout&) = delete;
+    KeptLayout& operator=(const KeptLayout&) = delete;
+
+private:
+    Graph& m_graph;
+    PaintedLayout m_layout;
+};
 
 // True when pixel (px, py) lies on the plot of a layout that can be scaled; *x and *y are
 // then the graph coordinates there: x = px / xScale - xOffset, y = yTop - py / yScale.

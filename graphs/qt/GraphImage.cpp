@@ -117,7 +117,9 @@ QImage RenderGraphToImage(Graph& graph, int width, int height)
     QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull())
         return image;
-    QPainter painter(&image);
-    PaintOnWhite(graph, painter, width, height);
+    {
+        QPainter painter(&image);
+        PaintOnWhite(graph, painter, width, height);
+    }
     return image;
 }

@@ -196,10 +196,15 @@ void ExportTest::AnUnwritableFileIsReportedAndAPaneWithoutGraphExportsNothing()
 void ExportTest::ReportFolderHoldsImagesSummaryAndConsoleAccount()
 {
     CChildFrame& window = ShowDocument(3);
+    const Graph& graph = *window.GetDocument().Doc().GraphIn(1);
+    const PlotRect onScreen = graph.m_plotRect;
+    QVERIFY(!onScreen.IsEmpty());
     const QString folder = m_folder.filePath(QStringLiteral("report"));
     const QString console = QStringLiteral("\u2501\u2501\u2501\u2501 site, north.wav \u2501\u2501\u2501\u2501\nOK, read\n");
     QString error;
     QVERIFY2(ExportReport(window.GetDocument(), folder, console, &error), qPrintable(error));
+    // The report's 1000x600 images leave the panes' layout for the mouse as it was.
+    QCOMPARE(graph.m_plotRect, onScreen);
     for (int slot = 0; slot < 3; ++slot) {
         QCOMPARE(QImage(QStringLiteral("%1/slot-%2.png").arg(folder).arg(slot)).size(), QSize(1000, 600));
         QVERIFY(QFile::exists(QStringLiteral("%1/slot-%2.svg").arg(folder).arg(slot)));
