@@ -27,6 +27,24 @@ ConsoleDock::~ConsoleDock()
     SetTraceSink(std::move(m_previousSink), true);
 }
 
+namespace {
+const QString HEADING_BARS = QStringLiteral("\u2501\u2501\u2501\u2501");
+} // namespace
+
+QString ConsoleDock::Heading(const QString& subject)
+{
+    return HEADING_BARS + QLatin1Char(' ') + subject + QLatin1Char(' ') + HEADING_BARS;
+}
+
+QString ConsoleDock::HeadingSubject(const QString& line)
+{
+    const qsizetype bars = HEADING_BARS.size() + 1;
+    if (line.size() <= 2 * bars || !line.startsWith(HEADING_BARS + QLatin1Char(' ')) ||
+        !line.endsWith(QLatin1Char(' ') + HEADING_BARS))
+        return {};
+    return line.mid(bars, line.size() - 2 * bars);
+}
+
 void ConsoleDock::BeginRun(const QString& subject)
 {
     // Lines of the run before belong under its own heading.
@@ -34,7 +52,7 @@ void ConsoleDock::BeginRun(const QString& subject)
     // Runs one after another on the same recording share one heading.
     if (subject.isEmpty() || subject == m_lastSubject)
         return;
-    m_heading = QStringLiteral("\u2501\u2501\u2501\u2501 %1 \u2501\u2501\u2501\u2501").arg(subject);
+    m_heading = Heading(subject);
     m_pendingSubject = subject;
 }
 

@@ -35,6 +35,10 @@ public:
     void SetShowPaintingLines(bool show) { m_showPaintingLines = show; }
     // True for the lines the graph painter writes at every paint.
     static bool IsPaintingLine(std::string_view line);
+    // "━━━━ subject ━━━━", the line a run's lines come under; and the subject of such a
+    // line, empty for any other.
+    static QString Heading(const QString& subject);
+    static QString HeadingSubject(const QString& line);
 
 private:
     void Append(std::string_view text);

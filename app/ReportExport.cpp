@@ -26,16 +26,6 @@
 
 namespace {
 
-// "━━━━ name ━━━━", as the Console heads a run.
-QString HeadingName(const QString& line)
-{
-    static const QString bar = QStringLiteral("\u2501\u2501\u2501\u2501 ");
-    static const QString end = QStringLiteral(" \u2501\u2501\u2501\u2501");
-    if (!line.startsWith(bar) || !line.endsWith(end) || line.size() < bar.size() + end.size())
-        return {};
-    return line.mid(bar.size(), line.size() - bar.size() - end.size());
-}
-
 void AskAndExportReport(CMainFrame& frame, DocumentHolder& document)
 {
     const QString folder = QFileDialog::getExistingDirectory(&frame, QStringLiteral("Export Report"));
@@ -68,7 +58,7 @@ QString ConsoleAccountOf(const QString& consoleText, const QString& title)
     QStringList kept;
     bool inRun = false;
     for (const QString& line : consoleText.split(QLatin1Char('\n'))) {
-        const QString heading = HeadingName(line);
+        const QString heading = ConsoleDock::HeadingSubject(line);
         if (!heading.isEmpty()) {
             inRun = heading == title;
             continue;
