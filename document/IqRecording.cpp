@@ -61,7 +61,7 @@ bool LoadIqRecording(CQuorvaneDoc& doc, Archive& archive, const IqDescription& i
         doc.ClearRecording();
         return false;
     }
-    switch (ReadScaledSamples(archive, iq.coding, iq.channels, frames, recording)) {
+    switch (ReadRecordingSamples(archive, iq.coding, iq.channels, frames, recording)) {
     case ConvertStatus::Done:
         break;
     case ConvertStatus::NoMemory:

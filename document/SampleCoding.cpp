@@ -172,3 +172,45 @@ ConvertStatus ReadScaledSamples(Archive& archive, const SampleCoding& coding, in
     }
     return ConvertStatus::Done;
 }
+
+namespace {
+
+ConvertStatus ReadSixteenBitSamples(Archive& archive, bool bigEndian, int channels, int64_t frames,
+                                    Recording& recording, ScrambleMasks masks)
+{
+    std::vector<int16_t*> out(static_cast<size_t>(channels));
+    for (int c = 0; c < channels; ++c)
+        out[static_cast<size_t>(c)] = recording.m_channels[static_cast<size_t>(c)]->m_samples.get();
+    const bool plain = !bigEndian && masks.first == 0 && masks.other == 0;
+    if (channels == 1 && plain) {
+        // Plain mono data is the channel array itself, byte for byte on this machine.
+        archive.Read(out[0], static_cast<size_t>(frames) * 2);
+        return archive.Failed() ? ConvertStatus::ReadFailed : ConvertStatus::Done;
+    }
+    const int high = bigEndian ? 0 : 1;
+    std::vector<uint8_t> block(static_cast<size_t>(std::min(frames, FRAMES_PER_BLOCK) * channels * 2));
+    for (int64_t done = 0; done < frames;) {
+        const int64_t count = std::min(frames - done, FRAMES_PER_BLOCK);
+        if (!archive.Read(block.data(), static_cast<size_t>(count * channels * 2)))
+            return ConvertStatus::ReadFailed;
+        const uint8_t* in = block.data();
+        for (int64_t f = 0; f < count; ++f) {
+            for (int c = 0; c < channels; ++c, in += 2) {
+                const auto raw = static_cast<uint16_t>(in[1 - high] | (in[high] << 8));
+                out[static_cast<size_t>(c)][done + f] = static_cast<int16_t>(raw ^ (c == 0 ? masks.first : masks.other));
+            }
+        }
+        done += count;
+    }
+    return ConvertStatus::Done;
+}
+
+} // namespace
+
+ConvertStatus ReadRecordingSamples(Archive& archive, const SampleCoding& coding, int channels, int64_t frames,
+                                   Recording& recording, ScrambleMasks masks)
+{
+    if (coding.kind == SampleKind::Signed16)
+        return ReadSixteenBitSamples(archive, coding.bigEndian, channels, frames, recording, masks);
+    return ReadScaledSamples(archive, coding, channels, frames, recording);
+}

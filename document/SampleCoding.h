@@ -1,7 +1,8 @@
 // How one stored sample is coded, for every form the readers take (.wav in its variants,
 // SigMF, raw I/Q), and the one conversion of such samples into a recording's 16-bit
-// channels: every value is read as a float, and the largest magnitude over all channels
-// becomes 16383, so that any coding lands on the scale the analysis expects.
+// channels. 16-bit samples are taken as they are, whatever file holds them; any other
+// coding is read as floats and scaled so that the largest magnitude over all channels
+// becomes 16383, the scale the analysis expects.
 #pragma once
 
 #include <cstdint>
@@ -46,3 +47,14 @@ enum class ConvertStatus { Done, NoMemory, ReadFailed };
 // integer or float style) and a warning when values were not finite numbers.
 ConvertStatus ReadScaledSamples(Archive& archive, const SampleCoding& coding, int channels, int64_t frames,
                                 Recording& recording);
+
+// The XOR masks of a scrambled 16-bit .wav: the first channel's, then every other one's.
+struct ScrambleMasks {
+    uint16_t first = 0;
+    uint16_t other = 0;
+};
+
+// Reads as ReadScaledSamples, except that 16-bit samples (either byte order, unscrambled
+// with `masks`) are stored as they are, without a console line.
+ConvertStatus ReadRecordingSamples(Archive& archive, const SampleCoding& coding, int channels, int64_t frames,
+                                   Recording& recording, ScrambleMasks masks = {});

@@ -58,7 +58,6 @@ private:
     std::optional<uint16_t> ExtensibleSubFormat() const;
     Step CountFrames(int64_t& frames);
     Step ReadSamples(int64_t frames);
-    Step ReadPcm16(int64_t frames);
     void NoteFileContents();
 
     CQuorvaneDoc& m_doc;

@@ -16,10 +16,6 @@
 
 namespace {
 
-// Frames converted per block read: large enough to stream at disk speed, small enough to
-// stay in cache.
-constexpr int64_t FRAMES_PER_BLOCK = 1 << 16;
-
 // Extra chunks larger than this end the walk: they are not dumped and no data follows.
 constexpr uint32_t MAX_EXTRA_CHUNK_BYTES = 2048;
 
@@ -422,9 +418,9 @@ WavReader::Step WavReader::ReadSamples(int64_t frames)
     const bool scrambled = m_doc.m_recording.m_auxiVersion == SCRAMBLED_VERSION;
     m_doc.m_recording.m_stored = {m_dataStart, static_cast<uint64_t>(frames) * h.BlockAlign,
                                   scrambled ? std::string() : SigmfDatatypeOf(m_coding, h.NumChannels)};
-    if (m_coding.kind == SampleKind::Signed16)
-        return ReadPcm16(frames);
-    switch (ReadScaledSamples(m_archive, m_coding, h.NumChannels, frames, m_doc.m_recording)) {
+    const ScrambleMasks masks =
+        scrambled ? ScrambleMasks{SCRAMBLE_MASK_FIRST, SCRAMBLE_MASK_OTHER} : ScrambleMasks{};
+    switch (ReadRecordingSamples(m_archive, m_coding, h.NumChannels, frames, m_doc.m_recording, masks)) {
     case ConvertStatus::Done:
         return Step::Continue;
     case ConvertStatus::NoMemory:
@@ -434,35 +430,6 @@ WavReader::Step WavReader::ReadSamples(int64_t frames)
         break;
     }
     return Step::Failed;
-}
-
-WavReader::Step WavReader::ReadPcm16(int64_t frames)
-{
-    const int channels = m_doc.m_recording.m_header.NumChannels;
-    const bool scrambled = m_doc.m_recording.m_auxiVersion == SCRAMBLED_VERSION;
-    const uint16_t masks[2] = {scrambled ? SCRAMBLE_MASK_FIRST : uint16_t(0), scrambled ? SCRAMBLE_MASK_OTHER : uint16_t(0)};
-    int16_t* out[2] = {m_doc.m_recording.m_channels[0]->m_samples.get(), channels > 1 ? m_doc.m_recording.m_channels[1]->m_samples.get() : nullptr};
-
-    if (channels == 1 && !scrambled) {
-        // Mono 16-bit data is the channel array itself, byte for byte on this machine.
-        m_archive.Read(out[0], static_cast<size_t>(frames) * 2);
-        return m_archive.Failed() ? Step::Failed : Step::Continue;
-    }
-    std::vector<uint8_t> block(static_cast<size_t>(std::min(frames, FRAMES_PER_BLOCK)) * channels * 2);
-    for (int64_t done = 0; done < frames;) {
-        const int64_t count = std::min(frames - done, FRAMES_PER_BLOCK);
-        if (!m_archive.Read(block.data(), static_cast<size_t>(count) * channels * 2))
-            return Step::Failed;
-        const uint8_t* in = block.data();
-        for (int64_t f = 0; f < count; ++f) {
-            for (int c = 0; c < channels; ++c, in += 2) {
-                const uint16_t raw = static_cast<uint16_t>(in[0] | (in[1] << 8));
-                out[c][done + f] = static_cast<int16_t>(raw ^ masks[c == 0 ? 0 : 1]);
-            }
-        }
-        done += count;
-    }
-    return Step::Continue;
 }
 
 void WavReader::NoteFileContents()

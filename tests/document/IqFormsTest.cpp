@@ -40,7 +40,7 @@ std::vector<uint8_t> Text(const std::string& text)
 
 } // namespace
 
-TEST_F(DocumentTest, SigmfSamplesOfEveryCodingLandOnTheSixteenBitScale)
+TEST_F(DocumentTest, SigmfSamplesOfEveryCodingLandOnTheSixteenBitScaleAndSixteenBitSamplesStayAsTheyAre)
 {
     struct Case {
         const char* datatype;
@@ -60,7 +60,8 @@ TEST_F(DocumentTest, SigmfSamplesOfEveryCodingLandOnTheSixteenBitScale)
         {"cu8", {128, 0, 255, 128, 0, 1, 129, 127}, {0, 16255, -16383, 127}},
         {"ci8", {0, 1, 127, 0, 0x80, 3, 1, 2}, {0, 16255, -16383, 127}},
         {"cf32_be", floatsBe, {16383, -8191}},
-        {"ri16_le", Bytes16({16383, -5, 0, 9}), {16383, -5, 0, 9}},
+        // 16-bit samples are taken as they are, as from a .wav, not scaled up.
+        {"ri16_le", Bytes16({1000, -5, 0, 9}), {1000, -5, 0, 9}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.datatype);
