@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStatusTipEvent>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <QtMath>
 
@@ -224,6 +225,19 @@ void CQuorvaneView::wheelEvent(QWheelEvent* event)
     m_frame.RunDocumentWork(QStringLiteral("Redrawing %1...").arg(m_document.Title()), [&] {
         m_mouse.Wheel(doc, graphIndex, at.x(), at.y(), delta);
     });
+}
+
+bool CQuorvaneView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && m_graphIndex >= 0) {
+        const QPoint at = static_cast<QHelpEvent*>(event)->pos();
+        if (const Graph* graph = m_document.Doc().GraphIn(m_graphIndex); graph && graph->m_plotRect.Contains(at.x(), at.y())) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 void CQuorvaneView::leaveEvent(QEvent* event)

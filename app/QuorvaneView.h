@@ -49,6 +49,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // The pane's hint shows over its title and margins only: over the plot the status bar
+    // already reads the values, and a tooltip would cover the traces being read.
+    bool event(QEvent* event) override;
 
 private:
     // Works out m_graphIndex for `slotCount` graphs; the graph to paint, or null.

@@ -24,6 +24,7 @@
 
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -59,7 +60,7 @@ private slots:
     void CtrlShiftClickEmptiesTheCalibrationCurve();
     void TheStatusBarTellsTheValuesUnderThePointer();
     void ADragPansWhileTheMouseMoves();
-    void EveryPaneWithAGraphHasATooltip();
+    void EveryPaneWithAGraphHasATooltipOverItsTitleOnly();
     void KeysZoomPanAndResetTheSpectrumInTheGraphsOnly();
 
 private:
@@ -387,7 +388,7 @@ void MouseTest::ADragPansWhileTheMouseMoves()
     QCOMPARE(pane.cursor().shape(), Qt::CrossCursor);
 }
 
-void MouseTest::EveryPaneWithAGraphHasATooltip()
+void MouseTest::EveryPaneWithAGraphHasATooltipOverItsTitleOnly()
 {
     int withGraph = 0;
     for (int row = 0; row < PANE_ROWS; ++row)
@@ -398,7 +399,20 @@ void MouseTest::EveryPaneWithAGraphHasATooltip()
             ++withGraph;
             QCOMPARE(pane.toolTip(), QString::fromStdString(PaneHint(Doc().RoleOf(pane.m_graphIndex))));
             QVERIFY(!pane.toolTip().isEmpty());
+            // Shown over the title, never over the traces the status bar is reading.
+            const PlotRect plot = Doc().GraphIn(pane.m_graphIndex)->m_plotRect;
+            const auto shownAt = [&pane](QPoint at) {
+                QToolTip::hideText(); // hides after a short delay
+                if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+                    return QStringLiteral("(a tooltip that did not hide)");
+                QHelpEvent help(QEvent::ToolTip, at, pane.mapToGlobal(at));
+                QCoreApplication::sendEvent(&pane, &help);
+                return QToolTip::isVisible() ? QToolTip::text() : QString();
+            };
+            QCOMPARE(shownAt(QPoint((plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2)), QString());
+            QCOMPARE(shownAt(QPoint((plot.left + plot.right) / 2, plot.top / 2)), pane.toolTip());
         }
+    QToolTip::hideText();
     QCOMPARE(withGraph, Doc().SlotCount());
 }
 
