@@ -314,21 +314,10 @@ std::vector<bool> Lines(const Spectra& s)
     return lines;
 }
 
-// Log of the likelihood of a drift with the place integrated out about its best (Laplace):
-// exp(z^2 / 2) times the width sqrt(2 pi / (z curvature)) of its hill in the place. The
-// place has only the fold's `bins` to lie in, so no hill is wider than the fold: a flat or
-// downward-curved match (a drift where nothing fits) counts the whole fold at its best z,
-// never more.
-double LogWeight(const Place& p, int bins)
-{
-    const double widest = 2 * std::numbers::pi / (static_cast<double>(bins) * bins);
-    return p.z * std::fabs(p.z) / 2 - 0.5 * std::log(std::max(p.z * p.curvature, widest));
-}
-
 struct Search {
     std::vector<double> drifts;
     std::vector<Place> places;
-    std::vector<double> logWeights; // LogWeight of each place
+    std::vector<double> logWeights; // PlaceLogLikelihood of each place
     size_t best = 0;
 };
 
@@ -356,7 +345,7 @@ Search Sweep(const Spectra& s, const std::vector<double>& a, double lo, double h
         }
         r.drifts.push_back(drift);
         r.places.push_back(p);
-        r.logWeights.push_back(LogWeight(p, s.m_bins));
+        r.logWeights.push_back(PlaceLogLikelihood(p.z, p.curvature, static_cast<unsigned int>(s.m_bins)));
         if (p.z > r.places[r.best].z)
             r.best = r.places.size() - 1;
     }
@@ -491,6 +480,12 @@ std::pair<double, double> Moments(const Search& walk, double cell)
 }
 
 } // namespace
+
+double PlaceLogLikelihood(double z, double curvature, unsigned int bins)
+{
+    const double widest = 2 * std::numbers::pi / (static_cast<double>(bins) * bins);
+    return z * std::fabs(z) / 2 - 0.5 * std::log(std::max(z * curvature, widest));
+}
 
 std::optional<PlateauFit> FitPlateau(const SegmentFolds& folds, double plateauWidth, double leastDrift,
                                      double mostDrift)
