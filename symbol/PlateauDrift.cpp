@@ -314,15 +314,10 @@ std::vector<bool> Lines(const Spectra& s)
     return lines;
 }
 
-// Log of the likelihood of a drift with the place integrated out about its best (Laplace).
-double LogWeight(const Place& p)
-{
-    return p.z * std::fabs(p.z) / 2 - 0.5 * std::log(std::max(p.z * p.curvature, 1e-12));
-}
-
 struct Search {
     std::vector<double> drifts;
     std::vector<Place> places;
+    std::vector<double> logWeights; // PlaceLogLikelihood of each place
     size_t best = 0;
 };
 
@@ -350,6 +345,7 @@ Search Sweep(const Spectra& s, const std::vector<double>& a, double lo, double h
         }
         r.drifts.push_back(drift);
         r.places.push_back(p);
+        r.logWeights.push_back(PlaceLogLikelihood(p.z, p.curvature, static_cast<unsigned int>(s.m_bins)));
         if (p.z > r.places[r.best].z)
             r.best = r.places.size() - 1;
     }
@@ -417,16 +413,16 @@ Grid IntegrationGrid(const Spectra& s, const std::vector<double>& a, const Searc
     const double centre = rough.drifts[rough.best];
     const double probe = std::min(0.05, COARSE_STEP / 4);
     const Search three = Sweep(s, a, centre - probe, centre + probe, 2, &top);
-    const double curvature = -(LogWeight(three.places[0]) - 2 * LogWeight(three.places[1]) +
-                               LogWeight(three.places[2])) / (probe * probe);
+    const double curvature =
+        -(three.logWeights[0] - 2 * three.logWeights[1] + three.logWeights[2]) / (probe * probe);
     const double spread = curvature > 0 && std::isfinite(curvature) ? std::min(COARSE_STEP, 1 / std::sqrt(curvature))
                                                                     : COARSE_STEP;
     Grid g;
     g.lo = centre - 6 * spread;
     g.hi = centre + 6 * spread;
-    const double topWeight = LogWeight(top);
+    const double topWeight = rough.logWeights[rough.best];
     for (size_t i = 0; i < rough.drifts.size(); ++i) {
-        if (LogWeight(rough.places[i]) > topWeight - PLAUSIBLE) {
+        if (rough.logWeights[i] > topWeight - PLAUSIBLE) {
             g.lo = std::min(g.lo, rough.drifts[i] - COARSE_STEP);
             g.hi = std::max(g.hi, rough.drifts[i] + COARSE_STEP);
         }
@@ -453,39 +449,43 @@ Search Walk(const Spectra& s, const std::vector<double>& a, const Grid& g, doubl
     for (size_t i = down.drifts.size(); i-- > 1;) {
         walk.drifts.push_back(down.drifts[i]);
         walk.places.push_back(down.places[i]);
+        walk.logWeights.push_back(down.logWeights[i]);
     }
     walk.drifts.insert(walk.drifts.end(), up.drifts.begin(), up.drifts.end());
     walk.places.insert(walk.places.end(), up.places.begin(), up.places.end());
-    double peak = -1e300;
-    for (size_t i = 0; i < walk.places.size(); ++i) {
-        if (LogWeight(walk.places[i]) > peak) {
-            peak = LogWeight(walk.places[i]);
-            walk.best = i;
-        }
-    }
+    walk.logWeights.insert(walk.logWeights.end(), up.logWeights.begin(), up.logWeights.end());
+    walk.best = static_cast<size_t>(std::max_element(walk.logWeights.begin(), walk.logWeights.end()) -
+                                    walk.logWeights.begin());
     return walk;
 }
 
 // Mean and standard deviation of the drift under its likelihood, `cell` the grid's step.
 std::pair<double, double> Moments(const Search& walk, double cell)
 {
-    const double peak = LogWeight(walk.places[walk.best]);
+    const double peak = walk.logWeights[walk.best];
+    std::vector<double> weights;
     double total = 0.0;
     double mean = 0.0;
     for (size_t i = 0; i < walk.places.size(); ++i) {
-        const double w = std::exp(LogWeight(walk.places[i]) - peak);
-        total += w;
-        mean += w * walk.drifts[i];
+        weights.push_back(std::exp(walk.logWeights[i] - peak));
+        total += weights.back();
+        mean += weights.back() * walk.drifts[i];
     }
     mean /= total;
     double squares = 0.0;
     for (size_t i = 0; i < walk.places.size(); ++i)
-        squares += std::exp(LogWeight(walk.places[i]) - peak) * (walk.drifts[i] - mean) * (walk.drifts[i] - mean);
+        squares += weights[i] * (walk.drifts[i] - mean) * (walk.drifts[i] - mean);
     // The grid's own resolution is the least that can be claimed.
     return {mean, std::sqrt(squares / total + cell * cell / 12)};
 }
 
 } // namespace
+
+double PlaceLogLikelihood(double z, double curvature, unsigned int bins)
+{
+    const double widest = 2 * std::numbers::pi / (static_cast<double>(bins) * bins);
+    return z * std::fabs(z) / 2 - 0.5 * std::log(std::max(z * curvature, widest));
+}
 
 std::optional<PlateauFit> FitPlateau(const SegmentFolds& folds, double plateauWidth, double leastDrift,
                                      double mostDrift)

@@ -41,6 +41,13 @@ struct PlateauFit {
     bool m_driftFound = false;
 };
 
+// Log of the likelihood of one drift, the place integrated out about the best match there
+// (Laplace): exp(z^2 / 2) times the width sqrt(2 pi / (z curvature)) of its hill, curvature
+// being -d2z/dc2 in bins. The place has only the fold's `bins` to lie in, so no hill counts
+// wider than the fold: a flat match, or a best place whose z is not positive (a drift where
+// nothing fits), weighs as the whole fold at that z, never more.
+double PlaceLogLikelihood(double z, double curvature, unsigned int bins);
+
 // Finds the plateau of `plateauWidth` bins (the cyclic extension) anywhere in the folds,
 // drifting by leastDrift .. mostDrift bins per sample. Empty when there are too few
 // stretches (fewer than 4), too few bins, a width that is not positive, no drift range, or

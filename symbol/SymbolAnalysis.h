@@ -27,12 +27,13 @@ public:
     // about how rarely noise alone reaches it (1 in this many analyses). Without xDSL the
     // significance is the best match of the plateau anywhere in the fold, of either sign, at
     // any drift within the sweep's range, so its tail is not a plain Gaussian one and was
-    // measured instead: Run on 350 recordings without xDSL (200 of complex white noise at
-    // 2 MS/s, 1 s; 60 of noise with two carriers at 1.92 MS/s, 1.5 s, every fourth pair a
-    // whole number of symbol rates apart; 60 of noise at 1.92 MS/s, 1 s; 30 of audio-like
-    // sound at 44.1 kHz, 1.5 s), the significance averaged 3.2, the largest were 4.4 and
-    // 5.2, and one reached 5.0: about 1 in 350. DMT 20 dB below the other signals reaches
-    // it in 34 of 36 recordings of 1.5 s, 6 of 12 of 1 s.
+    // measured instead: Run on 1340 recordings without xDSL (800 of complex white noise at
+    // 2 MS/s, 1 s; 180 of noise with two carriers at 1.92 MS/s, 1.5 s, every fourth pair a
+    // whole number of symbol rates apart; 90 of noise with such a pair at 2 MS/s, 1 s; 180 of
+    // noise at 1.92 MS/s, 1 s; 90 of audio-like sound at 44.1 kHz, 1.5 s), the significance
+    // averaged 3.2, 11 reached 4.5 and 4 reached 5.0 (5.15 to 5.41): about 1 in 350. DMT
+    // 20 dB below the other signals reaches it in 69 of 72 recordings of 1.5 s, 19 of 24 of
+    // 1 s (quorvane-refine-survey).
     static constexpr double DETECTION_THRESHOLD = 5.0;
     static constexpr int DETECTION_FALSE_ALARM = 350;
 

@@ -198,6 +198,41 @@ TEST(PlateauFit, SignificanceFollowsTheHeight)
     }
 }
 
+// The weight of a drift against the likelihood integrated over every place of the fold, for
+// a match whose z falls off as a parabola from its best place (the likelihood signed as the
+// fit signs it, exp(z |z| / 2)): a narrow hill as Laplace has it, a flat one as the whole
+// fold, and never more than the whole fold at the best z, whatever the curvature.
+TEST(PlaceLikelihood, AgreesWithTheIntegralOverTheFold)
+{
+    struct Case {
+        double z;
+        double curvature;
+        bool exact; // the integral is what the weight should be, not only its bound
+    };
+    constexpr unsigned int BINS = 494;
+    const double halfLog2Pi = 0.5 * std::log(2 * std::numbers::pi);
+    for (const Case& c : {Case{6.0, 0.2, true}, Case{25.0, 0.8, true}, Case{3.0, 1e-7, true}, Case{4.0, 0.0, true},
+                          Case{3.0, 1e-14, true}, Case{-0.5, 0.3, false}, Case{-2.0, -0.1, false}, Case{0.0, 0.0, false}}) {
+        SCOPED_TRACE(c.z);
+        SCOPED_TRACE(c.curvature);
+        // The integral in steps of 1/64 bin, scaled by the best place's own term so that it
+        // stays finite.
+        double integral = 0.0;
+        constexpr int STEPS = 64;
+        for (unsigned int i = 0; i < BINS * STEPS; ++i) {
+            const double d = std::min<double>(i, BINS * STEPS - i) / STEPS;
+            const double z = c.z - c.curvature / 2 * d * d;
+            integral += std::exp(z * std::fabs(z) / 2 - c.z * std::fabs(c.z) / 2) / STEPS;
+        }
+        const double weight = PlaceLogLikelihood(c.z, c.curvature, BINS) + halfLog2Pi - c.z * std::fabs(c.z) / 2;
+        EXPECT_LE(weight, std::log(static_cast<double>(BINS)) + 1e-9);
+        if (c.exact) {
+            EXPECT_NEAR(weight, std::log(integral), 0.05);
+        }
+        EXPECT_TRUE(std::isfinite(weight));
+    }
+}
+
 TEST(PlateauFit, NothingToFitIsNotMeasured)
 {
     FoldSpec spec;

@@ -1,0 +1,196 @@
+// Survey of the refined rate error and the xDSL verdict over many radiated-DMT recordings
+// (RadiatedDmt) and many recordings without xDSL: how far the refined rate lies from the
+// truth at each level, how often within two of its stated standard errors, how often the
+// DMT is found, and how high recordings without it score.
+//
+//   quorvane-refine-survey [FIRST-SEED] [GROUP...]
+//
+// Every recording's row ("ROW group truth sweep refined uncertainty significance verdict")
+// and then one summary line per group go to stdout. Groups are named as listed by
+// `quorvane-refine-survey --list`; without names every group runs. The rates of the DMT
+// recordings are drawn from -20 to +20 ppm with FIRST-SEED (default 1000), and each
+// recording's own seed counts on from it, so two first seeds far apart give independent
+// sets.
+#include "RadiatedDmt.h"
+
+#include "graphs/Graph.h"
+#include "platform/Trace.h"
+#include "symbol/SymbolAnalysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum class Carriers { None, Two, OnTheSymbolGrid };
+
+struct Group {
+    const char* name;
+    RecordingKind kind;
+    double xdslToOtherDb;
+    double sampleRate;
+    double seconds;
+    Carriers carriers;
+    int count;
+};
+
+constexpr Group GROUPS[] = {
+    {"dmt-5db-2ms-1.2s-carriers", RecordingKind::Dmt, -5.0, 2000000.0, 1.2, Carriers::Two, 12},
+    {"dmt-10db-2ms-1s", RecordingKind::Dmt, -10.0, 2000000.0, 1.0, Carriers::None, 16},
+    {"dmt-10db-1.92ms-1.5s-carriers", RecordingKind::Dmt, -10.0, 1920000.0, 1.5, Carriers::Two, 12},
+    {"dmt-15db-2ms-1.5s", RecordingKind::Dmt, -15.0, 2000000.0, 1.5, Carriers::None, 12},
+    {"dmt-20db-2ms-1.5s", RecordingKind::Dmt, -20.0, 2000000.0, 1.5, Carriers::None, 20},
+    {"dmt-20db-1.92ms-1.5s-carriers", RecordingKind::Dmt, -20.0, 1920000.0, 1.5, Carriers::Two, 16},
+    {"dmt-20db-2ms-1s", RecordingKind::Dmt, -20.0, 2000000.0, 1.0, Carriers::None, 12},
+    {"noise-2ms-1s", RecordingKind::NoiseOnly, 0.0, 2000000.0, 1.0, Carriers::None, 200},
+    {"noise-1.92ms-1s", RecordingKind::NoiseOnly, 0.0, 1920000.0, 1.0, Carriers::None, 60},
+    {"noise-carriers-1.92ms-1.5s", RecordingKind::NoiseOnly, 0.0, 1920000.0, 1.5, Carriers::Two, 60},
+    {"noise-grid-carriers-2ms-1s", RecordingKind::NoiseOnly, 0.0, 2000000.0, 1.0, Carriers::OnTheSymbolGrid, 30},
+    {"audio-44.1k-1.5s", RecordingKind::AudioLike, 0.0, 44100.0, 1.5, Carriers::None, 30},
+};
+
+constexpr double SPACING = 4312.5;
+constexpr double EXTENDED_SYMBOL_RATE = SPACING * 64 / 69; // 4000 Hz with the 5/64 extension
+
+std::vector<double> CarriersOf(Carriers carriers, int i)
+{
+    switch (carriers) {
+    case Carriers::Two:
+        return {150000.0 + i * 1000.0, -310000.0};
+    case Carriers::OnTheSymbolGrid:
+        // A whole number of extended-symbol rates apart: their product stands still in the fold.
+        return {150000.0 + i * EXTENDED_SYMBOL_RATE, -310000.0};
+    case Carriers::None:
+        break;
+    }
+    return {};
+}
+
+struct Row {
+    double truth = 0.0;
+    double swept = 0.0;
+    std::optional<double> refined;
+    std::optional<double> uncertainty;
+    double significance = -1.0;
+    bool detected = false;
+};
+
+Row Analyse(const RadiatedSpec& spec)
+{
+    const RadiatedChannels recording = MakeRadiatedRecording(spec);
+    Graph sweep;
+    Graph ce;
+    SymbolAnalysis analysis(&sweep, &ce, 2, spec.sampleRate / SPACING, ChannelSpan(recording.data(), 2), 0.0);
+    {
+        const TraceCapture quiet; // the console account is not the survey's business
+        analysis.Run(5, 0, nullptr, 25.0, 0.0);
+    }
+    const SymbolResults& r = analysis.m_results;
+    Row row;
+    row.truth = spec.ppm;
+    row.swept = analysis.m_ppm;
+    row.refined = r.m_ppmRefined;
+    row.uncertainty = r.m_ppmUncertainty;
+    row.significance = r.m_detectionSignificance.value_or(-1.0);
+    row.detected = r.m_xdslDetected;
+    return row;
+}
+
+void Summarise(const Group& g, const std::vector<Row>& rows)
+{
+    int detected = 0;
+    double largest = -1.0;
+    int atThreshold = 0;
+    std::vector<double> errors;
+    double squares = 0.0;
+    double stated = 0.0;
+    int within = 0;
+    double sweepSquares = 0.0;
+    for (const Row& r : rows) {
+        detected += r.detected;
+        largest = std::max(largest, r.significance);
+        atThreshold += r.significance >= SymbolAnalysis::DETECTION_THRESHOLD;
+        sweepSquares += (r.swept - r.truth) * (r.swept - r.truth);
+        if (!r.refined || !r.uncertainty)
+            continue;
+        const double e = *r.refined - r.truth;
+        errors.push_back(std::fabs(e));
+        squares += e * e;
+        stated += *r.uncertainty;
+        within += std::fabs(e) <= 2 * *r.uncertainty;
+    }
+    const auto n = static_cast<double>(rows.size());
+    if (g.kind != RecordingKind::Dmt) {
+        std::printf("SUMMARY %s controls %zu, found %d, largest significance %.2f, at or above %.1f: %d\n", g.name,
+                    rows.size(), detected, largest, SymbolAnalysis::DETECTION_THRESHOLD, atThreshold);
+        return;
+    }
+    std::sort(errors.begin(), errors.end());
+    const auto m = static_cast<double>(errors.size());
+    std::printf("SUMMARY %s recordings %zu, found %d, refined %zu, rms error %.3f ppm (median |error| %.3f), "
+                "mean uncertainty %.3f ppm, within 2 uncertainties %d of %zu, sweep rms error %.2f ppm\n",
+                g.name, rows.size(), detected, errors.size(), errors.empty() ? 0.0 : std::sqrt(squares / m),
+                errors.empty() ? 0.0 : errors[errors.size() / 2], errors.empty() ? 0.0 : stated / m, within,
+                errors.size(), std::sqrt(sweepSquares / n));
+}
+
+void RunGroup(const Group& g, unsigned firstSeed)
+{
+    std::mt19937 draw(firstSeed);
+    std::uniform_real_distribution<double> rate(-20.0, 20.0);
+    std::vector<Row> rows;
+    for (int i = 0; i < g.count; ++i) {
+        RadiatedSpec spec;
+        spec.kind = g.kind;
+        spec.sampleRate = g.sampleRate;
+        spec.seconds = g.seconds;
+        spec.ppm = g.kind == RecordingKind::Dmt ? rate(draw) : 0.0;
+        spec.xdslToOtherDb = g.xdslToOtherDb;
+        spec.carriersHz = CarriersOf(g.carriers, i);
+        spec.seed = firstSeed + static_cast<unsigned>(i);
+        const Row r = Analyse(spec);
+        std::printf("ROW %s %+.3f %+.3f %+.4f %.4f %.3f %s\n", g.name, r.truth, r.swept, r.refined.value_or(NAN),
+                    r.uncertainty.value_or(NAN), r.significance, r.detected ? "found" : "none");
+        std::fflush(stdout);
+        rows.push_back(r);
+    }
+    Summarise(g, rows);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "--list") == 0) {
+        for (const Group& g : GROUPS)
+            std::printf("%s (%d recordings)\n", g.name, g.count);
+        return 0;
+    }
+    int next = 1;
+    unsigned firstSeed = 1000;
+    if (argc > 1 && argv[1][0] >= '0' && argv[1][0] <= '9')
+        firstSeed = static_cast<unsigned>(std::strtoul(argv[next++], nullptr, 10));
+    int ran = 0;
+    for (const Group& g : GROUPS) {
+        bool wanted = next >= argc;
+        for (int a = next; a < argc; ++a)
+            wanted = wanted || std::strcmp(argv[a], g.name) == 0;
+        if (wanted) {
+            RunGroup(g, firstSeed);
+            ++ran;
+        }
+    }
+    if (ran == 0) {
+        std::fprintf(stderr, "quorvane-refine-survey: no such group (see --list)\n");
+        return 1;
+    }
+    return 0;
+}
