@@ -1,22 +1,21 @@
 #include "cli/OpenOptions.h"
 
 #include "cli/Options.h"
+#include "document/ParamField.h"
 
 #include <CLI/CLI.hpp>
 
-#include <cmath>
-#include <cstdlib>
+#include <optional>
 
 namespace {
 
 // A finite number, whole text; `positive` refuses 0 and below.
 double TakeNumber(const std::string& name, const std::string& text, bool positive)
 {
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || *end != 0 || !std::isfinite(value) || (positive && value <= 0.0))
+    const std::optional<double> value = ParseNumber(text);
+    if (!value || (positive && *value <= 0.0))
         throw CLI::ValidationError(name + (positive ? " takes a number above 0" : " takes a number"));
-    return value;
+    return *value;
 }
 
 } // namespace

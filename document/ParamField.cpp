@@ -25,19 +25,6 @@ std::string FormatNumber(double value)
     return text;
 }
 
-std::optional<double> ParseNumber(std::string_view text)
-{
-    const std::string copy(Trimmed(text));
-    if (copy.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(copy.c_str(), &end);
-    if (end != copy.c_str() + copy.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 std::optional<double> ParseInteger(std::string_view text)
 {
     const std::string copy(Trimmed(text));
@@ -65,6 +52,19 @@ std::optional<double> ParseSwitch(std::string_view text)
 }
 
 } // namespace
+
+std::optional<double> ParseNumber(std::string_view text)
+{
+    const std::string copy(Trimmed(text));
+    if (copy.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
 
 std::string RangeMessage(const ParamField& field)
 {

@@ -36,6 +36,9 @@ struct FieldOf {
     FieldValue (*value)(Params&);
 };
 
+// A finite number written as the whole text, spaces around it aside.
+std::optional<double> ParseNumber(std::string_view text);
+
 // Parses the text of an edit control for `field`. On success stores the parsed value in
 // *parsed and returns nothing; otherwise returns the message the platform shows:
 // "Enter a number." / "Enter an integer." for text that does not parse (or is not
