@@ -1,5 +1,8 @@
 #include "app/Commands.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 QList<QKeySequence> Keys(std::initializer_list<const char*> keys)
@@ -62,6 +65,5 @@ const QList<CommandText>& ShellCommands()
 
 bool IsSpectrumViewCommand(int command)
 {
-    return command == CMD_VIEW_RESET || command == CMD_VIEW_ZOOM_IN || command == CMD_VIEW_ZOOM_OUT ||
-           command == CMD_VIEW_PAN_LEFT || command == CMD_VIEW_PAN_RIGHT;
+    return std::ranges::find(SPECTRUM_VIEW_COMMANDS, command) != std::end(SPECTRUM_VIEW_COMMANDS);
 }

@@ -63,6 +63,8 @@ struct CommandText {
 };
 
 // The spectrum view commands that act on a document: reset, zoom and pan.
+inline constexpr int SPECTRUM_VIEW_COMMANDS[] = {CMD_VIEW_RESET, CMD_VIEW_ZOOM_IN, CMD_VIEW_ZOOM_OUT, CMD_VIEW_PAN_LEFT,
+                                                 CMD_VIEW_PAN_RIGHT};
 bool IsSpectrumViewCommand(int command);
 
 // Every command of the shell that has an action; the looks are listed in AppLook.

@@ -133,8 +133,9 @@ void CMainFrame::UpdateFrame()
     m_actions->ShowMenus(!m_area->subWindowList().isEmpty());
     for (int command : {CMD_FILE_CLOSE, CMD_FILE_SAVE, CMD_FILE_SAVE_AS, CMD_FILE_PRINT, CMD_FILE_PRINT_PREVIEW,
                         CMD_SET_ANALYSIS_PARAMS, CMD_SET_VIEW_PARAMS, CMD_WINDOW_NEW, CMD_NEXT_PANE, CMD_PREV_PANE,
-                        CMD_FILE_EXPORT_SIGMF, CMD_EXPORT_PNG, CMD_EXPORT_SVG, CMD_EXPORT_CSV, CMD_EXPORT_REPORT, CMD_PRINT_ALL,
-                        CMD_VIEW_RESET, CMD_VIEW_ZOOM_IN, CMD_VIEW_ZOOM_OUT, CMD_VIEW_PAN_LEFT, CMD_VIEW_PAN_RIGHT})
+                        CMD_FILE_EXPORT_SIGMF, CMD_EXPORT_PNG, CMD_EXPORT_SVG, CMD_EXPORT_CSV, CMD_EXPORT_REPORT, CMD_PRINT_ALL})
+        m_actions->Action(command)->setEnabled(document != nullptr);
+    for (int command : SPECTRUM_VIEW_COMMANDS)
         m_actions->Action(command)->setEnabled(document != nullptr);
     const bool several = m_area->subWindowList().size() > 1;
     m_actions->Action(CMD_WINDOW_NEXT)->setEnabled(several);
@@ -146,6 +147,11 @@ void CMainFrame::OnCommand(int command)
 {
     DocumentHolder* document = m_documents->ActiveDocument();
     CChildFrame* child = m_documents->ActiveChild();
+    if (IsSpectrumViewCommand(command)) {
+        if (document)
+            m_documents->RunDocumentCommand(*document, command);
+        return;
+    }
     switch (command) {
     case CMD_FILE_NEW:
         m_documents->NewDocument();
@@ -177,11 +183,6 @@ void CMainFrame::OnCommand(int command)
         break;
     case CMD_SET_ANALYSIS_PARAMS:
     case CMD_SET_VIEW_PARAMS:
-    case CMD_VIEW_RESET:
-    case CMD_VIEW_ZOOM_IN:
-    case CMD_VIEW_ZOOM_OUT:
-    case CMD_VIEW_PAN_LEFT:
-    case CMD_VIEW_PAN_RIGHT:
         if (document)
             m_documents->RunDocumentCommand(*document, command);
         break;
