@@ -27,6 +27,23 @@ struct AvxLanes : Avx256Floats<AvxLanes> {
         tr = _mm256_setr_m128(Half(brLow, biLow, wrLow, wiLow, true), Half(brHigh, biHigh, wrHigh, wiHigh, true));
         ti = _mm256_setr_m128(Half(biLow, brLow, wrLow, wiLow, false), Half(biHigh, brHigh, wrHigh, wiHigh, false));
     }
+
+    // Rotate with each half loaded on its own, which saves extracting the upper ones.
+    static void RotateAt(const float* br, const float* bi, const double* wr, const double* wi, F8& tr, F8& ti)
+    {
+        __m128 re[2];
+        __m128 im[2];
+        for (int half = 0; half < 2; ++half) {
+            const __m128 brHalf = _mm_loadu_ps(br + 4 * half);
+            const __m128 biHalf = _mm_loadu_ps(bi + 4 * half);
+            const __m256d wrHalf = _mm256_loadu_pd(wr + 4 * half);
+            const __m256d wiHalf = _mm256_loadu_pd(wi + 4 * half);
+            re[half] = Half(brHalf, biHalf, wrHalf, wiHalf, true);
+            im[half] = Half(biHalf, brHalf, wrHalf, wiHalf, false);
+        }
+        tr = _mm256_setr_m128(re[0], re[1]);
+        ti = _mm256_setr_m128(im[0], im[1]);
+    }
 };
 
 } // namespace

@@ -21,6 +21,8 @@ struct Sse2Lanes {
     }
     static F8 Add(F8 a, F8 b) { return {_mm_add_ps(a.low, b.low), _mm_add_ps(a.high, b.high)}; }
     static F8 Sub(F8 a, F8 b) { return {_mm_sub_ps(a.low, b.low), _mm_sub_ps(a.high, b.high)}; }
+    static F8 Mul(F8 a, F8 b) { return {_mm_mul_ps(a.low, b.low), _mm_mul_ps(a.high, b.high)}; }
+    static F8 Zero() { return {_mm_setzero_ps(), _mm_setzero_ps()}; }
 
     // float(w1*first -/+ w2*second) of four lanes, two doubles at a time.
     static __m128 Quarter(__m128 first, __m128 second, const double* w1, const double* w2, bool difference)

@@ -17,6 +17,8 @@ struct Avx256Floats {
     static void Store(float* p, F8 v) { _mm256_storeu_ps(p, v); }
     static F8 Add(F8 a, F8 b) { return _mm256_add_ps(a, b); }
     static F8 Sub(F8 a, F8 b) { return _mm256_sub_ps(a, b); }
+    static F8 Mul(F8 a, F8 b) { return _mm256_mul_ps(a, b); }
+    static F8 Zero() { return _mm256_setzero_ps(); }
 
     // 8 interleaved points at p -> their real and imaginary parts, in point order.
     static void Deinterleave(const float* p, F8& re, F8& im)

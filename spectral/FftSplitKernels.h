@@ -4,9 +4,9 @@
 // need no shuffles. The butterflies themselves are those of StagePortable, lane by lane:
 //   tr = float(wr*br - wi*bi), ti = float(wr*bi + wi*br), b = a - t, a = a + t.
 //
-// `Lanes` supplies a type F8 of 8 floats and Load, Store, Add, Sub, Rotate (the twiddle
+// `Lanes` supplies a type F8 of 8 floats and Load, Store, Zero, Add, Sub, Mul, Rotate (the twiddle
 // product above in double precision, rounded to float), Deinterleave, Interleave and
-// Transpose. Every file that instantiates these templates passes its own Lanes type, so the
+// Transpose; optionally RotateAt, the same product of parts still in memory. Every file that instantiates these templates passes its own Lanes type, so the
 // instantiations of differently compiled files never merge; for the same reason nothing in
 // here calls an inline function of the standard library.
 #pragma once
@@ -24,13 +24,42 @@ struct SplitTransform {
     static constexpr size_t REVERSED3[TILE] = {0, 4, 2, 6, 1, 5, 3, 7};
 
     // The butterfly of a against b, both split blocks; wr/wi: 8 twiddles each.
-    static void Butterfly(F8& aRe, F8& aIm, F8& bRe, F8& bIm, const double* wr, const double* wi)
+    [[gnu::always_inline]] static void Butterfly(F8& aRe, F8& aIm, F8& bRe, F8& bIm, const double* wr, const double* wi)
     {
         F8 tRe;
         F8 tIm;
         Lanes::Rotate(bRe, bIm, wr, wi, tRe, tIm);
         bRe = Lanes::Sub(aRe, tRe);
         bIm = Lanes::Sub(aIm, tIm);
+        aRe = Lanes::Add(aRe, tRe);
+        aIm = Lanes::Add(aIm, tIm);
+    }
+
+    // The butterfly with the twiddle of offset 0, which the recurrence starts at exactly
+    // (1, 0). There the products are 1*b = b and 0*b = +-0 (or NaN), sums with them are exact,
+    // and single precision gives the same bits as the double products rounded to float.
+    [[gnu::always_inline]] static void UnitButterfly(F8& aRe, F8& aIm, F8& bRe, F8& bIm)
+    {
+        const F8 zero = Lanes::Zero();
+        const F8 tRe = Lanes::Sub(bRe, Lanes::Mul(zero, bIm));
+        const F8 tIm = Lanes::Add(bIm, Lanes::Mul(zero, bRe));
+        bRe = Lanes::Sub(aRe, tRe);
+        bIm = Lanes::Sub(aIm, tIm);
+        aRe = Lanes::Add(aRe, tRe);
+        aIm = Lanes::Add(aIm, tIm);
+    }
+
+    // The butterfly of a (registers) against b (in memory, overwritten with a - t).
+    static void ButterflyAt(F8& aRe, F8& aIm, float* b, const double* wr, const double* wi)
+    {
+        F8 tRe;
+        F8 tIm;
+        if constexpr (requires { Lanes::RotateAt(b, b + TILE, wr, wi, tRe, tIm); })
+            Lanes::RotateAt(b, b + TILE, wr, wi, tRe, tIm); // converts straight from memory
+        else
+            Lanes::Rotate(Lanes::Load(b), Lanes::Load(b + TILE), wr, wi, tRe, tIm);
+        Lanes::Store(b, Lanes::Sub(aRe, tRe));
+        Lanes::Store(b + TILE, Lanes::Sub(aIm, tIm));
         aRe = Lanes::Add(aRe, tRe);
         aIm = Lanes::Add(aIm, tIm);
     }
@@ -44,30 +73,46 @@ struct SplitTransform {
             for (size_t m = 0; m < mCount; m += TILE) {
                 F8 aRe = Lanes::Load(a + 2 * m);
                 F8 aIm = Lanes::Load(a + 2 * m + TILE);
-                F8 bRe = Lanes::Load(b + 2 * m);
-                F8 bIm = Lanes::Load(b + 2 * m + TILE);
-                Butterfly(aRe, aIm, bRe, bIm, wr + m, wi + m);
+                ButterflyAt(aRe, aIm, b + 2 * m, wr + m, wi + m);
                 Lanes::Store(a + 2 * m, aRe);
                 Lanes::Store(a + 2 * m + TILE, aIm);
-                Lanes::Store(b + 2 * m, bRe);
-                Lanes::Store(b + 2 * m + TILE, bIm);
             }
         }
     }
 
     // The 8 rows of an 8 x 8 tile of points (rows `rowStride` points apart), as split parts:
     // lane c of re[r]/im[r] is the point in column c of row r.
-    static void LoadTile(const float* tile, size_t rowStride, F8 re[TILE], F8 im[TILE])
+    [[gnu::always_inline]] static void LoadTile(const float* tile, size_t rowStride, F8 (&re)[TILE], F8 (&im)[TILE])
     {
         for (size_t r = 0; r < TILE; ++r)
             Lanes::Deinterleave(tile + 2 * r * rowStride, re[r], im[r]);
+    }
+
+    // The butterflies of half-span H (1, 2 or 4) from point L on, across whole rows: written
+    // out at compile time, so that the rows stay in registers.
+    template <size_t H, size_t L = 0>
+    [[gnu::always_inline]] static void TileStage(F8 (&re)[TILE], F8 (&im)[TILE], const FirstTwiddles& twiddles)
+    {
+        if constexpr (L < TILE) {
+            constexpr size_t m = L & (H - 1);
+            if constexpr ((L & H) != 0) {
+                // L is the lower point of an earlier butterfly
+            } else if constexpr (m == 0) {
+                UnitButterfly(re[L], im[L], re[L + H], im[L + H]);
+            } else {
+                constexpr size_t entry = H - 1 + m; // the tables of half-spans 1, 2, 4 in a row
+                Butterfly(re[L], im[L], re[L + H], im[L + H], twiddles.wr[entry], twiddles.wi[entry]);
+            }
+            TileStage<H, L + 1>(re, im, twiddles);
+        }
     }
 
     // Half-spans 1, 2 and 4 on the tile read from the bit-reversed position of `out`, then the
     // tile written to `out` as split blocks. Input row r holds, across its columns c, point
     // rev(r) of the 8 output rows rev(c): each butterfly works on whole rows, and one
     // transposition turns the columns into the output rows.
-    static void FinishTile(F8 re[TILE], F8 im[TILE], float* out, size_t rowStride, const FirstTwiddles& twiddles)
+    [[gnu::always_inline]] static void FinishTile(const F8 (&re)[TILE], const F8 (&im)[TILE], float* out,
+                                                  size_t rowStride, const FirstTwiddles& twiddles)
     {
         F8 pointRe[TILE];
         F8 pointIm[TILE];
@@ -75,16 +120,9 @@ struct SplitTransform {
             pointRe[l] = re[REVERSED3[l]];
             pointIm[l] = im[REVERSED3[l]];
         }
-        size_t table = 0;
-        for (size_t h = 1; h < TILE; table += h, h *= 2) {
-            for (size_t l = 0; l < TILE; ++l) {
-                if ((l & h) != 0)
-                    continue;
-                const size_t m = l & (h - 1);
-                Butterfly(pointRe[l], pointIm[l], pointRe[l + h], pointIm[l + h], twiddles.wr[table + m],
-                          twiddles.wi[table + m]);
-            }
-        }
+        TileStage<1>(pointRe, pointIm, twiddles);
+        TileStage<2>(pointRe, pointIm, twiddles);
+        TileStage<4>(pointRe, pointIm, twiddles);
         Lanes::Transpose(pointRe);
         Lanes::Transpose(pointIm);
         for (size_t c = 0; c < TILE; ++c) {
