@@ -24,24 +24,47 @@ struct Sse2Lanes {
     static F8 Mul(F8 a, F8 b) { return {_mm_mul_ps(a.low, b.low), _mm_mul_ps(a.high, b.high)}; }
     static F8 Zero() { return {_mm_setzero_ps(), _mm_setzero_ps()}; }
 
-    // float(w1*first -/+ w2*second) of four lanes, two doubles at a time.
+    // float(w1*first -/+ w2*second) of two lanes, in the low half.
+    static __m128 Pair(__m128d first, __m128d second, const double* w1, const double* w2, bool difference)
+    {
+        const __m128d p1 = _mm_mul_pd(_mm_loadu_pd(w1), first);
+        const __m128d p2 = _mm_mul_pd(_mm_loadu_pd(w2), second);
+        return _mm_cvtpd_ps(difference ? _mm_sub_pd(p1, p2) : _mm_add_pd(p1, p2));
+    }
+
+    // The same of four lanes.
     static __m128 Quarter(__m128 first, __m128 second, const double* w1, const double* w2, bool difference)
     {
-        __m128 halves[2];
-        for (int half = 0; half < 2; ++half) {
-            const __m128d p1 = _mm_mul_pd(_mm_loadu_pd(w1 + 2 * half), _mm_cvtps_pd(first));
-            const __m128d p2 = _mm_mul_pd(_mm_loadu_pd(w2 + 2 * half), _mm_cvtps_pd(second));
-            halves[half] = _mm_cvtpd_ps(difference ? _mm_sub_pd(p1, p2) : _mm_add_pd(p1, p2));
-            first = _mm_movehl_ps(first, first);
-            second = _mm_movehl_ps(second, second);
-        }
-        return _mm_movelh_ps(halves[0], halves[1]);
+        const __m128 low = Pair(_mm_cvtps_pd(first), _mm_cvtps_pd(second), w1, w2, difference);
+        const __m128 high = Pair(_mm_cvtps_pd(_mm_movehl_ps(first, first)), _mm_cvtps_pd(_mm_movehl_ps(second, second)),
+                                 w1 + 2, w2 + 2, difference);
+        return _mm_movelh_ps(low, high);
     }
 
     static void Rotate(F8 br, F8 bi, const double* wr, const double* wi, F8& tr, F8& ti)
     {
         tr = {Quarter(br.low, bi.low, wr, wi, true), Quarter(br.high, bi.high, wr + 4, wi + 4, true)};
         ti = {Quarter(bi.low, br.low, wr, wi, false), Quarter(bi.high, br.high, wr + 4, wi + 4, false)};
+    }
+
+    // Rotate of parts in memory, converted two lanes at a time straight from there.
+    static void RotateAt(const float* br, const float* bi, const double* wr, const double* wi, F8& tr, F8& ti)
+    {
+        __m128 re[4];
+        __m128 im[4];
+        for (int pair = 0; pair < 4; ++pair) {
+            const __m128d brPair = _mm_cvtps_pd(LoadPair(br + 2 * pair));
+            const __m128d biPair = _mm_cvtps_pd(LoadPair(bi + 2 * pair));
+            re[pair] = Pair(brPair, biPair, wr + 2 * pair, wi + 2 * pair, true);
+            im[pair] = Pair(biPair, brPair, wr + 2 * pair, wi + 2 * pair, false);
+        }
+        tr = {_mm_movelh_ps(re[0], re[1]), _mm_movelh_ps(re[2], re[3])};
+        ti = {_mm_movelh_ps(im[0], im[1]), _mm_movelh_ps(im[2], im[3])};
+    }
+
+    static __m128 LoadPair(const float* p)
+    {
+        return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
     }
 
     static void Deinterleave(const float* p, F8& re, F8& im)
