@@ -4,11 +4,12 @@
 // need no shuffles. The butterflies themselves are those of StagePortable, lane by lane:
 //   tr = float(wr*br - wi*bi), ti = float(wr*bi + wi*br), b = a - t, a = a + t.
 //
-// `Lanes` supplies a type F8 of 8 floats and Load, Store, Zero, Add, Sub, Mul, Rotate (the twiddle
-// product above in double precision, rounded to float), Deinterleave, Interleave and
-// Transpose; optionally RotateAt, the same product of parts still in memory. Every file that instantiates these templates passes its own Lanes type, so the
-// instantiations of differently compiled files never merge; for the same reason nothing in
-// here calls an inline function of the standard library.
+// `Lanes` supplies a type F8 of 8 floats and Load, Store, Zero, Add, Sub, Mul, Rotate (the
+// twiddle product above in double precision, rounded to float), Deinterleave, Interleave and
+// Transpose; optionally RotateAt, the same product of parts still in memory. Every file that
+// instantiates these templates passes its own Lanes type, so the instantiations of
+// differently compiled files never merge; for the same reason nothing in here calls an
+// inline function of the standard library.
 #pragma once
 
 #include "spectral/FftKernels.h"
