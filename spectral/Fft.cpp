@@ -130,15 +130,15 @@ void FftWithIsa(FftIsa isa, float* data, size_t n, const float* window)
 {
     if (n == 0)
         return;
-    if (window)
-        ApplyWindow(data, n, window);
     const SplitKernels* split = SplitKernelsFor(isa);
     if (!split || n < SPLIT_MIN_POINTS) {
+        if (window)
+            ApplyWindow(data, n, window);
         BitReverse(data, n);
         RunStages(StagePortable, data, n, 1);
         return;
     }
-    split->firstStages(data, n, static_cast<size_t>(std::countr_zero(n)), TwiddlesOfFirstStages());
+    split->firstStages(data, n, static_cast<size_t>(std::countr_zero(n)), window, TwiddlesOfFirstStages());
     RunStages(split->stage, data, n, SPLIT_FIRST_HALF_SPAN);
     split->interleave(data, n);
 }

@@ -42,10 +42,11 @@ struct FirstTwiddles {
 };
 const FirstTwiddles& TwiddlesOfFirstStages();
 
-// One instruction set's vector transform: bit reversal with half-spans 1 to 4 on tiles of
-// 8 x 8 points (n >= 64, n = 2^bits), the wider stages, and the return to interleaved points.
+// One instruction set's vector transform: window (or none), bit reversal and half-spans 1 to
+// 4 on tiles of 8 x 8 points (n >= 64, n = 2^bits), the wider stages, and the return to
+// interleaved points.
 struct SplitKernels {
-    void (*firstStages)(float* data, size_t n, size_t bits, const FirstTwiddles& twiddles);
+    void (*firstStages)(float* data, size_t n, size_t bits, const float* window, const FirstTwiddles& twiddles);
     FftStageKernel stage;
     void (*interleave)(float* data, size_t n);
 };

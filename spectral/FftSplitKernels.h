@@ -82,11 +82,19 @@ struct SplitTransform {
     }
 
     // The 8 rows of an 8 x 8 tile of points (rows `rowStride` points apart), as split parts:
-    // lane c of re[r]/im[r] is the point in column c of row r.
-    [[gnu::always_inline]] static void LoadTile(const float* tile, size_t rowStride, F8 (&re)[TILE], F8 (&im)[TILE])
+    // lane c of re[r]/im[r] is the point in column c of row r; both parts multiplied by the
+    // tile's window values if there is a window.
+    [[gnu::always_inline]] static void LoadTile(const float* tile, const float* window, size_t rowStride,
+                                                F8 (&re)[TILE], F8 (&im)[TILE])
     {
-        for (size_t r = 0; r < TILE; ++r)
+        for (size_t r = 0; r < TILE; ++r) {
             Lanes::Deinterleave(tile + 2 * r * rowStride, re[r], im[r]);
+            if (window) {
+                const F8 w = Lanes::Load(window + r * rowStride);
+                re[r] = Lanes::Mul(re[r], w);
+                im[r] = Lanes::Mul(im[r], w);
+            }
+        }
     }
 
     // The butterflies of half-span H (1, 2 or 4) from point L on, across whole rows: written
@@ -133,10 +141,11 @@ struct SplitTransform {
         }
     }
 
-    // Bit reversal and half-spans 1, 2 and 4 of n >= 64 interleaved points, leaving split
-    // blocks. Index = [high | middle | low] (3, bits - 6 and 3 bits); the tile of one middle
-    // value goes to the tile of the reversed middle and back, both read before either is written.
-    static void FirstStages(float* data, size_t n, size_t bits, const FirstTwiddles& twiddles)
+    // Window (if not null), bit reversal and half-spans 1, 2 and 4 of n >= 64 interleaved
+    // points, leaving split blocks. Index = [high | middle | low] (3, bits - 6 and 3 bits); the
+    // tile of one middle value goes to the tile of the reversed middle and back, both read
+    // before either is written.
+    static void FirstStages(float* data, size_t n, size_t bits, const float* window, const FirstTwiddles& twiddles)
     {
         const size_t middleBits = bits - 2 * TILE_BITS;
         const size_t rowStride = n >> TILE_BITS;
@@ -146,18 +155,20 @@ struct SplitTransform {
                 reversedMiddle |= ((middle >> bit) & 1) << (middleBits - 1 - bit);
             if (reversedMiddle < middle)
                 continue; // done with its partner
-            float* tile = data + 2 * (middle << TILE_BITS);
-            float* partner = data + 2 * (reversedMiddle << TILE_BITS);
+            const size_t tileStart = middle << TILE_BITS;
+            const size_t partnerStart = reversedMiddle << TILE_BITS;
+            float* tile = data + 2 * tileStart;
+            float* partner = data + 2 * partnerStart;
             F8 re[TILE];
             F8 im[TILE];
-            LoadTile(partner, rowStride, re, im);
+            LoadTile(partner, window ? window + partnerStart : nullptr, rowStride, re, im);
             if (partner == tile) {
                 FinishTile(re, im, tile, rowStride, twiddles);
                 continue;
             }
             F8 partnerRe[TILE];
             F8 partnerIm[TILE];
-            LoadTile(tile, rowStride, partnerRe, partnerIm);
+            LoadTile(tile, window ? window + tileStart : nullptr, rowStride, partnerRe, partnerIm);
             FinishTile(re, im, tile, rowStride, twiddles);
             FinishTile(partnerRe, partnerIm, partner, rowStride, twiddles);
         }
