@@ -39,8 +39,15 @@ const SplitKernels* SplitKernelsFor(FftIsa isa)
     }
 }
 
-void RunStage(FftStageKernel kernel, float* data, size_t spans, size_t h)
+struct StageKernels {
+    FftStageKernel stage;
+    FftStageKernel lastStage; // half-span n/2
+};
+
+void RunStage(const StageKernels& kernels, float* data, size_t n, size_t h)
 {
+    const FftStageKernel kernel = 2 * h == n ? kernels.lastStage : kernels.stage;
+    const size_t spans = n / (2 * h);
     if (const double* table = CachedTwiddles(h)) {
         kernel(data, spans, h, h, table, table + h);
         return;
@@ -59,14 +66,16 @@ void RunStage(FftStageKernel kernel, float* data, size_t spans, size_t h)
 
 // Butterflies may run in any order that keeps each one's inputs: first every stage from
 // half-span h up inside one cache-sized block, then the wide stages over the whole array.
-void RunStages(FftStageKernel kernel, float* data, size_t n, size_t h)
+void RunStages(const StageKernels& kernels, float* data, size_t n, size_t h)
 {
     const size_t block = std::min(n, BLOCK_POINTS);
+    // Within a block shorter than the transform, no stage is the last one.
+    const StageKernels inBlock = block == n ? kernels : StageKernels{kernels.stage, kernels.stage};
     for (size_t base = 0; base < n; base += block)
         for (size_t blockH = h; blockH < block; blockH *= 2)
-            RunStage(kernel, data + 2 * base, block / (2 * blockH), blockH);
+            RunStage(inBlock, data + 2 * base, block, blockH);
     for (h = std::max(h, block); h < n; h *= 2)
-        RunStage(kernel, data, n / (2 * h), h);
+        RunStage(kernels, data, n, h);
 }
 
 void ApplyWindow(float* data, size_t n, const float* window)
@@ -135,12 +144,11 @@ void FftWithIsa(FftIsa isa, float* data, size_t n, const float* window)
         if (window)
             ApplyWindow(data, n, window);
         BitReverse(data, n);
-        RunStages(StagePortable, data, n, 1);
+        RunStages({StagePortable, StagePortable}, data, n, 1);
         return;
     }
     split->firstStages(data, n, static_cast<size_t>(std::countr_zero(n)), window, TwiddlesOfFirstStages());
-    RunStages(split->stage, data, n, SPLIT_FIRST_HALF_SPAN);
-    split->interleave(data, n);
+    RunStages({split->stage, split->lastStage}, data, n, SPLIT_FIRST_HALF_SPAN);
 }
 
 void Fft(float* data, size_t n, const float* window)

@@ -43,12 +43,12 @@ struct FirstTwiddles {
 const FirstTwiddles& TwiddlesOfFirstStages();
 
 // One instruction set's vector transform: window (or none), bit reversal and half-spans 1 to
-// 4 on tiles of 8 x 8 points (n >= 64, n = 2^bits), the wider stages, and the return to
-// interleaved points.
+// 4 on tiles of 8 x 8 points (n >= 64, n = 2^bits), the wider stages, and the last stage,
+// which returns to interleaved points.
 struct SplitKernels {
     void (*firstStages)(float* data, size_t n, size_t bits, const float* window, const FirstTwiddles& twiddles);
     FftStageKernel stage;
-    void (*interleave)(float* data, size_t n);
+    FftStageKernel lastStage;
 };
 
 #if defined(__x86_64__) || defined(__i386__)

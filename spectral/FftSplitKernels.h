@@ -1,5 +1,5 @@
 // The vector transform, written once for every instruction set. Between its first and its
-// last pass the points are kept in blocks of 8: the 8 real parts, then the 8 imaginary ones
+// last stage the points are kept in blocks of 8: the 8 real parts, then the 8 imaginary ones
 // ("split" blocks), so that one register holds the same part of 8 points and the butterflies
 // need no shuffles. The butterflies themselves are those of StagePortable, lane by lane:
 //   tr = float(wr*br - wi*bi), ti = float(wr*bi + wi*br), b = a - t, a = a + t.
@@ -50,33 +50,43 @@ struct SplitTransform {
         aIm = Lanes::Add(aIm, tIm);
     }
 
-    // The butterfly of a (registers) against b (in memory, overwritten with a - t).
-    static void ButterflyAt(F8& aRe, F8& aIm, float* b, const double* wr, const double* wi)
+    // The twiddle product of the split block b, still in memory.
+    [[gnu::always_inline]] static void RotateStored(const float* b, const double* wr, const double* wi, F8& tRe,
+                                                    F8& tIm)
     {
-        F8 tRe;
-        F8 tIm;
         if constexpr (requires { Lanes::RotateAt(b, b + TILE, wr, wi, tRe, tIm); })
             Lanes::RotateAt(b, b + TILE, wr, wi, tRe, tIm); // converts straight from memory
         else
             Lanes::Rotate(Lanes::Load(b), Lanes::Load(b + TILE), wr, wi, tRe, tIm);
-        Lanes::Store(b, Lanes::Sub(aRe, tRe));
-        Lanes::Store(b + TILE, Lanes::Sub(aIm, tIm));
-        aRe = Lanes::Add(aRe, tRe);
-        aIm = Lanes::Add(aIm, tIm);
     }
 
-    // One stage of half-span h >= 8 on split blocks (FftStageKernel).
+    // One stage of half-span h >= 8 on split blocks (FftStageKernel); the last stage of a
+    // transform writes interleaved points instead.
+    template <bool INTERLEAVED_OUTPUT>
     static void Stage(float* data, size_t spans, size_t h, size_t mCount, const double* wr, const double* wi)
     {
         for (size_t s = 0; s < spans; ++s) {
             float* a = data + 4 * h * s;
             float* b = a + 2 * h;
             for (size_t m = 0; m < mCount; m += TILE) {
-                F8 aRe = Lanes::Load(a + 2 * m);
-                F8 aIm = Lanes::Load(a + 2 * m + TILE);
-                ButterflyAt(aRe, aIm, b + 2 * m, wr + m, wi + m);
-                Lanes::Store(a + 2 * m, aRe);
-                Lanes::Store(a + 2 * m + TILE, aIm);
+                F8 tRe;
+                F8 tIm;
+                RotateStored(b + 2 * m, wr + m, wi + m, tRe, tIm);
+                const F8 aRe = Lanes::Load(a + 2 * m);
+                const F8 aIm = Lanes::Load(a + 2 * m + TILE);
+                const F8 sumRe = Lanes::Add(aRe, tRe);
+                const F8 sumIm = Lanes::Add(aIm, tIm);
+                const F8 differenceRe = Lanes::Sub(aRe, tRe);
+                const F8 differenceIm = Lanes::Sub(aIm, tIm);
+                if constexpr (INTERLEAVED_OUTPUT) {
+                    Lanes::Interleave(sumRe, sumIm, a + 2 * m);
+                    Lanes::Interleave(differenceRe, differenceIm, b + 2 * m);
+                } else {
+                    Lanes::Store(a + 2 * m, sumRe);
+                    Lanes::Store(a + 2 * m + TILE, sumIm);
+                    Lanes::Store(b + 2 * m, differenceRe);
+                    Lanes::Store(b + 2 * m + TILE, differenceIm);
+                }
             }
         }
     }
@@ -174,14 +184,7 @@ struct SplitTransform {
         }
     }
 
-    // Split blocks back to interleaved points.
-    static void Interleave(float* data, size_t n)
-    {
-        for (size_t k = 0; k < n; k += TILE)
-            Lanes::Interleave(Lanes::Load(data + 2 * k), Lanes::Load(data + 2 * k + TILE), data + 2 * k);
-    }
-
-    static constexpr SplitKernels KERNELS = {FirstStages, Stage, Interleave};
+    static constexpr SplitKernels KERNELS = {FirstStages, Stage<false>, Stage<true>};
 };
 
 } // namespace fft_detail
