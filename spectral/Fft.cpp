@@ -139,6 +139,10 @@ void FftWithIsa(FftIsa isa, float* data, size_t n, const float* window)
 {
     if (n == 0)
         return;
+    if (!std::has_single_bit(n)) {
+        Trace("Error: FFT length %zu is not a power of two\n", n);
+        return;
+    }
     const SplitKernels* split = SplitKernelsFor(isa);
     if (!split || n < SPLIT_MIN_POINTS) {
         if (window)

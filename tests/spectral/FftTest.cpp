@@ -163,6 +163,26 @@ TEST(Fft, OnePointIsOnlyWindowedAndZeroPointsTouchNothing)
     }
 }
 
+// A length that is no power of two has no transform here: the points stay as they are (and
+// nothing past them is touched), and the error line says why.
+TEST(Fft, ALengthThatIsNoPowerOfTwoLeavesThePointsAsTheyAre)
+{
+    const float guard = 12345.0f;
+    for (size_t n : {size_t{3}, size_t{96}, size_t{3000}}) {
+        for (FftIsa isa : ALL_ISAS) {
+            if (!FftIsaSupported(isa))
+                continue;
+            std::vector<float> data = RandomPoints(n, 9);
+            data.resize(2 * n + 64, guard);
+            const std::vector<float> before = data;
+            TraceCapture capture;
+            FftWithIsa(isa, data.data(), n, nullptr);
+            EXPECT_EQ(FirstBitDifference(before, data), -1) << FftIsaName(isa) << ", n = " << n;
+            EXPECT_EQ(capture.Text(), "Error: FFT length " + std::to_string(n) + " is not a power of two\n");
+        }
+    }
+}
+
 TEST(Fft, AllOnesGiveTheUnscaledSumInBinZeroOnly)
 {
     for (size_t n : {size_t{2}, size_t{8}, size_t{1024}}) {
