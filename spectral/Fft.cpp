@@ -4,6 +4,7 @@
 #include "spectral/FftKernels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <new>
 #include <numbers>
@@ -15,44 +16,45 @@ using namespace fft_detail;
 // Points of a block that runs through all its small stages before the next block starts,
 // so those stages work in the first-level cache (16 KiB of data).
 constexpr size_t BLOCK_POINTS = 2048;
-// Twiddles computed per transform for half-spans beyond the cache, a chunk at a time.
+// Twiddles computed per transform for half-spans beyond the cache, a chunk at a time (a
+// multiple of the vector kernels' 8 lanes).
 constexpr size_t TWIDDLE_CHUNK = 256;
+// The vector kernels start on tiles of 8 x 8 points and carry on from half-span 8.
+constexpr size_t SPLIT_MIN_POINTS = 64;
+constexpr size_t SPLIT_FIRST_HALF_SPAN = 8;
 
-using FirstStagesKernel = void (*)(float* data, size_t groups, const double* twiddles1, const double* twiddles2);
-
-struct KernelSet {
-    FirstStagesKernel halfSpans1And2; // or null: run them one by one
-    FftStageKernel halfSpan1;
-    FftStageKernel halfSpan2;
-    FftStageKernel wider; // half-span 4 and up; every call has a multiple of 4 butterflies
-};
-
-KernelSet KernelsFor(FftIsa isa)
+const SplitKernels* SplitKernelsFor(FftIsa isa)
 {
     switch (isa) {
 #if defined(QUORVANE_FFT_X86)
     case FftIsa::Sse2:
-        return {nullptr, StageSse2HalfSpan1, StageSse2, StageSse2};
+        return &SPLIT_KERNELS_SSE2;
     case FftIsa::Avx:
-        return {StagesAvxHalfSpans1And2, StageSse2HalfSpan1, StageAvx, StageAvx};
+        return &SPLIT_KERNELS_AVX;
     case FftIsa::Avx512:
-        return {StagesAvx512HalfSpans1And2, StageSse2HalfSpan1, StageAvx, StageAvx512};
+        return &SPLIT_KERNELS_AVX512;
 #endif
     default:
-        return {nullptr, StagePortable, StagePortable, StagePortable};
+        return nullptr;
     }
 }
 
-void RunStage(const KernelSet& kernels, float* data, size_t spans, size_t h)
+struct StageKernels {
+    FftStageKernel stage;
+    FftStageKernel lastStage; // half-span n/2
+};
+
+void RunStage(const StageKernels& kernels, float* data, size_t n, size_t h)
 {
-    const FftStageKernel kernel = h == 1 ? kernels.halfSpan1 : h == 2 ? kernels.halfSpan2 : kernels.wider;
+    const FftStageKernel kernel = 2 * h == n ? kernels.lastStage : kernels.stage;
+    const size_t spans = n / (2 * h);
     if (const double* table = CachedTwiddles(h)) {
-        kernel(data, spans, h, h, table, table + 2 * h);
+        kernel(data, spans, h, h, table, table + h);
         return;
     }
     // The recurrence carries on from chunk to chunk, so these are the cached values exactly.
-    double twr[2 * TWIDDLE_CHUNK];
-    double twi[2 * TWIDDLE_CHUNK];
+    double twr[TWIDDLE_CHUNK];
+    double twi[TWIDDLE_CHUNK];
     double wr = 1.0;
     double wi = 0.0;
     for (size_t m0 = 0; m0 < h; m0 += TWIDDLE_CHUNK) {
@@ -62,11 +64,18 @@ void RunStage(const KernelSet& kernels, float* data, size_t spans, size_t h)
     }
 }
 
-// Runs the stages of half-spans from h up to below `end` over `n` points.
-void RunStages(const KernelSet& kernels, float* data, size_t n, size_t h, size_t end)
+// Butterflies may run in any order that keeps each one's inputs: first every stage from
+// half-span h up inside one cache-sized block, then the wide stages over the whole array.
+void RunStages(const StageKernels& kernels, float* data, size_t n, size_t h)
 {
-    for (; h < end; h *= 2)
-        RunStage(kernels, data, n / (2 * h), h);
+    const size_t block = std::min(n, BLOCK_POINTS);
+    // Within a block shorter than the transform, no stage is the last one.
+    const StageKernels inBlock = block == n ? kernels : StageKernels{kernels.stage, kernels.stage};
+    for (size_t base = 0; base < n; base += block)
+        for (size_t blockH = h; blockH < block; blockH *= 2)
+            RunStage(inBlock, data + 2 * base, block, blockH);
+    for (h = std::max(h, block); h < n; h *= 2)
+        RunStage(kernels, data, n, h);
 }
 
 void ApplyWindow(float* data, size_t n, const float* window)
@@ -130,26 +139,20 @@ void FftWithIsa(FftIsa isa, float* data, size_t n, const float* window)
 {
     if (n == 0)
         return;
-    if (window)
-        ApplyWindow(data, n, window);
-    BitReverse(data, n);
-
-    // Butterflies may run in any order that keeps each one's inputs: first every stage
-    // inside one cache-sized block, then the wide stages over the whole array.
-    const KernelSet kernels = KernelsFor(isa);
-    const size_t block = std::min(n, BLOCK_POINTS);
-    const double* twiddles1 = CachedTwiddles(1);
-    const double* twiddles2 = CachedTwiddles(2);
-    const bool fuseFirstTwo = kernels.halfSpans1And2 && block >= 4 && twiddles1 && twiddles2;
-    for (size_t base = 0; base < n; base += block) {
-        size_t h = 1;
-        if (fuseFirstTwo) {
-            kernels.halfSpans1And2(data + 2 * base, block / 4, twiddles1, twiddles2);
-            h = 4;
-        }
-        RunStages(kernels, data + 2 * base, block, h, block);
+    if (!std::has_single_bit(n)) {
+        Trace("Error: FFT length %zu is not a power of two\n", n);
+        return;
     }
-    RunStages(kernels, data, n, block, n);
+    const SplitKernels* split = SplitKernelsFor(isa);
+    if (!split || n < SPLIT_MIN_POINTS) {
+        if (window)
+            ApplyWindow(data, n, window);
+        BitReverse(data, n);
+        RunStages({StagePortable, StagePortable}, data, n, 1);
+        return;
+    }
+    split->firstStages(data, n, static_cast<size_t>(std::countr_zero(n)), window, TwiddlesOfFirstStages());
+    RunStages({split->stage, split->lastStage}, data, n, SPLIT_FIRST_HALF_SPAN);
 }
 
 void Fft(float* data, size_t n, const float* window)

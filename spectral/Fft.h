@@ -6,7 +6,8 @@
 #include <memory>
 
 // In-place radix-2 complex FFT, forward sign (X[k] = sum x[j] e^(-2 pi i jk/n)), no scaling.
-// data: n complex points interleaved (re, im), 2n floats; n a power of two (not checked).
+// data: n complex points interleaved (re, im), 2n floats; n a power of two, or the data is
+// left as it is and an error line written.
 // window: null, or at least n floats multiplied into both parts of each point first.
 // Results stay in transform order: point k is bin k, bins n/2 ... n-1 the negative ones.
 void Fft(float* data, size_t n, const float* window);

@@ -1,7 +1,8 @@
 // Internals of Fft: the butterfly kernels for each instruction set, the twiddle and
 // bit-reversal tables they share, and a way for tests and benchmarks to run one set on
-// purpose. Every kernel performs exactly the same IEEE operations in the same order as
-// the plain butterfly, only several at a time, so all of them give the same bits.
+// purpose. Every kernel performs exactly the same IEEE operations as the plain butterfly,
+// only several at a time and in another order between independent butterflies, so all of
+// them give the same bits.
 #pragma once
 
 #include <cstddef>
@@ -23,35 +24,47 @@ const char* FftIsaName(FftIsa isa);
 void FftWithIsa(FftIsa isa, float* data, size_t n, const float* window);
 
 // One radix-2 stage (half-span h) over `spans` consecutive spans of 2h points starting at
-// `data`, for the mCount butterflies m = 0 ... mCount-1 of each span. Twiddles come
-// expanded, two doubles per butterfly, so that one load serves a (re, im) lane pair:
-// twr = (wr, wr), twi = (-wi, wi). a*b - c*d equals a*b + (-c)*d exactly, so the
-// expanded form changes no rounding.
-using FftStageKernel = void (*)(float* data, size_t spans, size_t h, size_t mCount,
-                                const double* twr, const double* twi);
+// `data`, for the mCount butterflies m = 0 ... mCount-1 of each span, with twiddle
+// (wr[m], wi[m]). The plain kernel works on interleaved points; the vector kernels on split
+// blocks (FftSplitKernels.h), with h and mCount multiples of 8.
+using FftStageKernel = void (*)(float* data, size_t spans, size_t h, size_t mCount, const double* wr,
+                                const double* wi);
 
 namespace fft_detail {
 
-void StagePortable(float* data, size_t spans, size_t h, size_t mCount, const double* twr, const double* twi);
+void StagePortable(float* data, size_t spans, size_t h, size_t mCount, const double* wr, const double* wi);
+
+// The twiddles of half-spans 1, 2 and 4 (1 + 2 + 4 of them, in that order), each repeated
+// in the 8 lanes of a register.
+struct FirstTwiddles {
+    double wr[7][8];
+    double wi[7][8];
+};
+const FirstTwiddles& TwiddlesOfFirstStages();
+
+// One instruction set's vector transform: window (or none), bit reversal and half-spans 1 to
+// 4 on tiles of 8 x 8 points (n >= 64, n = 2^bits), the wider stages, and the last stage,
+// which returns to interleaved points.
+struct SplitKernels {
+    void (*firstStages)(float* data, size_t n, size_t bits, const float* window, const FirstTwiddles& twiddles);
+    FftStageKernel stage;
+    FftStageKernel lastStage;
+};
+
 #if defined(__x86_64__) || defined(__i386__)
 #define QUORVANE_FFT_X86 1
-void StageSse2(float* data, size_t spans, size_t h, size_t mCount, const double* twr, const double* twi);
-void StageSse2HalfSpan1(float* data, size_t spans, size_t h, size_t mCount, const double* twr, const double* twi);
-void StageAvx(float* data, size_t spans, size_t h, size_t mCount, const double* twr, const double* twi);
-// Half-spans 1 and 2 together over `groups` groups of 4 points; twiddles1/twiddles2 are the
-// cached tables of those half-spans.
-void StagesAvxHalfSpans1And2(float* data, size_t groups, const double* twiddles1, const double* twiddles2);
-void StagesAvx512HalfSpans1And2(float* data, size_t groups, const double* twiddles1, const double* twiddles2);
-void StageAvx512(float* data, size_t spans, size_t h, size_t mCount, const double* twr, const double* twi);
+extern const SplitKernels SPLIT_KERNELS_SSE2;
+extern const SplitKernels SPLIT_KERNELS_AVX;
+extern const SplitKernels SPLIT_KERNELS_AVX512;
 #endif
 
-// Cached expanded twiddles of half-span h (a power of two): 2h doubles of twr followed by
-// 2h of twi, or null when h is too large to cache or the memory could not be had.
+// Cached twiddles of half-span h (a power of two): h doubles of wr followed by h of wi, or
+// null when h is too large to cache or the memory could not be had.
 const double* CachedTwiddles(size_t h);
 
 // Continues the twiddle recurrence of half-span h: (wr, wi) is the twiddle of the next
 // offset on entry and of the offset after the last written one on return. Writes count
-// expanded entries to twr/twi.
+// entries to twr/twi.
 void AdvanceTwiddles(size_t h, double& wr, double& wi, size_t count, double* twr, double* twi);
 
 // Bit-reversal reordering of n complex points (n a power of two).

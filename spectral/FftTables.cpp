@@ -4,12 +4,14 @@
 // twiddles are the same numbers. Tables are built on first use, once per process.
 #include "spectral/FftKernels.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -19,7 +21,7 @@
 namespace fft_detail {
 namespace {
 
-// Half-spans up to 2^16 are cached (4 MiB for all of them); larger transforms, which the
+// Half-spans up to 2^16 are cached (2 MiB for all of them); larger transforms, which the
 // analysis hardly uses, compute their top stages' twiddles on the fly.
 constexpr int MAX_CACHED_TWIDDLE_LEVEL = 16;
 // Bit reversal works on blocks of 2^3 x 2^3 points: 8 complex floats are one cache line.
@@ -97,10 +99,8 @@ void AdvanceTwiddles(size_t h, double& wr, double& wi, size_t count, double* twr
     const double wpr = -2.0 * halfSine * halfSine;
     const double wpi = std::sin(theta);
     for (size_t m = 0; m < count; ++m) {
-        twr[2 * m] = wr;
-        twr[2 * m + 1] = wr;
-        twi[2 * m] = -wi;
-        twi[2 * m + 1] = wi;
+        twr[m] = wr;
+        twi[m] = wi;
         const double oldWr = wr;
         wr = wr + (wr * wpr - wi * wpi);
         wi = wi + (wi * wpr + oldWr * wpi);
@@ -117,16 +117,37 @@ const double* CachedTwiddles(size_t h)
     if (const double* table = cache.ready[slot].load(std::memory_order_acquire))
         return table;
     std::call_once(cache.once[slot], [&] {
-        std::unique_ptr<double[]> table(new (std::nothrow) double[4 * h]);
+        std::unique_ptr<double[]> table(new (std::nothrow) double[2 * h]);
         if (!table)
             return; // the caller falls back to computing them per transform
         double wr = 1.0;
         double wi = 0.0;
-        AdvanceTwiddles(h, wr, wi, h, table.get(), table.get() + 2 * h);
+        AdvanceTwiddles(h, wr, wi, h, table.get(), table.get() + h);
         cache.tables[slot] = std::move(table);
         cache.ready[slot].store(cache.tables[slot].get(), std::memory_order_release);
     });
     return cache.tables[slot].get();
+}
+
+const FirstTwiddles& TwiddlesOfFirstStages()
+{
+    static const FirstTwiddles twiddles = [] {
+        FirstTwiddles made{};
+        size_t entry = 0;
+        for (size_t h = 1; h <= 4; h *= 2) {
+            double wr = 1.0;
+            double wi = 0.0;
+            double twr[4];
+            double twi[4];
+            AdvanceTwiddles(h, wr, wi, h, twr, twi);
+            for (size_t m = 0; m < h; ++m, ++entry) {
+                std::fill(std::begin(made.wr[entry]), std::end(made.wr[entry]), twr[m]);
+                std::fill(std::begin(made.wi[entry]), std::end(made.wi[entry]), twi[m]);
+            }
+        }
+        return made;
+    }();
+    return twiddles;
 }
 
 void BitReverse(float* data, size_t n)

@@ -47,7 +47,9 @@ void FftInputCopy(benchmark::State& state)
     }
 }
 
-void FftWithKernels(benchmark::State& state, FftIsa isa)
+// The analysis windows every transform; the window is an input to the first pass, so its cost
+// shows only in a windowed run.
+void FftWithKernels(benchmark::State& state, FftIsa isa, bool windowed)
 {
     if (!FftIsaSupported(isa)) {
         state.SkipWithError("not supported on this machine");
@@ -55,11 +57,13 @@ void FftWithKernels(benchmark::State& state, FftIsa isa)
     }
     const size_t n = static_cast<size_t>(state.range(0));
     const std::vector<float> input = RandomSignal(2 * n);
+    const std::vector<float> window(n, 0.5f);
+    const float* usedWindow = windowed ? window.data() : nullptr;
     std::vector<float> data(2 * n);
-    FftWithIsa(isa, data.data(), n, nullptr); // builds the cached tables outside the timing
+    FftWithIsa(isa, data.data(), n, usedWindow); // builds the cached tables outside the timing
     for (auto _ : state) {
         std::memcpy(data.data(), input.data(), input.size() * sizeof(float));
-        FftWithIsa(isa, data.data(), n, nullptr);
+        FftWithIsa(isa, data.data(), n, usedWindow);
         benchmark::DoNotOptimize(data.data());
         benchmark::ClobberMemory();
     }
@@ -68,7 +72,12 @@ void FftWithKernels(benchmark::State& state, FftIsa isa)
 
 void Fft(benchmark::State& state)
 {
-    FftWithKernels(state, BestFftIsa());
+    FftWithKernels(state, BestFftIsa(), false);
+}
+
+void FftWindowed(benchmark::State& state)
+{
+    FftWithKernels(state, BestFftIsa(), true);
 }
 
 #if defined(QUORVANE_HAVE_FFTW)
@@ -132,6 +141,7 @@ double Fastest(const std::vector<double>& values)
 [[maybe_unused]] const bool REGISTERED = [] {
     for (int n : FFT_LENGTHS) {
         benchmark::RegisterBenchmark("Fft", Fft)->Arg(n)->ComputeStatistics("min", Fastest);
+        benchmark::RegisterBenchmark("FftWindowed", FftWindowed)->Arg(n)->ComputeStatistics("min", Fastest);
 #if defined(QUORVANE_HAVE_FFTW)
         benchmark::RegisterBenchmark("FftFftwYardstick", FftFftwYardstick)->Arg(n)->ComputeStatistics("min", Fastest);
 #endif
@@ -139,7 +149,8 @@ double Fastest(const std::vector<double>& values)
     }
     for (FftIsa isa : {FftIsa::Portable, FftIsa::Sse2, FftIsa::Avx, FftIsa::Avx512})
         for (int n : FFT_LENGTHS)
-            benchmark::RegisterBenchmark((std::string("FftKernels/") + FftIsaName(isa)).c_str(), FftWithKernels, isa)
+            benchmark::RegisterBenchmark((std::string("FftKernels/") + FftIsaName(isa)).c_str(), FftWithKernels, isa,
+                                         false)
                 ->Arg(n)
                 ->ComputeStatistics("min", Fastest);
     benchmark::RegisterBenchmark("ChannelSpectraTwoChannels30M", ChannelSpectraTwoChannels30M)

@@ -75,7 +75,9 @@ class FftBitExact : public testing::TestWithParam<std::tuple<FftIsa, size_t>> {}
 } // namespace
 
 // Every kernel set, at lengths from the trivial ones through the cached twiddle tables up to
-// a length whose top stages compute their twiddles per transform (2^18).
+// a length whose top stages compute their twiddles per transform (2^18). The vector sets
+// reorder on tiles of 8 x 8 points from 64 points on (one tile its own partner), trade two
+// tiles from 256 on, and run stages over the whole array beyond 2048.
 TEST_P(FftBitExact, MatchesTheReferenceButterflyToTheBit)
 {
     const auto [isa, n] = GetParam();
@@ -98,9 +100,16 @@ INSTANTIATE_TEST_SUITE_P(Lengths, FftBitExact,
 
 // Short transforms, where each output depends on few inputs, fed mostly with zeros of both
 // signs, some extreme finite values and a few infinities and NaNs: every kernel set must give
-// the reference's signed zeros, overflows and infinities.
+// the reference's signed zeros, overflows and infinities. From 64 points on the vector sets
+// take their tiled path, whose offset-0 butterflies work in single precision; there the
+// infinities are rarer, so that not every output is NaN.
 TEST(Fft, SignedZerosInfinitiesAndExtremesComeOutAsFromTheReferenceButterfly)
 {
+    struct Case {
+        size_t n;
+        int rarePerMille;
+    };
+    const Case cases[] = {{2, 30}, {8, 30}, {16, 30}, {64, 4}, {256, 1}};
     const float inf = std::numeric_limits<float>::infinity();
     const float rare[] = {inf, -inf, std::numeric_limits<float>::quiet_NaN()};
     const float common[] = {0.0f, -0.0f, 0.0f, -0.0f, std::numeric_limits<float>::denorm_min(), -1e-40f,
@@ -108,12 +117,13 @@ TEST(Fft, SignedZerosInfinitiesAndExtremesComeOutAsFromTheReferenceButterfly)
     std::mt19937 random(11);
     std::uniform_int_distribution<size_t> pickCommon(0, std::size(common) - 1);
     std::uniform_int_distribution<size_t> pickRare(0, std::size(rare) - 1);
-    std::uniform_int_distribution<int> percent(0, 99);
-    for (size_t n : {size_t{2}, size_t{8}, size_t{16}}) {
+    std::uniform_int_distribution<int> perMille(0, 999);
+    for (const Case& c : cases) {
+        const size_t n = c.n;
         for (int trial = 0; trial < 2000; ++trial) {
             std::vector<float> input(2 * n);
             for (float& value : input)
-                value = percent(random) < 3 ? rare[pickRare(random)] : common[pickCommon(random)];
+                value = perMille(random) < c.rarePerMille ? rare[pickRare(random)] : common[pickCommon(random)];
             for (FftIsa isa : ALL_ISAS) {
                 if (!FftIsaSupported(isa))
                     continue;
@@ -150,6 +160,26 @@ TEST(Fft, OnePointIsOnlyWindowedAndZeroPointsTouchNothing)
         Fft(data, c.n, window);
         EXPECT_EQ(data[0], c.re) << c.n;
         EXPECT_EQ(data[1], c.im) << c.n;
+    }
+}
+
+// A length that is no power of two has no transform here: the points stay as they are (and
+// nothing past them is touched), and the error line says why.
+TEST(Fft, ALengthThatIsNoPowerOfTwoLeavesThePointsAsTheyAre)
+{
+    const float guard = 12345.0f;
+    for (size_t n : {size_t{3}, size_t{96}, size_t{3000}}) {
+        for (FftIsa isa : ALL_ISAS) {
+            if (!FftIsaSupported(isa))
+                continue;
+            std::vector<float> data = RandomPoints(n, 9);
+            data.resize(2 * n + 64, guard);
+            const std::vector<float> before = data;
+            TraceCapture capture;
+            FftWithIsa(isa, data.data(), n, nullptr);
+            EXPECT_EQ(FirstBitDifference(before, data), -1) << FftIsaName(isa) << ", n = " << n;
+            EXPECT_EQ(capture.Text(), "Error: FFT length " + std::to_string(n) + " is not a power of two\n");
+        }
     }
 }
 
