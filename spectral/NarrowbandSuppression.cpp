@@ -236,7 +236,11 @@ void ChannelSpectra::SuppressNarrowband(std::span<std::unique_ptr<SampleChannel>
     // The rebuilt I/Q samples, before scaling, as an I and a Q plane: runs of blocks on the
     // worker threads, each remaking the frame before its first block, their largest
     // magnitudes combined after.
-    LargeArray<float> rebuilt = TryAllocateLarge<float>(2 * outLength, "the rebuilt recording");
+    // Each plane is sized to hold two 16-bit copies of the rebuilt length in whole blocks,
+    // so that the symbol analysis' delayed and rotated copies later take this memory
+    // rather than pages the kernel must clear first.
+    const size_t plane = std::max(outLength, 2 * LargeBlockBytes(outLength * sizeof(int16_t)) / sizeof(float));
+    LargeArray<float> rebuilt = TryAllocateLarge<float>(2 * plane, "the rebuilt recording");
     if (!rebuilt) {
         if (mask)
             *mask = nullptr;
@@ -247,7 +251,7 @@ void ChannelSpectra::SuppressNarrowband(std::span<std::unique_ptr<SampleChannel>
     std::vector<char> rebuiltRun(runs);
     ParallelFor(runs, [&](size_t run) {
         rebuiltRun[run] = RebuildBlocks(RunStart(blocks, runs, run), RunStart(blocks, runs, run + 1), frames,
-                                        rebuilt.get(), rebuilt.get() + outLength, largestOfRun[run]);
+                                        rebuilt.get(), rebuilt.get() + plane, largestOfRun[run]);
     });
     if (std::find(rebuiltRun.begin(), rebuiltRun.end(), 0) != rebuiltRun.end()) {
         Trace("Error: no memory for the inverse transforms of the rebuild\n");
@@ -274,7 +278,7 @@ void ChannelSpectra::SuppressNarrowband(std::span<std::unique_ptr<SampleChannel>
             const size_t from = RunStart(outLength, runs, run);
             const size_t to = RunStart(outLength, runs, run + 1);
             for (int c = 0; c < channels; ++c)
-                ToSamples(rebuilt.get() + static_cast<size_t>(c) * outLength + from, to - from, scale,
+                ToSamples(rebuilt.get() + static_cast<size_t>(c) * plane + from, to - from, scale,
                           out[c]->m_samples.get() + from);
         });
     }
