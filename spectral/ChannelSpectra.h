@@ -132,6 +132,7 @@ private:
     void FitLength(int fftLength, const float*& notchMask);
     void Accumulate(size_t segments);
     std::unique_ptr<float[]> ResponseGains(CalibrationTable& responseCalibration) const;
+    // The m_fftLength samples from `start` on as windowed complex points: I and Q, or I and 0.
     void FillSegment(size_t start, float* buffer) const;
     // Segment `frame` remade, notched and conjugated, then transformed: the inverse transform
     // times m_fftLength, conjugated.
