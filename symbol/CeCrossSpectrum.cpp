@@ -15,21 +15,16 @@ namespace {
 // Working memory for the sets transformed side by side in one round.
 constexpr size_t ROUND_BYTES = size_t{4} << 20;
 
-// One window of N points from sample p on, as (I, Q) pairs.
-void Load(float* buffer, ChannelSpan channels, int64_t p, int points)
+// One window of N points from sample p on, as (I, Q) pairs, multiplied by the taper (when
+// there is one) as they are converted: the products the transform would form with it.
+void Load(float* buffer, ChannelSpan channels, int64_t p, int points, const float* taper)
 {
     const int16_t* i = channels[0]->m_samples.get() + p;
-    if (channels.size() < 2) {
-        for (int k = 0; k < points; ++k) {
-            buffer[2 * k] = i[k];
-            buffer[2 * k + 1] = 0.0f;
-        }
-        return;
-    }
-    const int16_t* q = channels[1]->m_samples.get() + p;
+    const int16_t* q = channels.size() < 2 ? nullptr : channels[1]->m_samples.get() + p;
     for (int k = 0; k < points; ++k) {
-        buffer[2 * k] = i[k];
-        buffer[2 * k + 1] = q[k];
+        const float w = taper ? taper[k] : 1.0f;
+        buffer[2 * k] = static_cast<float>(i[k]) * w;
+        buffer[2 * k + 1] = (q ? static_cast<float>(q[k]) : 0.0f) * w;
     }
 }
 
@@ -94,10 +89,10 @@ bool CeCrossSpectrum(ChannelSpan channels, int length, double position, int wind
                 float* second = first + 2 * points;
                 float* product = products.get() + slot * 2 * points;
                 const int64_t p = starts[round + slot];
-                Load(first, channels, p, n);
-                Load(second, channels, p + intOffset, n);
-                Fft(first, points, taper.get());
-                Fft(second, points, taper.get());
+                Load(first, channels, p, n, taper.get());
+                Load(second, channels, p + intOffset, n, taper.get());
+                Fft(first, points, nullptr);
+                Fft(second, points, nullptr);
                 for (size_t k = 0; k < points; ++k) {
                     const float a0 = first[2 * k], b0 = first[2 * k + 1];
                     const float a1 = second[2 * k], b1 = second[2 * k + 1];
