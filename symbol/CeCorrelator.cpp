@@ -44,9 +44,6 @@ inline int64_t BinOf(double position, int64_t k, double step)
 // runs, broken only where the position gains or loses a whole bin; each run is one
 // contiguous, vectorisable addition. The run ends are found from the step and then checked
 // against BinOf, so every product lands in the bin its own position gives.
-#if defined(__GNUC__)
-__attribute__((noinline))
-#endif
 void AddSymbol(double* target, const int16_t* a, const int16_t* b, int64_t count, double position, double step)
 {
     const double slip = step - 1.0; // bins gained per sample beyond the one the run assumes
@@ -163,6 +160,16 @@ void AddInto(double* sum, const double* values, size_t count)
 {
     for (size_t j = 0; j < count; ++j)
         sum[j] += values[j];
+}
+
+// Whether sums of `symbols` symbols' products are integers a double holds exactly, so that
+// adding them up in another grouping gives the same bits: a product of two 16-bit samples
+// rounded to single precision is an integer of at most 2^30, and a bin takes at most
+// 1/step + 1 of them from each symbol.
+bool ExactInAnyOrder(size_t symbols, double step)
+{
+    const double perBin = static_cast<double>(symbols) * (std::ceil(1.0 / step) + 1.0);
+    return perBin * 1073741824.0 < 9007199254740992.0; // 2^30 per product, 2^53 in all
 }
 
 bool UsableStep(double step, unsigned int bins)
@@ -300,7 +307,8 @@ double CeCorrelator::FoldOnce(const SampleChannel& a, const SampleChannel& b, in
     int symbols = 0;
     const WalkPoint first{start, position, 0};
     // Runs of symbols side by side, each into a fold of its own, added up after: the fold
-    // holds integers, so the sums are exact in any grouping.
+    // holds integers, so the sums are exact in any grouping (a fold too long for that is
+    // made in one run).
     const double expected = static_cast<double>(end - start) * step / bins;
     const size_t runs = std::min(static_cast<double>(WorkerThreads()), expected / MIN_SYMBOLS_PER_RUN + 1);
     std::unique_ptr<double[]> partial =
@@ -323,6 +331,10 @@ double CeCorrelator::FoldOnce(const SampleChannel& a, const SampleChannel& b, in
         return true;
     });
     m_symbols = symbols;
+    if (!ExactInAnyOrder(after.symbol, step)) {
+        FoldRun(a, b, offset, first, after.symbol, step, m_bins, fold, countOnly);
+        return after.position;
+    }
     ParallelFor(runs, [&](size_t run) {
         double* target = run == 0 ? fold : partial.get() + (run - 1) * m_bins;
         if (run > 0)
