@@ -69,6 +69,14 @@ char* TakeKept(std::map<char*, size_t>& kept, size_t bytes)
 
 } // namespace
 
+size_t LargeBlockBytes(size_t bytes)
+{
+    bytes = std::max<size_t>(bytes, 1);
+    if (bytes < LARGE_BYTES || bytes > static_cast<size_t>(-1) / 2)
+        return bytes;
+    return (bytes + HUGE_PAGE_BYTES - 1) / HUGE_PAGE_BYTES * HUGE_PAGE_BYTES;
+}
+
 void* AllocateLarge(size_t bytes)
 {
     bytes = std::max<size_t>(bytes, 1);

@@ -35,6 +35,9 @@ std::unique_ptr<T[]> TryAllocateUncleared(size_t count, const char* what)
 // released and handed out again (split to fit) until TrimLargeBlocks, so that one stage's
 // freed buffers serve the next without the kernel clearing new pages.
 void* AllocateLarge(size_t bytes);
+// The bytes AllocateLarge sets aside for a request of `bytes`: whole huge pages for a large
+// one. A buffer meant to serve later requests once freed is sized with it.
+size_t LargeBlockBytes(size_t bytes);
 // Releases memory from AllocateLarge (or from malloc).
 void ReleaseLarge(void* memory);
 // Returns the kept blocks to the system; the analysis calls it when it is done.

@@ -160,18 +160,21 @@ std::unique_ptr<float[]> ChannelSpectra::ResponseGains(CalibrationTable& respons
 
 void ChannelSpectra::FillSegment(size_t start, float* buffer) const
 {
+    // The window goes on as the samples are converted, one pass instead of two: the
+    // product is the one the transform would form with the window handed to it.
     const size_t n = static_cast<size_t>(m_fftLength);
+    const float* window = m_window.get();
     const int16_t* real = m_frameChannels[0]->m_samples.get() + start;
     if (const SampleChannel* second = m_frameChannels[1]) {
         const int16_t* imaginary = second->m_samples.get() + start;
         for (size_t i = 0; i < n; ++i) {
-            buffer[2 * i] = real[i];
-            buffer[2 * i + 1] = imaginary[i];
+            buffer[2 * i] = static_cast<float>(real[i]) * window[i];
+            buffer[2 * i + 1] = static_cast<float>(imaginary[i]) * window[i];
         }
     } else {
         for (size_t i = 0; i < n; ++i) {
-            buffer[2 * i] = real[i];
-            buffer[2 * i + 1] = 0.0f;
+            buffer[2 * i] = static_cast<float>(real[i]) * window[i];
+            buffer[2 * i + 1] = 0.0f * window[i];
         }
     }
 }
@@ -180,7 +183,7 @@ void ChannelSpectra::SegmentTransform(size_t segment, float* buffer) const
 {
     const size_t n = static_cast<size_t>(m_fftLength);
     FillSegment(segment * static_cast<size_t>(m_hop), buffer);
-    Fft(buffer, n, m_window.get());
+    Fft(buffer, n, nullptr);
     if (const float* gains = m_gains.get()) {
         for (size_t i = 0; i < n; ++i) {
             buffer[2 * i] *= gains[i];
@@ -259,7 +262,7 @@ void ChannelSpectra::Build(const SampleChannel* first, const SampleChannel* seco
     m_window = MakeFftWindow(n, 0, 0);
     m_fftBuffer = TryAllocate<float>(2 * length, "the FFT buffer");
     m_spectrum = TryAllocate<float>(static_cast<size_t>(m_binCount), "the spectrum");
-    if (!m_fftBuffer || !m_spectrum) {
+    if (!m_window || !m_fftBuffer || !m_spectrum) {
         // No spectrum to show: nothing downstream reads bins that are not there.
         m_spectrum.reset();
         m_binCount = 0;

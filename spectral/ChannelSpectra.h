@@ -132,13 +132,15 @@ private:
     void FitLength(int fftLength, const float*& notchMask);
     void Accumulate(size_t segments);
     std::unique_ptr<float[]> ResponseGains(CalibrationTable& responseCalibration) const;
+    // The m_fftLength samples from `start` on as windowed complex points: I and Q, or I and 0.
     void FillSegment(size_t start, float* buffer) const;
-    // Segment `frame` remade, notched, inverse-transformed and scaled by 1/m_fftLength.
+    // Segment `frame` remade, notched and conjugated, then transformed: the inverse transform
+    // times m_fftLength, conjugated.
     void InverseSegment(size_t frame, float* buffer) const;
-    // Overlap-adds the blocks [first, end) of hop samples into rebuilt (interleaved I/Q)
+    // Overlap-adds the blocks [first, end) of hop samples into the I and Q planes re and im
     // from `frames` inverse transforms; largest receives the largest magnitude written.
     // False when its working memory cannot be had.
-    bool RebuildBlocks(size_t first, size_t end, size_t frames, float* rebuilt, float& largest) const;
+    bool RebuildBlocks(size_t first, size_t end, size_t frames, float* re, float* im, float& largest) const;
 
     std::unique_ptr<float[]> m_window; // the segments' Hann window, m_fftLength values
     std::unique_ptr<float[]> m_gains;  // the response gains per transform bin, or null

@@ -116,26 +116,82 @@ int ChannelSpectra::EstimateClipping(double notchLevelDb)
 
 void ChannelSpectra::InverseSegment(size_t frame, float* buffer) const
 {
+    // The inverse transform by conjugation: the conjugate goes in with the mask, and the
+    // result's conjugate and 1/m_fftLength are taken where the rebuild reads it.
     const size_t n = static_cast<size_t>(m_fftLength);
     SegmentTransform(frame, buffer);
     if (const float* mask = m_notchMask.get()) {
         for (size_t k = 0; k < n; ++k) {
             buffer[2 * k] *= mask[k];
-            buffer[2 * k + 1] *= mask[k];
+            buffer[2 * k + 1] = -(buffer[2 * k + 1] * mask[k]);
+        }
+    } else {
+        for (size_t k = 0; k < n; ++k)
+            buffer[2 * k + 1] = -buffer[2 * k + 1];
+    }
+    Fft(buffer, n, nullptr);
+}
+
+namespace {
+
+// One block of the overlap-add: hop samples, each the scaled conjugate of the previous
+// frame's second half (tail, or null for the first block) plus that of the current frame's
+// first half (head, or null after the last frame), into separate I and Q planes. Returns
+// the largest magnitude among the tail's values and the sums. Eight lanes of maxima keep
+// the loop free of a serial dependency so that it vectorises; the largest of finite values
+// does not depend on the order it is taken in.
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+float OverlapAddBlock(const float* tail, const float* head, size_t hop, float inverse, float* re, float* im)
+{
+    constexpr size_t LANES = 8;
+    float lanes[LANES] = {};
+    const float negative = -inverse;
+    for (size_t j0 = 0; j0 < hop; j0 += LANES) {
+        const size_t count = std::min(LANES, hop - j0);
+        for (size_t l = 0; l < count; ++l) {
+            const size_t j = j0 + l;
+            float r = 0.0f;
+            float i = 0.0f;
+            float largest = lanes[l];
+            if (tail) {
+                r = tail[2 * j] * inverse;
+                i = tail[2 * j + 1] * negative;
+                largest = std::max(largest, std::max(std::fabs(r), std::fabs(i)));
+            }
+            if (head) {
+                const float hr = head[2 * j] * inverse;
+                const float hi = head[2 * j + 1] * negative;
+                r = tail ? r + hr : hr;
+                i = tail ? i + hi : hi;
+                largest = std::max(largest, std::max(std::fabs(r), std::fabs(i)));
+            }
+            lanes[l] = largest;
+            re[j] = r;
+            im[j] = i;
         }
     }
-    // The inverse transform by conjugation.
-    for (size_t k = 0; k < n; ++k)
-        buffer[2 * k + 1] = -buffer[2 * k + 1];
-    Fft(buffer, n, nullptr);
-    const float inverse = 1.0f / static_cast<float>(n);
-    for (size_t k = 0; k < n; ++k) {
-        buffer[2 * k] = buffer[2 * k] * inverse;
-        buffer[2 * k + 1] = buffer[2 * k + 1] * -inverse;
+    return *std::max_element(lanes, lanes + LANES);
+}
+
+// The rebuilt values as 16-bit samples: floor(v * scale + 0.5), held inside what a 32-bit
+// conversion keeps, then truncated to 16 bits.
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void ToSamples(const float* values, size_t count, float scale, int16_t* samples)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const float v = std::floor(values[i] * scale + 0.5f);
+        samples[i] = static_cast<int16_t>(static_cast<int32_t>(std::clamp(v, -2147483648.0f, 2147483520.0f)));
     }
 }
 
-bool ChannelSpectra::RebuildBlocks(size_t first, size_t end, size_t frames, float* rebuilt, float& largest) const
+} // namespace
+
+bool ChannelSpectra::RebuildBlocks(size_t first, size_t end, size_t frames, float* re, float* im,
+                                   float& largest) const
 {
     // Block b (hop samples from b x hop on) is the second half of frame b - 1 plus the first
     // half of frame b; block 0 has only the first, block `frames` only the second. The
@@ -143,6 +199,7 @@ bool ChannelSpectra::RebuildBlocks(size_t first, size_t end, size_t frames, floa
     // overlap-add that writes it first would.
     const size_t n = static_cast<size_t>(m_fftLength);
     const size_t hop = static_cast<size_t>(m_hop);
+    const float inverse = 1.0f / static_cast<float>(n);
     largest = 0.0f;
     std::unique_ptr<float[]> previous(new (std::nothrow) float[2 * n]);
     std::unique_ptr<float[]> current(new (std::nothrow) float[2 * n]);
@@ -151,26 +208,11 @@ bool ChannelSpectra::RebuildBlocks(size_t first, size_t end, size_t frames, floa
     if (first > 0)
         InverseSegment(first - 1, previous.get());
     for (size_t b = first; b < end; ++b) {
-        float* sample = rebuilt + 2 * b * hop;
-        const float* tail = previous.get() + 2 * hop;
         if (b < frames)
             InverseSegment(b, current.get());
-        for (size_t j = 0; j < hop; ++j) {
-            float re = 0.0f;
-            float im = 0.0f;
-            if (b > 0) {
-                re = tail[2 * j];
-                im = tail[2 * j + 1];
-                largest = std::max({largest, std::fabs(re), std::fabs(im)});
-            }
-            if (b < frames) {
-                re = b > 0 ? re + current[2 * j] : current[2 * j];
-                im = b > 0 ? im + current[2 * j + 1] : current[2 * j + 1];
-                largest = std::max({largest, std::fabs(re), std::fabs(im)});
-            }
-            sample[2 * j] = re;
-            sample[2 * j + 1] = im;
-        }
+        const float* tail = b > 0 ? previous.get() + 2 * hop : nullptr;
+        const float* head = b < frames ? current.get() : nullptr;
+        largest = std::max(largest, OverlapAddBlock(tail, head, hop, inverse, re + b * hop, im + b * hop));
         previous.swap(current);
     }
     return true;
@@ -191,9 +233,14 @@ void ChannelSpectra::SuppressNarrowband(std::span<std::unique_ptr<SampleChannel>
     if (mask && m_notchMask)
         *mask = m_notchMask.get();
 
-    // The rebuilt I/Q samples, before scaling: runs of blocks on the worker threads, each
-    // remaking the frame before its first block, their largest magnitudes combined after.
-    LargeArray<float> rebuilt = TryAllocateLarge<float>(2 * outLength, "the rebuilt recording");
+    // The rebuilt I/Q samples, before scaling, as an I and a Q plane: runs of blocks on the
+    // worker threads, each remaking the frame before its first block, their largest
+    // magnitudes combined after.
+    // Each plane is sized to hold two 16-bit copies of the rebuilt length in whole blocks,
+    // so that the symbol analysis' delayed and rotated copies later take this memory
+    // rather than pages the kernel must clear first.
+    const size_t plane = std::max(outLength, 2 * LargeBlockBytes(outLength * sizeof(int16_t)) / sizeof(float));
+    LargeArray<float> rebuilt = TryAllocateLarge<float>(2 * plane, "the rebuilt recording");
     if (!rebuilt) {
         if (mask)
             *mask = nullptr;
@@ -204,7 +251,7 @@ void ChannelSpectra::SuppressNarrowband(std::span<std::unique_ptr<SampleChannel>
     std::vector<char> rebuiltRun(runs);
     ParallelFor(runs, [&](size_t run) {
         rebuiltRun[run] = RebuildBlocks(RunStart(blocks, runs, run), RunStart(blocks, runs, run + 1), frames,
-                                        rebuilt.get(), largestOfRun[run]);
+                                        rebuilt.get(), rebuilt.get() + plane, largestOfRun[run]);
     });
     if (std::find(rebuiltRun.begin(), rebuiltRun.end(), 0) != rebuiltRun.end()) {
         Trace("Error: no memory for the inverse transforms of the rebuild\n");
@@ -230,13 +277,9 @@ void ChannelSpectra::SuppressNarrowband(std::span<std::unique_ptr<SampleChannel>
         ParallelFor(runs, [&](size_t run) {
             const size_t from = RunStart(outLength, runs, run);
             const size_t to = RunStart(outLength, runs, run + 1);
-            for (int c = 0; c < channels; ++c) {
-                int16_t* samples = out[c]->m_samples.get();
-                for (size_t i = from; i < to; ++i) {
-                    const float v = std::floor(rebuilt[2 * i + static_cast<size_t>(c)] * scale + 0.5f);
-                    samples[i] = static_cast<int16_t>(static_cast<int32_t>(std::clamp(v, -2147483648.0f, 2147483520.0f)));
-                }
-            }
+            for (int c = 0; c < channels; ++c)
+                ToSamples(rebuilt.get() + static_cast<size_t>(c) * plane + from, to - from, scale,
+                          out[c]->m_samples.get() + from);
         });
     }
     m_storedCount = 0;

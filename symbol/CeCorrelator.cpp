@@ -2,12 +2,21 @@
 
 #include "samples/SampleChannel.h"
 #include "platform/Trace.h"
+#include "platform/WorkerPool.h"
 #include "samples/Allocation.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <new>
+#include <vector>
 
 namespace {
+
+// Symbols below which a fold is not worth sharing out to another thread.
+constexpr double MIN_SYMBOLS_PER_RUN = 64;
+// Symbols between the marks of the walk that shares a fold out.
+constexpr size_t CHECKPOINT = 16;
 
 // Samples in the symbol that starts at `position`: the smallest k >= 1 with
 // position + k * step >= bins. Positions inside a symbol are position + k * step, formed
@@ -83,30 +92,55 @@ void CountSymbol(double* target, int64_t count, double position, double step)
         target[BinOf(position, k, step)] += 1.0;
 }
 
-// Folds one symbol after another, from sample n and `position` on, into `target`. After
-// each symbol afterSymbol(wraps) gives the target of the next one, or null to stop; the walk
-// also stops once a symbol ends at or beyond `end`. Returns the position after the last.
-// With `countOnly` each sample adds 1 instead of its product.
+// Where a symbol of a fold starts: its first sample of a, its position (bins) and how many
+// symbols came before it in the walk.
+struct WalkPoint {
+    int64_t first;
+    double position;
+    size_t symbol;
+};
+
+// Walks the symbols of a fold one after another from `at` on. After each symbol
+// afterSymbol(start, samples, wraps, next) may fold it and says whether another may
+// follow; the walk also stops once a symbol ends at or beyond `end`. Returns where the
+// next symbol would start. The walk alone is quick: it is taken once to find where runs of
+// symbols start, and the costly products are then folded run by run from there.
 template <typename AfterSymbol>
-double FoldSymbols(const SampleChannel& a, const SampleChannel& b, int64_t n, int64_t end, int offset,
-                   double position, double step, unsigned int bins, double* target, AfterSymbol afterSymbol,
-                   bool countOnly = false)
+WalkPoint WalkSymbols(WalkPoint at, int64_t end, double step, unsigned int bins, AfterSymbol afterSymbol)
 {
-    const int16_t* as = a.m_samples.get();
-    const int16_t* bs = b.m_samples.get();
     for (;;) {
-        const int64_t samples = SymbolSamples(position, step, bins);
-        if (countOnly)
-            CountSymbol(target, samples, position, step);
-        else
-            AddSymbol(target, as + n, bs + n + offset, samples, position, step);
-        n += samples;
+        const WalkPoint symbolStart = at;
+        const int64_t samples = SymbolSamples(at.position, step, bins);
         int wraps = 0;
-        position = NextSymbolStart(position, samples, step, bins, wraps);
-        target = afterSymbol(wraps);
-        if (!target || n >= end)
-            return position;
+        at = {at.first + samples, NextSymbolStart(at.position, samples, step, bins, wraps), at.symbol + 1};
+        if (!afterSymbol(symbolStart, samples, wraps, at) || at.first >= end)
+            return at;
     }
+}
+
+// Folds the symbol of `samples` samples starting at `at` into `target`; with `countOnly`
+// each sample adds 1 instead of its product.
+void FoldSymbol(const SampleChannel& a, const SampleChannel& b, int offset, const WalkPoint& at, int64_t samples,
+                double step, double* target, bool countOnly)
+{
+    if (countOnly)
+        CountSymbol(target, samples, at.position, step);
+    else
+        AddSymbol(target, a.m_samples.get() + at.first, b.m_samples.get() + at.first + offset, samples, at.position,
+                  step);
+}
+
+// Folds the `count` symbols from `at` on into `target`, as the walk that found `at` saw them.
+void FoldRun(const SampleChannel& a, const SampleChannel& b, int offset, WalkPoint at, size_t count, double step,
+             unsigned int bins, double* target, bool countOnly)
+{
+    if (count == 0)
+        return;
+    const size_t last = at.symbol + count;
+    WalkSymbols(at, INT64_MAX, step, bins, [&](const WalkPoint& symbol, int64_t samples, int, const WalkPoint& next) {
+        FoldSymbol(a, b, offset, symbol, samples, step, target, countOnly);
+        return next.symbol < last;
+    });
 }
 
 // First sample at which no further symbol may start: a symbol started before it ends with
@@ -126,6 +160,16 @@ void AddInto(double* sum, const double* values, size_t count)
 {
     for (size_t j = 0; j < count; ++j)
         sum[j] += values[j];
+}
+
+// Whether sums of `symbols` symbols' products are integers a double holds exactly, so that
+// adding them up in another grouping gives the same bits: a product of two 16-bit samples
+// rounded to single precision is an integer of at most 2^30, and a bin takes at most
+// 1/step + 1 of them from each symbol.
+bool ExactInAnyOrder(size_t symbols, double step)
+{
+    const double perBin = static_cast<double>(symbols) * (std::ceil(1.0 / step) + 1.0);
+    return perBin * 1073741824.0 < 9007199254740992.0; // 2^30 per product, 2^53 in all
 }
 
 bool UsableStep(double step, unsigned int bins)
@@ -186,28 +230,39 @@ bool CeCorrelator::Accumulate(const SampleChannel& a, const SampleChannel& b, in
         return false;
     }
 
+    // Where each row starts, then the rows side by side: each row is one thread's, its
+    // symbols added in order, so the store does not depend on the threads.
+    std::vector<WalkPoint> rowStarts{{start, 0.0, 0}};
     int inRow = 0;
-    double* row = m_rowData.get();
-    FoldSymbols(a, b, start, end, offset, 0.0, step, m_bins, row, [&](int wraps) -> double* {
+    const WalkPoint after = WalkSymbols(rowStarts[0], end, step, m_bins, [&](const WalkPoint&, int64_t, int wraps, const WalkPoint& next) {
         inRow += wraps;
         if (inRow < m_rowSymbols)
-            return row;
+            return true;
         ++m_rows;
-        row += m_bins;
+        rowStarts.push_back(next);
         inRow = 0;
         // Stop when a further row would not fit in the store.
-        return static_cast<int64_t>(m_rows + 1) * m_bins > m_rowCapacity ? nullptr : row;
+        return static_cast<int64_t>(m_rows + 1) * m_bins <= m_rowCapacity;
+    });
+    if (rowStarts.back().symbol < after.symbol)
+        rowStarts.push_back(after); // the end of the incomplete last row
+    ParallelFor(rowStarts.size() - 1, [&](size_t r) {
+        FoldRun(a, b, offset, rowStarts[r], rowStarts[r + 1].symbol - rowStarts[r].symbol, step, m_bins,
+                m_rowData.get() + r * m_bins, false);
     });
     return true;
 }
 
 void CeCorrelator::FoldRows(double trialStep)
 {
-    double* fold = m_fold.get();
+    m_symbols = FoldRowsInto(trialStep, m_fold.get());
+}
+
+int CeCorrelator::FoldRowsInto(double trialStep, double* fold) const
+{
     std::fill(fold, fold + m_bins, 0.0);
-    m_symbols = 0;
     if (m_bins == 0 || !m_rowData)
-        return;
+        return 0;
     const double bins = m_bins;
     double drift = (m_step - trialStep) * bins * m_rowSymbols;
     if (!std::isfinite(drift))
@@ -226,7 +281,7 @@ void CeCorrelator::FoldRows(double trialStep)
         if (d >= bins) // -tiny + bins rounds to bins
             d = 0.0;
     }
-    m_symbols = m_rowSymbols * m_rows;
+    return m_rowSymbols * m_rows;
 }
 
 double CeCorrelator::FoldOnce(const SampleChannel& a, const SampleChannel& b, int start, int length, int offset,
@@ -250,23 +305,62 @@ double CeCorrelator::FoldOnce(const SampleChannel& a, const SampleChannel& b, in
         return position;
 
     int symbols = 0;
-    position = FoldSymbols(
-        a, b, start, end, offset, position, step, m_bins, fold,
-        [&](int wraps) {
+    const WalkPoint first{start, position, 0};
+    // Runs of symbols side by side, each into a fold of its own, added up after: the fold
+    // holds integers, so the sums are exact in any grouping (a fold too long for that is
+    // made in one run).
+    const double expected = static_cast<double>(end - start) * step / bins;
+    const size_t runs = std::min(static_cast<double>(WorkerThreads()), expected / MIN_SYMBOLS_PER_RUN + 1);
+    std::unique_ptr<double[]> partial =
+        runs > 1 ? std::unique_ptr<double[]>(new (std::nothrow) double[(runs - 1) * m_bins]) : nullptr;
+    if (!partial) {
+        const WalkPoint after = WalkSymbols(first, end, step, m_bins, [&](const WalkPoint& symbol, int64_t samples, int wraps, const WalkPoint&) {
+            FoldSymbol(a, b, offset, symbol, samples, step, fold, countOnly);
             symbols += wraps;
-            return fold;
-        },
-        countOnly);
+            return true;
+        });
+        m_symbols = symbols;
+        return after.position;
+    }
+    // The walk alone first, marking where every CHECKPOINT-th symbol starts.
+    std::vector<WalkPoint> marks{first};
+    const WalkPoint after = WalkSymbols(first, end, step, m_bins, [&](const WalkPoint&, int64_t, int wraps, const WalkPoint& next) {
+        symbols += wraps;
+        if (next.symbol % CHECKPOINT == 0)
+            marks.push_back(next);
+        return true;
+    });
     m_symbols = symbols;
-    return position;
+    if (!ExactInAnyOrder(after.symbol, step)) {
+        FoldRun(a, b, offset, first, after.symbol, step, m_bins, fold, countOnly);
+        return after.position;
+    }
+    ParallelFor(runs, [&](size_t run) {
+        double* target = run == 0 ? fold : partial.get() + (run - 1) * m_bins;
+        if (run > 0)
+            std::fill(target, target + m_bins, 0.0);
+        const size_t from = RunStart(marks.size(), runs, run);
+        const size_t to = RunStart(marks.size(), runs, run + 1);
+        if (from < to) {
+            const size_t last = to < marks.size() ? marks[to].symbol : after.symbol;
+            FoldRun(a, b, offset, marks[from], last - marks[from].symbol, step, m_bins, target, countOnly);
+        }
+    });
+    for (size_t run = 1; run < runs; ++run)
+        AddInto(fold, partial.get() + (run - 1) * m_bins, m_bins);
+    return after.position;
 }
 
 double CeCorrelator::FindPeak(int width, double& centre) const
 {
+    return PeakOf(m_fold.get(), m_symbols, width, centre);
+}
+
+double CeCorrelator::PeakOf(const double* fold, int symbols, int width, double& centre) const
+{
     centre = 0.0;
-    if (width < 1 || m_symbols < 1 || m_bins == 0)
+    if (width < 1 || symbols < 1 || m_bins == 0)
         return 0.0;
-    const double* fold = m_fold.get();
     // Sliding sums: the fold holds integers (sums of 16-bit products), so moving the window
     // by one bin gives exactly the sum a fresh addition would.
     double sum = 0.0;
@@ -285,5 +379,5 @@ double CeCorrelator::FindPeak(int width, double& centre) const
         }
     }
     centre = std::fmod(best + (width - 1) * 0.5, static_cast<double>(m_bins));
-    return std::sqrt(max / width / m_symbols);
+    return std::sqrt(max / width / symbols);
 }

@@ -27,18 +27,25 @@ public:
     // One pass over a[start ..] (at most `length` samples, and never so far that a complete
     // symbol would read past a or b), `step` bins per sample, each extended symbol's products
     // added into the current row; a row holds m_rowSymbols symbols. Replaces the row store.
-    // With less than one extended symbol in range there are no rows (m_rowSymbols 0).
+    // With less than one extended symbol in range there are no rows (m_rowSymbols 0). The
+    // rows are filled on the worker threads, each row by one of them.
     // False, after a console line, when the row store cannot be had.
     bool Accumulate(const SampleChannel& a, const SampleChannel& b, int start, int length, int offset, double step);
 
     // Folds the stored rows as if the true bin step were trialStep: row r is read from bin
     // 0.5 + r * drift on, drift = (m_step - trialStep) * m_bins * m_rowSymbols, wrapping.
     void FoldRows(double trialStep);
+    // The same fold into `fold` (m_bins doubles) instead of m_fold, leaving the correlator
+    // as it is, so that several trial steps can be folded at once; returns the symbols
+    // folded.
+    int FoldRowsInto(double trialStep, double* fold) const;
 
     // Folds a[start ..] directly into m_fold from `position` (bins; reduced into the fold
     // first) and returns the position after the last symbol. Every wrap of the position
     // counts as one symbol, the first (partial) one included. countOnly folds 1 for every
-    // sample instead of its product: how many products each bin of that fold holds.
+    // sample instead of its product: how many products each bin of that fold holds. Long
+    // folds are shared out over the worker threads; the sums are exact, so the fold is the
+    // same with any number of them.
     double FoldOnce(const SampleChannel& a, const SampleChannel& b, int start, int length, int offset,
                     double position, double step, bool countOnly = false);
 
@@ -47,6 +54,8 @@ public:
     // Returns the rms amplitude of the repeating part, sqrt(|sum| / width / m_symbols), in
     // sample units; 0 with centre 0 when width < 1 or nothing was folded.
     double FindPeak(int width, double& centre) const;
+    // The same for a fold of m_bins values that holds `symbols` symbols.
+    double PeakOf(const double* fold, int symbols, int width, double& centre) const;
 
     unsigned int m_bins = 0;                    // bins in use (the analysis' m_irepeat)
     std::unique_ptr<double[]> m_fold;           // m_bins folded values

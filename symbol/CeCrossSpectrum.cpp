@@ -1,30 +1,30 @@
 #include "symbol/CeCrossSpectrum.h"
 
 #include "platform/Trace.h"
+#include "platform/WorkerPool.h"
 #include "spectral/Fft.h"
 #include "samples/Allocation.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
-// One window of N points from sample p on, as (I, Q) pairs.
-void Load(float* buffer, ChannelSpan channels, int64_t p, int points)
+// Working memory for the sets transformed side by side in one round.
+constexpr size_t ROUND_BYTES = size_t{4} << 20;
+
+// One window of N points from sample p on, as (I, Q) pairs, multiplied by the taper (when
+// there is one) as they are converted: the products the transform would form with it.
+void Load(float* buffer, ChannelSpan channels, int64_t p, int points, const float* taper)
 {
     const int16_t* i = channels[0]->m_samples.get() + p;
-    if (channels.size() < 2) {
-        for (int k = 0; k < points; ++k) {
-            buffer[2 * k] = i[k];
-            buffer[2 * k + 1] = 0.0f;
-        }
-        return;
-    }
-    const int16_t* q = channels[1]->m_samples.get() + p;
+    const int16_t* q = channels.size() < 2 ? nullptr : channels[1]->m_samples.get() + p;
     for (int k = 0; k < points; ++k) {
-        buffer[2 * k] = i[k];
-        buffer[2 * k + 1] = q[k];
+        const float w = taper ? taper[k] : 1.0f;
+        buffer[2 * k] = static_cast<float>(i[k]) * w;
+        buffer[2 * k + 1] = (q ? static_cast<float>(q[k]) : 0.0f) * w;
     }
 }
 
@@ -50,12 +50,10 @@ bool CeCrossSpectrum(ChannelSpan channels, int length, double position, int wind
     const std::unique_ptr<float[]> taper = MakeFftWindow(n, w - l, n - m);
 
     const auto points = static_cast<size_t>(n);
-    auto first = TryAllocateUncleared<float>(2 * points, "the cross-spectrum");
-    auto second = TryAllocateUncleared<float>(2 * points, "the cross-spectrum");
     auto sum = TryAllocate<double>(2 * points, "the cross-spectrum");
     auto real = TryAllocateUncleared<double>(points, "the cross-spectrum");
     auto imaginary = TryAllocateUncleared<double>(points, "the cross-spectrum");
-    if (!first || !second || !sum || !real || !imaginary)
+    if (!sum || !real || !imaginary)
         return false;
 
     position = position + symRepeat - n / 2;
@@ -63,28 +61,54 @@ bool CeCrossSpectrum(ChannelSpan channels, int length, double position, int wind
     const double fract = symWidth - intOffset;
     Trace("intOffset = %d fractOffset = %f\n", intOffset, fract);
 
-    int sets = 0;
+    // Where every set's first window starts.
+    std::vector<int64_t> starts;
     const auto limit = static_cast<int64_t>(static_cast<double>(end) - n - symRepeat - 1);
     // A step of at least one sample keeps the loop within the recording's length (a step
     // too small to move the position would never end it); a window that would start before
     // the recording (a shift far to the left) is left out.
     for (; symRepeat >= 1 && position < limit; position += symRepeat) {
         const auto p = static_cast<int64_t>(std::floor(position + 0.5));
-        if (p < 0 || p + intOffset < 0)
-            continue;
-        Load(first.get(), channels, p, n);
-        Load(second.get(), channels, p + intOffset, n);
-        Fft(first.get(), points, taper.get());
-        Fft(second.get(), points, taper.get());
-        for (size_t k = 0; k < points; ++k) {
-            const float a0 = first[2 * k], b0 = first[2 * k + 1];
-            const float a1 = second[2 * k], b1 = second[2 * k + 1];
-            // second * conj(first)
-            sum[2 * k] += a1 * a0 + b1 * b0;
-            sum[2 * k + 1] += b1 * a0 - a1 * b0;
-        }
-        ++sets;
+        if (p >= 0 && p + intOffset >= 0)
+            starts.push_back(p);
     }
+
+    // Rounds of sets: the workers transform them side by side into single-precision
+    // products, which are then added into the double sums in set order, as one thread would.
+    const size_t threads = static_cast<size_t>(WorkerThreads());
+    const size_t slots = std::min(starts.size(), std::clamp<size_t>(ROUND_BYTES / (6 * points * sizeof(float)), 1, 64 * threads));
+    auto products = TryAllocateUncleared<float>(std::max<size_t>(slots, 1) * 2 * points, "the cross-spectrum");
+    auto windows = TryAllocateUncleared<float>(std::max<size_t>(slots, 1) * 4 * points, "the cross-spectrum");
+    if (!products || !windows)
+        return false;
+    for (size_t round = 0; round < starts.size(); round += slots) {
+        const size_t count = std::min(slots, starts.size() - round);
+        ParallelFor(std::min(count, threads), [&](size_t run) {
+            for (size_t slot = RunStart(count, threads, run); slot < RunStart(count, threads, run + 1); ++slot) {
+                float* first = windows.get() + slot * 4 * points;
+                float* second = first + 2 * points;
+                float* product = products.get() + slot * 2 * points;
+                const int64_t p = starts[round + slot];
+                Load(first, channels, p, n, taper.get());
+                Load(second, channels, p + intOffset, n, taper.get());
+                Fft(first, points, nullptr);
+                Fft(second, points, nullptr);
+                for (size_t k = 0; k < points; ++k) {
+                    const float a0 = first[2 * k], b0 = first[2 * k + 1];
+                    const float a1 = second[2 * k], b1 = second[2 * k + 1];
+                    // second * conj(first)
+                    product[2 * k] = a1 * a0 + b1 * b0;
+                    product[2 * k + 1] = b1 * a0 - a1 * b0;
+                }
+            }
+        });
+        for (size_t slot = 0; slot < count; ++slot) {
+            const float* product = products.get() + slot * 2 * points;
+            for (size_t k = 0; k < 2 * points; ++k)
+                sum[k] += product[k];
+        }
+    }
+    const int sets = static_cast<int>(starts.size());
 
     // Zero frequency to the middle, then remove the delay's phase slope and the rotation.
     std::swap_ranges(sum.get(), sum.get() + points, sum.get() + points);

@@ -4,6 +4,7 @@
 
 #include "graphs/Graph.h"
 #include "platform/Trace.h"
+#include "platform/WorkerPool.h"
 #include "samples/Allocation.h"
 #include "symbol/SymbolText.h"
 
@@ -11,6 +12,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -82,20 +84,32 @@ double SymbolAnalysis::SweepChannel(int start, int corLength, int points, int ch
         correlator.m_rows < 1)
         return centreFactor; // nothing folded: every trial would score 0
 
+    // The trials are folded side by side, each run of them in a fold of its own (the last
+    // run's in the correlator's, which so ends with the last trial's fold as a serial sweep
+    // would leave it); the best is then picked in trial order.
     std::array<double, MAX_POINTS> signal;
-    double best = -1e30;
-    double bestFactor = centreFactor;
+    std::array<double, MAX_POINTS> peaks;
     const int width = std::max(static_cast<int>(m_ceWidth * 4 / 5 + 0.5), 1);
     const double half = (points - 1) * 0.5;
+    const size_t trials = static_cast<size_t>(points);
+    const size_t runs = std::min(trials, static_cast<size_t>(WorkerThreads()));
+    std::vector<double> folds((runs - 1) * correlator.m_bins);
+    ParallelFor(runs, [&](size_t run) {
+        double* fold = run + 1 == runs ? correlator.m_fold.get() : folds.data() + run * correlator.m_bins;
+        for (size_t i = RunStart(trials, runs, run); i < RunStart(trials, runs, run + 1); ++i) {
+            const double f = (static_cast<double>(i) - half) * step + centreFactor;
+            const int symbols = correlator.FoldRowsInto(f * m_irepeat / m_symRepeat, fold);
+            signal[i] = correlator.PeakOf(fold, symbols, width, peaks[i]);
+        }
+    });
+    correlator.m_symbols = correlator.m_rowSymbols * correlator.m_rows;
+    double best = -1e30;
+    double bestFactor = centreFactor;
     for (int i = 0; i < points; ++i) {
-        const double f = (i - half) * step + centreFactor;
-        correlator.FoldRows(f * m_irepeat / m_symRepeat);
-        double peak = 0.0;
-        signal[i] = correlator.FindPeak(width, peak);
         if (signal[i] > best) {
             best = signal[i];
-            bestFactor = f;
-            alignment = peak;
+            bestFactor = (i - half) * step + centreFactor;
+            alignment = peaks[i];
         }
     }
     if (best <= 0) {

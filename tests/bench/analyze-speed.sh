@@ -3,8 +3,8 @@
 # narrowband suppression (the default notch level) and without (--notch 0), beside scipy's
 # Welch spectrum of the same file, all in one run and interleaved so that a busy machine
 # weighs on each alike; each figure is the least of REPEAT runs. Then the time per stage of
-# one analysis of each kind (QUORVANE_STAGE_TIMES), wall and processor seconds, this one
-# with the graphs drawn as PNG and SVG as well.
+# each kind of analysis (QUORVANE_STAGE_TIMES), wall and processor seconds, each the least
+# of REPEAT runs, these with the graphs drawn as PNG and SVG as well.
 # Usage: tests/bench/analyze-speed.sh [build folder] [baseline build folder]
 # FRAMES (30000000), REPEAT (3) and QUORVANE_THREADS pass through the environment.
 set -euo pipefail
@@ -69,11 +69,13 @@ for b in "${!builds[@]}"; do
   done
 done
 
-echo "time per stage (wall s, processor s):"
-for b in "${!builds[@]}"; do
-  for notch in 6 0; do
-    QUORVANE_STAGE_TIMES=1 "${builds[$b]}/cli/quorvane-cli" analyze "$wav" --max-length 400 --notch "$notch" \
-      --json "$work/summary.json" --out "$work/images" 2>"$work/stages-$b-$notch" >/dev/null || true
+echo "time per stage (wall s, processor s; each the least of $repeat runs):"
+for ((r = 0; r < repeat; ++r)); do
+  for b in "${!builds[@]}"; do
+    for notch in 6 0; do
+      QUORVANE_STAGE_TIMES=1 "${builds[$b]}/cli/quorvane-cli" analyze "$wav" --max-length 400 --notch "$notch" \
+        --json "$work/summary.json" --out "$work/images" 2>>"$work/stages-$b-$notch" >/dev/null || true
+    done
   done
 done
 for b in "${!builds[@]}"; do
@@ -81,6 +83,10 @@ for b in "${!builds[@]}"; do
   for notch in 6 0; do
     echo "    --notch $notch"
     sed -n 's/^stage: \(.*\) \+\([0-9.]*\) s wall \+\([0-9.]*\) s cpu$/\1|\2|\3/p' "$work/stages-$b-$notch" |
-      awk -F'|' '{ sub(/ +$/, "", $1); printf "      %-30s %7.3f %7.3f\n", $1, $2, $3 }'
+      awk -F'|' '{ sub(/ +$/, "", $1)
+                   if (!($1 in wall)) { order[++n] = $1; wall[$1] = $2; cpu[$1] = $3 }
+                   if ($2 < wall[$1]) wall[$1] = $2
+                   if ($3 < cpu[$1]) cpu[$1] = $3 }
+                 END { for (i = 1; i <= n; ++i) printf "      %-30s %7.3f %7.3f\n", order[i], wall[order[i]], cpu[order[i]] }'
   done
 done

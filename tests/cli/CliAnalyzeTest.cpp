@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdlib>
+#include <map>
 #include <set>
 
 namespace {
@@ -69,6 +71,36 @@ TEST(CliAnalyze, GeneratedRecordingGivesItsRateErrorShareImagesAndSummary)
                 ASSERT_TRUE(y.is_number() || y.is_null()) << graph.at("role") << " " << trace.at("name");
         }
     }
+}
+
+// The report's graphs are drawn side by side on the worker threads, and the analysis runs
+// on them: the images, the summary and the console account are the same on one thread.
+TEST(CliAnalyze, OneThreadAndManyWriteTheSameReport)
+{
+    TempFolder folder;
+    const std::string wav = (folder / "gen.wav").string();
+    ASSERT_EQ(RunCli(folder, "generate " + wav + " --sample-rate-khz 1000 --time 1 --ppm 5 --cw1-khz 120").code, 0);
+    const char* before = std::getenv("QUORVANE_THREADS");
+    const std::string kept = before ? before : "";
+    std::map<std::string, std::string> reports[2];
+    for (const int threads : {1, 5}) {
+        ::setenv("QUORVANE_THREADS", std::to_string(threads).c_str(), 1);
+        const std::filesystem::path out = folder / ("report-" + std::to_string(threads));
+        const CliRun run = RunCli(folder, "analyze " + wav + " --out " + out.string() + " --json " + (out / "summary.json").string());
+        ASSERT_EQ(run.code, 0) << run.err;
+        auto& files = reports[threads == 1 ? 0 : 1];
+        files["console"] = run.out;
+        for (const auto& entry : std::filesystem::directory_iterator(out))
+            files[entry.path().filename().string()] = ReadWholeFile(entry.path());
+    }
+    if (before)
+        ::setenv("QUORVANE_THREADS", kept.c_str(), 1);
+    else
+        ::unsetenv("QUORVANE_THREADS");
+    EXPECT_GE(reports[0].size(), size_t{12}) << "console, summary and five graphs as PNG and SVG";
+    ASSERT_EQ(reports[0].size(), reports[1].size());
+    for (const auto& [name, text] : reports[0])
+        EXPECT_TRUE(reports[1][name] == text) << name << " differs";
 }
 
 TEST(CliAnalyze, RaisingTheXdslLevelRaisesTheShare)

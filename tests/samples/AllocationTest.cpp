@@ -46,3 +46,23 @@ TEST(LargeBlocks, SmallRequestsAndNullAreLeftToMalloc)
     ReleaseLarge(nullptr);
     EXPECT_EQ(AllocateLarge(static_cast<size_t>(-1) - 10), nullptr) << "beyond any address space";
 }
+
+TEST(LargeBlocks, SetAsideWholeHugePagesForLargeRequestsOnly)
+{
+    struct Case { size_t bytes; size_t set; };
+    for (const Case& c : {Case{0, 1}, Case{100, 100}, Case{4 * MIB - 1, 4 * MIB - 1}, Case{4 * MIB, 4 * MIB},
+                          Case{4 * MIB + 1, 6 * MIB}, Case{7 * MIB + 1, 8 * MIB}}) {
+        EXPECT_EQ(LargeBlockBytes(c.bytes), c.set) << c.bytes;
+        // What is set aside is what a freed block of that size serves again.
+        if (c.set >= 4 * MIB) {
+            TrimLargeBlocks();
+            void* first = AllocateLarge(c.bytes);
+            ASSERT_NE(first, nullptr);
+            ReleaseLarge(first);
+            void* whole = AllocateLarge(c.set);
+            EXPECT_EQ(whole, first) << c.bytes;
+            ReleaseLarge(whole);
+            TrimLargeBlocks();
+        }
+    }
+}

@@ -1,10 +1,15 @@
 #include "SpectralTestSupport.h"
 
 #include "platform/Trace.h"
+#include "samples/Allocation.h"
 #include "spectral/ChannelSpectra.h"
+#include "spectral/Fft.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <array>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -128,4 +133,116 @@ TEST(NarrowbandSuppression, OneChannelSpectraAreNotEstimated)
     EXPECT_EQ(spectra.EstimateClipping(6.0), 0);
     EXPECT_FALSE(spectra.m_notchMask);
     EXPECT_NE(capture.Text().find("Clipping estimate needs an I/Q spectrum; nothing notched\n"), std::string::npos);
+}
+
+namespace {
+
+// The rebuild written out plainly, frame by frame in one buffer: each segment transformed
+// as the spectrum took it, notched, inverse-transformed by conjugation and scaled by 1/n,
+// overlap-added in place (a second half is written before the next frame's first half
+// joins it, and both count towards the largest magnitude), then scaled to `peak` and
+// rounded. Single precision throughout, as the analysis computes it.
+std::array<std::vector<int16_t>, 2> ReferenceRebuild(const Channels& channels, int n, const float* mask, int16_t peak)
+{
+    const size_t length = static_cast<size_t>(n);
+    const size_t hop = length / 2;
+    const size_t count = static_cast<size_t>(channels[0]->m_count);
+    const size_t frames = (count - length - 1) / hop + 1;
+    const size_t outLength = (frames + 1) * hop;
+    const std::unique_ptr<float[]> window = MakeFftWindow(n, 0, 0);
+    std::vector<float> rebuilt(2 * outLength, 0.0f);
+    std::vector<float> buffer(2 * length);
+    float largest = 0.0f;
+    for (size_t frame = 0; frame < frames; ++frame) {
+        for (size_t i = 0; i < length; ++i) {
+            buffer[2 * i] = channels[0]->m_samples[frame * hop + i];
+            buffer[2 * i + 1] = channels[1]->m_samples[frame * hop + i];
+        }
+        Fft(buffer.data(), length, window.get());
+        for (size_t k = 0; k < length; ++k) {
+            buffer[2 * k] *= mask[k];
+            buffer[2 * k + 1] *= mask[k];
+            buffer[2 * k + 1] = -buffer[2 * k + 1];
+        }
+        Fft(buffer.data(), length, nullptr);
+        const float inverse = 1.0f / static_cast<float>(n);
+        for (size_t k = 0; k < length; ++k) {
+            buffer[2 * k] = buffer[2 * k] * inverse;
+            buffer[2 * k + 1] = buffer[2 * k + 1] * -inverse;
+        }
+        for (size_t j = 0; j < 2 * length; ++j) {
+            float& sample = rebuilt[2 * frame * hop + j];
+            sample = j < 2 * hop && frame > 0 ? sample + buffer[j] : buffer[j];
+            largest = std::max(largest, std::fabs(sample));
+        }
+    }
+    const float scale = static_cast<float>(peak) / largest;
+    std::array<std::vector<int16_t>, 2> out;
+    for (int c = 0; c < 2; ++c)
+        for (size_t i = 0; i < outLength; ++i)
+            out[static_cast<size_t>(c)].push_back(
+                static_cast<int16_t>(static_cast<int32_t>(std::floor(rebuilt[2 * i + static_cast<size_t>(c)] * scale + 0.5f))));
+    return out;
+}
+
+} // namespace
+
+// Odd-sized hops (down to one sample) and runs of blocks that end mid-way through the
+// vectorised lanes: the rebuild equals the plain frame-by-frame arithmetic to the bit.
+TEST(NarrowbandSuppression, RebuildEqualsThePlainOverlapAdd)
+{
+    for (const int n : {2, 4, 8, 16, 32, 256}) {
+        SCOPED_TRACE("n = " + std::to_string(n));
+        Channels channels;
+        auto spectra = NoisySpectra(channels, n, n * 40 + 3, n / 4 + 1, 2000);
+        TraceCapture quiet;
+        spectra->EstimateClipping(3.0);
+        std::vector<float> mask(static_cast<size_t>(n), 1.0f);
+        if (spectra->m_notchMask)
+            std::copy_n(spectra->m_notchMask.get(), n, mask.begin());
+        mask[static_cast<size_t>(n / 4 + 1)] = 0.0f; // the tone's bin, notched whatever the estimate found
+        if (spectra->m_notchMask)
+            spectra->m_notchMask[static_cast<size_t>(n / 4 + 1)] = 0.0f;
+        const auto expected = ReferenceRebuild(channels, n, mask.data(), 12000);
+        std::array<std::unique_ptr<SampleChannel>, 2> out;
+        spectra->SuppressNarrowband(out, 2, 12000, nullptr);
+        ASSERT_TRUE(out[0] && out[1]);
+        for (size_t c = 0; c < 2; ++c) {
+            ASSERT_EQ(static_cast<size_t>(out[c]->m_count), expected[c].size());
+            for (size_t i = 0; i < expected[c].size(); ++i)
+                ASSERT_EQ(out[c]->m_samples[i], expected[c][i]) << "channel " << c << ", sample " << i;
+        }
+    }
+}
+
+// The rebuild's working memory, once freed, holds the four 16-bit copies of the rebuilt
+// length that the symbol analysis makes next (two delayed, two rotated), so that these take
+// no pages the kernel would have to clear first.
+TEST(NarrowbandSuppression, TheRebuildLeavesRoomForFourCopiesOfItsLength)
+{
+    constexpr int N = 1024;
+    constexpr int32_t COUNT = 2500000 + 17; // each copy over 4 MiB, not whole huge pages
+    Channels channels;
+    auto spectra = NoisySpectra(channels, N, COUNT, 100, 3000);
+    TraceCapture quiet;
+    spectra->EstimateClipping(6.0);
+    TrimLargeBlocks();
+    std::array<std::unique_ptr<SampleChannel>, 2> out;
+    spectra->SuppressNarrowband(out, 2, 16383, nullptr);
+    ASSERT_TRUE(out[0] && out[1]);
+    const size_t bytes = static_cast<size_t>(out[0]->m_count) * sizeof(int16_t);
+    std::array<std::unique_ptr<SampleChannel>, 4> copies;
+    const int16_t* lowest = nullptr;
+    const int16_t* highest = nullptr;
+    for (auto& copy : copies) {
+        copy = SampleChannel::Create(out[0]->m_count, 2000000, SampleFill::Uninitialised);
+        ASSERT_TRUE(copy);
+        const int16_t* at = copy->m_samples.get();
+        lowest = lowest ? std::min(lowest, at) : at;
+        highest = highest ? std::max(highest, at) : at;
+    }
+    EXPECT_LT(static_cast<size_t>(highest - lowest) * sizeof(int16_t), 4 * LargeBlockBytes(bytes))
+        << "all four lie in the one freed block";
+    copies = {};
+    TrimLargeBlocks();
 }

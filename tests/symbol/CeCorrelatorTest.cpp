@@ -1,11 +1,13 @@
 #include "FilterTestSupport.h"
 
 #include "platform/Trace.h"
+#include "platform/WorkerPool.h"
 #include "symbol/CeCorrelator.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -89,6 +91,21 @@ Reference ReferenceFoldOnce(const std::vector<int16_t>& a, const std::vector<int
     return ref;
 }
 
+// Long folds and the rows of the store are shared out over the worker threads: every
+// case runs on one thread and on several, splitting the symbols differently.
+constexpr int THREAD_COUNTS[] = {1, 2, 3, 8};
+
+class WorkerThreadsSetTo {
+public:
+    explicit WorkerThreadsSetTo(int threads) { SetWorkerThreads(threads); }
+    ~WorkerThreadsSetTo() { SetWorkerThreads(m_before); }
+    WorkerThreadsSetTo(const WorkerThreadsSetTo&) = delete;
+    WorkerThreadsSetTo& operator=(const WorkerThreadsSetTo&) = delete;
+
+private:
+    const int m_before = WorkerThreads();
+};
+
 std::unique_ptr<CeCorrelator> Correlator(unsigned bins)
 {
     auto correlator = CeCorrelator::Create(bins);
@@ -146,16 +163,20 @@ TEST(CeCorrelator, AccumulateMatchesTheSampleBySampleRule)
                           Case{5, 0.5, 1, 100000, -1, "every bin twice, negative offset"},
                           Case{13, 1.0, 0, 2900, 17, "odd bin count"}}) {
         SCOPED_TRACE(c.what);
-        auto correlator = Correlator(c.bins);
-        ASSERT_TRUE(correlator->Accumulate(*channelA, *channelB, c.start, c.length, c.offset, c.step));
         const Reference ref = ReferenceAccumulate(a, b, c.bins, c.start, c.length, c.offset, c.step);
-        EXPECT_EQ(correlator->m_step, c.step);
-        EXPECT_EQ(correlator->m_rowSymbols, ref.rowSymbols);
-        EXPECT_EQ(correlator->m_rowCapacity, static_cast<int64_t>(ref.store.size()));
-        ASSERT_EQ(correlator->m_rows, ref.rows);
         ASSERT_GT(ref.rows, 1);
-        for (size_t i = 0; i < static_cast<size_t>(ref.rows) * c.bins; ++i)
-            ASSERT_EQ(correlator->m_rowData[i], ref.store[i]) << "value " << i;
+        for (const int threads : THREAD_COUNTS) {
+            SCOPED_TRACE(std::to_string(threads) + " threads");
+            const WorkerThreadsSetTo set(threads);
+            auto correlator = Correlator(c.bins);
+            ASSERT_TRUE(correlator->Accumulate(*channelA, *channelB, c.start, c.length, c.offset, c.step));
+            EXPECT_EQ(correlator->m_step, c.step);
+            EXPECT_EQ(correlator->m_rowSymbols, ref.rowSymbols);
+            EXPECT_EQ(correlator->m_rowCapacity, static_cast<int64_t>(ref.store.size()));
+            ASSERT_EQ(correlator->m_rows, ref.rows);
+            for (size_t i = 0; i < static_cast<size_t>(ref.rows) * c.bins; ++i)
+                ASSERT_EQ(correlator->m_rowData[i], ref.store[i]) << "value " << i;
+        }
     }
 }
 
@@ -226,6 +247,7 @@ TEST(CeCorrelator, FoldOnceMatchesTheSampleBySampleRule)
     };
     const std::vector<int16_t> a = RandomSamples(2000, 20000, 21);
     const std::vector<int16_t> b = RandomSamples(1990, 20000, 22);
+    const std::vector<int16_t> ones(b.size(), 1);
     const auto channelA = MakeChannel(a);
     const auto channelB = MakeChannel(b);
     for (const Case& c : {Case{8, 0.0, 1.0, 0, 1500, 2, 0.0, "from bin 0"},
@@ -234,13 +256,23 @@ TEST(CeCorrelator, FoldOnceMatchesTheSampleBySampleRule)
                           Case{7, 6.75, 1.25, 0, 100000, 9, 6.75, "to the end of b"},
                           Case{9, 2.0, 0.75, 4, 100000, 1, 2.0, "slow step to the end of b"}}) {
         SCOPED_TRACE(c.what);
-        auto correlator = Correlator(c.bins);
-        const double end = correlator->FoldOnce(*channelA, *channelB, c.start, c.length, c.offset, c.position, c.step);
         const Reference ref = ReferenceFoldOnce(a, b, c.bins, c.start, c.length, c.offset, c.reducedStart, c.step);
-        EXPECT_EQ(correlator->m_symbols, ref.symbols);
-        EXPECT_EQ(end, ref.position);
-        for (unsigned j = 0; j < c.bins; ++j)
-            EXPECT_EQ(correlator->m_fold[j], ref.store[j]) << "bin " << j;
+        // Counting folds 1 for every sample: the fold of products of ones.
+        const Reference counts = ReferenceFoldOnce(ones, ones, c.bins, c.start, c.length, c.offset, c.reducedStart, c.step);
+        for (const int threads : THREAD_COUNTS) {
+            SCOPED_TRACE(std::to_string(threads) + " threads");
+            const WorkerThreadsSetTo set(threads);
+            auto correlator = Correlator(c.bins);
+            for (const bool countOnly : {false, true}) {
+                const Reference& expected = countOnly ? counts : ref;
+                const double end = correlator->FoldOnce(*channelA, *channelB, c.start, c.length, c.offset, c.position,
+                                                        c.step, countOnly);
+                EXPECT_EQ(correlator->m_symbols, expected.symbols);
+                EXPECT_EQ(end, expected.position);
+                for (unsigned j = 0; j < c.bins; ++j)
+                    EXPECT_EQ(correlator->m_fold[j], expected.store[j]) << "bin " << j << (countOnly ? ", counts" : "");
+            }
+        }
     }
 }
 
