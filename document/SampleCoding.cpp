@@ -175,31 +175,42 @@ ConvertStatus ReadScaledSamples(Archive& archive, const SampleCoding& coding, in
 
 namespace {
 
+// One block of interleaved 16-bit samples into the channels from frame `at` on.
+template <bool BigEndian>
+void SplitSixteenBitBlock(const uint8_t* in, int64_t count, int channels, int16_t* const* out, int64_t at,
+                          ScrambleMasks masks)
+{
+    for (int64_t f = at; f < at + count; ++f) {
+        for (int c = 0; c < channels; ++c, in += 2) {
+            const auto raw = static_cast<uint16_t>(BigEndian ? (in[0] << 8) | in[1] : in[0] | (in[1] << 8));
+            out[c][f] = static_cast<int16_t>(raw ^ (c == 0 ? masks.first : masks.other));
+        }
+    }
+}
+
 ConvertStatus ReadSixteenBitSamples(Archive& archive, bool bigEndian, int channels, int64_t frames,
                                     Recording& recording, ScrambleMasks masks)
 {
-    std::vector<int16_t*> out(static_cast<size_t>(channels));
+    constexpr int MOST_CHANNELS = 2;
+    if (channels < 1 || channels > MOST_CHANNELS)
+        return ConvertStatus::ReadFailed;
+    int16_t* out[MOST_CHANNELS] = {};
     for (int c = 0; c < channels; ++c)
-        out[static_cast<size_t>(c)] = recording.m_channels[static_cast<size_t>(c)]->m_samples.get();
-    const bool plain = !bigEndian && masks.first == 0 && masks.other == 0;
-    if (channels == 1 && plain) {
+        out[c] = recording.m_channels[static_cast<size_t>(c)]->m_samples.get();
+    if (channels == 1 && !bigEndian && masks.first == 0) {
         // Plain mono data is the channel array itself, byte for byte on this machine.
         archive.Read(out[0], static_cast<size_t>(frames) * 2);
         return archive.Failed() ? ConvertStatus::ReadFailed : ConvertStatus::Done;
     }
-    const int high = bigEndian ? 0 : 1;
     std::vector<uint8_t> block(static_cast<size_t>(std::min(frames, FRAMES_PER_BLOCK) * channels * 2));
     for (int64_t done = 0; done < frames;) {
         const int64_t count = std::min(frames - done, FRAMES_PER_BLOCK);
         if (!archive.Read(block.data(), static_cast<size_t>(count * channels * 2)))
             return ConvertStatus::ReadFailed;
-        const uint8_t* in = block.data();
-        for (int64_t f = 0; f < count; ++f) {
-            for (int c = 0; c < channels; ++c, in += 2) {
-                const auto raw = static_cast<uint16_t>(in[1 - high] | (in[high] << 8));
-                out[static_cast<size_t>(c)][done + f] = static_cast<int16_t>(raw ^ (c == 0 ? masks.first : masks.other));
-            }
-        }
+        if (bigEndian)
+            SplitSixteenBitBlock<true>(block.data(), count, channels, out, done, masks);
+        else
+            SplitSixteenBitBlock<false>(block.data(), count, channels, out, done, masks);
         done += count;
     }
     return ConvertStatus::Done;
