@@ -51,6 +51,11 @@ struct SplitKernels {
     FftStageKernel lastStage;
 };
 
+// Each table lives in a file compiled for its own instruction set. They are constinit, so no
+// start-up code is built for AVX-512 and run on a machine without it; and anything those
+// files share through a header must stay private to each file (anonymous namespace or
+// namespace-scope constexpr), never an inline function the linker could take from the
+// AVX-512 object for every caller.
 #if defined(__x86_64__) || defined(__i386__)
 #define QUORVANE_FFT_X86 1
 extern const SplitKernels SPLIT_KERNELS_SSE2;

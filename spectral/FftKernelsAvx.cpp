@@ -48,6 +48,6 @@ struct AvxLanes : Avx256Floats<AvxLanes> {
 
 } // namespace
 
-const SplitKernels SPLIT_KERNELS_AVX = SplitTransform<AvxLanes>::KERNELS;
+constinit const SplitKernels SPLIT_KERNELS_AVX = SplitTransform<AvxLanes>::KERNELS;
 
 } // namespace fft_detail

@@ -32,6 +32,6 @@ struct Avx512Lanes : Avx256Floats<Avx512Lanes> {
 
 } // namespace
 
-const SplitKernels SPLIT_KERNELS_AVX512 = SplitTransform<Avx512Lanes>::KERNELS;
+constinit const SplitKernels SPLIT_KERNELS_AVX512 = SplitTransform<Avx512Lanes>::KERNELS;
 
 } // namespace fft_detail

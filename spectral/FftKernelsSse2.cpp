@@ -102,6 +102,6 @@ struct Sse2Lanes {
 
 } // namespace
 
-const SplitKernels SPLIT_KERNELS_SSE2 = SplitTransform<Sse2Lanes>::KERNELS;
+constinit const SplitKernels SPLIT_KERNELS_SSE2 = SplitTransform<Sse2Lanes>::KERNELS;
 
 } // namespace fft_detail
