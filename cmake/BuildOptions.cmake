@@ -12,6 +12,13 @@ if(QUORVANE_WERROR)
   target_compile_options(quorvane_warnings INTERFACE -Werror)
 endif()
 
+# Results are defined to the bit by their roundings, whatever the thread count or the
+# instruction set: a fused multiply-add rounds once where the code rounds twice, so none is
+# formed, also where a build or a function clone targets a processor that has them.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  add_compile_options(-ffp-contract=off)
+endif()
+
 if(QUORVANE_SANITIZE OR QUORVANE_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g)
   add_link_options(-fsanitize=address,undefined)

@@ -5,6 +5,7 @@
 #include "platform/Trace.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -197,8 +198,8 @@ ConvertStatus ReadSixteenBitSamples(Archive& archive, bool bigEndian, int channe
     int16_t* out[MOST_CHANNELS] = {};
     for (int c = 0; c < channels; ++c)
         out[c] = recording.m_channels[static_cast<size_t>(c)]->m_samples.get();
-    if (channels == 1 && !bigEndian && masks.first == 0) {
-        // Plain mono data is the channel array itself, byte for byte on this machine.
+    if (channels == 1 && !bigEndian && masks.first == 0 && std::endian::native == std::endian::little) {
+        // Plain mono data is the channel array itself, byte for byte.
         archive.Read(out[0], static_cast<size_t>(frames) * 2);
         return archive.Failed() ? ConvertStatus::ReadFailed : ConvertStatus::Done;
     }

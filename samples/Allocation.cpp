@@ -84,7 +84,7 @@ void* AllocateLarge(size_t bytes)
         return std::malloc(bytes);
     if (bytes > static_cast<size_t>(-1) / 2)
         return nullptr;
-    const size_t rounded = (bytes + HUGE_PAGE_BYTES - 1) / HUGE_PAGE_BYTES * HUGE_PAGE_BYTES;
+    const size_t rounded = LargeBlockBytes(bytes);
     LargeBlocks& blocks = Blocks();
     std::lock_guard lock(blocks.mutex);
     char* block = TakeKept(blocks.kept, rounded);

@@ -160,23 +160,9 @@ std::unique_ptr<float[]> ChannelSpectra::ResponseGains(CalibrationTable& respons
 
 void ChannelSpectra::FillSegment(size_t start, float* buffer) const
 {
-    // The window goes on as the samples are converted, one pass instead of two: the
-    // product is the one the transform would form with the window handed to it.
-    const size_t n = static_cast<size_t>(m_fftLength);
-    const float* window = m_window.get();
-    const int16_t* real = m_frameChannels[0]->m_samples.get() + start;
-    if (const SampleChannel* second = m_frameChannels[1]) {
-        const int16_t* imaginary = second->m_samples.get() + start;
-        for (size_t i = 0; i < n; ++i) {
-            buffer[2 * i] = static_cast<float>(real[i]) * window[i];
-            buffer[2 * i + 1] = static_cast<float>(imaginary[i]) * window[i];
-        }
-    } else {
-        for (size_t i = 0; i < n; ++i) {
-            buffer[2 * i] = static_cast<float>(real[i]) * window[i];
-            buffer[2 * i + 1] = 0.0f * window[i];
-        }
-    }
+    const SampleChannel* second = m_frameChannels[1];
+    LoadWindowed(m_frameChannels[0]->m_samples.get() + start, second ? second->m_samples.get() + start : nullptr,
+                 static_cast<size_t>(m_fftLength), m_window.get(), buffer);
 }
 
 void ChannelSpectra::SegmentTransform(size_t segment, float* buffer) const

@@ -192,3 +192,27 @@ void SwapHalves(float* values, size_t count)
     const size_t half = count / 2;
     std::swap_ranges(values, values + half, values + half);
 }
+
+namespace {
+
+template <bool Windowed, bool Complex>
+void LoadPoints(const int16_t* real, const int16_t* imaginary, size_t n, const float* window, float* out)
+{
+    for (size_t k = 0; k < n; ++k) {
+        const float w = Windowed ? window[k] : 1.0f;
+        out[2 * k] = static_cast<float>(real[k]) * w;
+        out[2 * k + 1] = (Complex ? static_cast<float>(imaginary[k]) : 0.0f) * w;
+    }
+}
+
+} // namespace
+
+void LoadWindowed(const int16_t* real, const int16_t* imaginary, size_t n, const float* window, float* out)
+{
+    if (window)
+        imaginary ? LoadPoints<true, true>(real, imaginary, n, window, out)
+                  : LoadPoints<true, false>(real, imaginary, n, window, out);
+    else
+        imaginary ? LoadPoints<false, true>(real, imaginary, n, window, out)
+                  : LoadPoints<false, false>(real, imaginary, n, window, out);
+}

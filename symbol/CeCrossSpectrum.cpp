@@ -15,17 +15,11 @@ namespace {
 // Working memory for the sets transformed side by side in one round.
 constexpr size_t ROUND_BYTES = size_t{4} << 20;
 
-// One window of N points from sample p on, as (I, Q) pairs, multiplied by the taper (when
-// there is one) as they are converted: the products the transform would form with it.
+// One window of N points from sample p on, as (I, Q) pairs, tapered as they are converted.
 void Load(float* buffer, ChannelSpan channels, int64_t p, int points, const float* taper)
 {
-    const int16_t* i = channels[0]->m_samples.get() + p;
-    const int16_t* q = channels.size() < 2 ? nullptr : channels[1]->m_samples.get() + p;
-    for (int k = 0; k < points; ++k) {
-        const float w = taper ? taper[k] : 1.0f;
-        buffer[2 * k] = static_cast<float>(i[k]) * w;
-        buffer[2 * k + 1] = (q ? static_cast<float>(q[k]) : 0.0f) * w;
-    }
+    LoadWindowed(channels[0]->m_samples.get() + p, channels.size() < 2 ? nullptr : channels[1]->m_samples.get() + p,
+                 static_cast<size_t>(points), taper, buffer);
 }
 
 } // namespace

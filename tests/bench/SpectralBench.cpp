@@ -47,8 +47,8 @@ void FftInputCopy(benchmark::State& state)
     }
 }
 
-// The analysis windows every transform; the window is an input to the first pass, so its cost
-// shows only in a windowed run.
+// A window handed to the transform goes into its first pass, so its cost shows only in a
+// windowed run (the analysis itself loads its points windowed, LoadWindowed).
 void FftWithKernels(benchmark::State& state, FftIsa isa, bool windowed)
 {
     if (!FftIsaSupported(isa)) {
