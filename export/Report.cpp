@@ -4,7 +4,6 @@
 #include "graphs/Graph.h"
 #include "graphs/GraphHitTest.h"
 #include "graphs/qt/GraphImage.h"
-#include "platform/WorkerPool.h"
 
 #include <nlohmann/json.hpp>
 
@@ -198,26 +197,18 @@ bool WriteReport(CQuorvaneDoc& doc, const std::string& file, bool accepted, cons
                 *error = "no graphics environment for the images";
             return false;
         }
-        // The graphs are drawn side by side, each on its own image by one thread; the first
-        // failure in slot order is the one reported.
-        const auto slots = static_cast<size_t>(std::max(doc.SlotCount(), 0));
-        std::vector<std::string> errors(slots);
-        std::vector<char> written(slots, 1);
-        ParallelFor(slots, [&](size_t slot) {
-            Graph* graph = doc.GraphIn(static_cast<int>(slot));
+        // The graphs are drawn on this thread only: Qt keeps font caches per thread, and
+        // those of the worker threads, which live as long as the program, would outlast the
+        // application object they belong to.
+        for (int slot = 0; slot < doc.SlotCount(); ++slot) {
+            Graph* graph = doc.GraphIn(slot);
             if (!graph)
-                return;
+                continue;
             const std::string base = (std::filesystem::path(options.outFolder) / ("slot-" + std::to_string(slot))).string();
             const KeptLayout kept(*graph);
-            written[slot] = RenderGraphToPng(*graph, base + ".png", options.width, options.height, &errors[slot]) &&
-                            RenderGraphToSvg(*graph, base + ".svg", options.width, options.height, &errors[slot]);
-        });
-        for (size_t slot = 0; slot < slots; ++slot) {
-            if (!written[slot]) {
-                if (error)
-                    *error = errors[slot];
+            if (!RenderGraphToPng(*graph, base + ".png", options.width, options.height, error) ||
+                !RenderGraphToSvg(*graph, base + ".svg", options.width, options.height, error))
                 return false;
-            }
         }
     }
     if (!options.jsonPath.empty() && !WriteTextFile(options.jsonPath, SummaryJson(doc, file, accepted), error))
