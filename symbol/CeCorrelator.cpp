@@ -38,13 +38,15 @@ inline int64_t BinOf(double position, int64_t k, double step)
     return static_cast<int64_t>(position + static_cast<double>(k) * step);
 }
 
-// Adds the products a[k] * b[k] of one symbol into the bins their positions fall in. Every
-// position is below `bins` by SymbolSamples, so the index stays inside the target.
+// Calls run(bin, k, length) for the runs of one symbol's samples whose bins advance with
+// the sample: samples k .. k + length - 1 fall in bins bin .. bin + length - 1. Every
+// position is below `bins` by SymbolSamples, so the bins stay inside the fold.
 // The step is within a few hundred ppm of 1, so the bin advances with the sample over long
 // runs, broken only where the position gains or loses a whole bin; each run is one
-// contiguous, vectorisable addition. The run ends are found from the step and then checked
-// against BinOf, so every product lands in the bin its own position gives.
-void AddSymbol(double* target, const int16_t* a, const int16_t* b, int64_t count, double position, double step)
+// contiguous, vectorisable loop. The run ends are found from the step and then checked
+// against BinOf, so every sample lands in the bin its own position gives.
+template <typename Run>
+void ForEachRun(int64_t count, double position, double step, Run run)
 {
     const double slip = step - 1.0; // bins gained per sample beyond the one the run assumes
     for (int64_t k = 0; k < count;) {
@@ -61,14 +63,21 @@ void AddSymbol(double* target, const int16_t* a, const int16_t* b, int64_t count
             while (end < count && BinOf(position, end, step) == first + end)
                 ++end;
         }
-        double* run = target + (first + k);
-        const int16_t* runA = a + k;
-        const int16_t* runB = b + k;
-        const int64_t length = end - k;
-        for (int64_t j = 0; j < length; ++j)
-            run[j] += static_cast<float>(runA[j]) * static_cast<float>(runB[j]);
+        run(first + k, k, end - k);
         k = end;
     }
+}
+
+// Adds the products a[k] * b[k] of one symbol into the bins their positions fall in.
+void AddSymbol(double* target, const int16_t* a, const int16_t* b, int64_t count, double position, double step)
+{
+    ForEachRun(count, position, step, [&](int64_t bin, int64_t k, int64_t length) {
+        double* run = target + bin;
+        const int16_t* runA = a + k;
+        const int16_t* runB = b + k;
+        for (int64_t j = 0; j < length; ++j)
+            run[j] += static_cast<float>(runA[j]) * static_cast<float>(runB[j]);
+    });
 }
 
 // The position after a symbol of `samples` samples, back inside [0, bins). More than one
@@ -88,8 +97,11 @@ double NextSymbolStart(double position, int64_t samples, double step, double bin
 // would add for products that are all 1.
 void CountSymbol(double* target, int64_t count, double position, double step)
 {
-    for (int64_t k = 0; k < count; ++k)
-        target[BinOf(position, k, step)] += 1.0;
+    ForEachRun(count, position, step, [&](int64_t bin, int64_t, int64_t length) {
+        double* run = target + bin;
+        for (int64_t j = 0; j < length; ++j)
+            run[j] += 1.0;
+    });
 }
 
 // Where a symbol of a fold starts: its first sample of a, its position (bins) and how many

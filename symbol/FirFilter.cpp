@@ -73,12 +73,12 @@ double Divisor(double gain)
 
 // The hot loop, three taps per pass over the block so the sums are loaded and stored a third
 // as often: g++ -O3 vectorises it for SSE2 as pmullw/pmulhw, unpacks, packed arithmetic
-// shifts and adds, eight outputs at a time (sixteen in the AVX2 clone; integer arithmetic,
-// so the same results). The shift stays per product as the fixed-point arithmetic
+// shifts and adds, eight outputs at a time (sixteen in the AVX2 clone, thirty-two in the
+// AVX-512 one; integer arithmetic, so the same results). The shift stays per product as the fixed-point arithmetic
 // prescribes. Kept out of line so that the vectoriser sees 16-bit taps.
 // Clang takes no clones of an out-of-line function; it builds the one default version.
 #if defined(__x86_64__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default"), noinline))
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), noinline))
 #else
 __attribute__((noinline))
 #endif
@@ -92,7 +92,11 @@ void AccumulateTaps(int32_t* __restrict sums, const int16_t* __restrict first,
     }
 }
 
-// Adds the centre tap's upper part, divides and keeps the quotient; vectorises as well.
+// Adds the centre tap's upper part, divides and keeps the quotient; vectorises as well
+// (correctly rounded division and exact conversions: every clone gives the same quotients).
+#if defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#endif
 void Quotients(int32_t* __restrict quotients, const int32_t* __restrict sums, const int16_t* __restrict centre,
                int count, double highScale, double divisor)
 {
