@@ -1,5 +1,6 @@
 #include "symbol/PlateauDrift.h"
 
+#include "platform/WorkerPool.h"
 #include "spectral/Fft.h"
 
 #include <algorithm>
@@ -35,6 +36,9 @@ constexpr int CLIMB_STEPS = 12;
 // Widths of the plateau's edge ramps tried, bins: sharp for a DMT that fills the recorded
 // band, softer for one that fills part of it (its products decorrelate more slowly).
 constexpr std::array<double, 4> EDGES = {0.0, 1.0, 2.0, 4.0};
+// Runs of drifts per worker thread where the drifts are judged one by one: enough to even
+// out the threads' pace.
+constexpr size_t RUNS_PER_THREAD = 4;
 
 double Sinc(double x)
 {
@@ -288,6 +292,21 @@ private:
     std::vector<float> m_buffer; // L complex points, interleaved
 };
 
+// Calls judge(scan, i) for i = 0 .. count - 1 on the worker threads, each run of drifts
+// with a scan of its own. Each drift is judged alone, so the results do not depend on the
+// threads.
+template <typename Judge>
+void ForEachDrift(const Spectra& s, int count, Judge judge)
+{
+    const auto drifts = static_cast<size_t>(std::max(count, 0));
+    const size_t runs = std::min(drifts, static_cast<size_t>(WorkerThreads()) * RUNS_PER_THREAD);
+    ParallelFor(runs, [&](size_t run) {
+        PlaceScan scan(s);
+        for (size_t i = RunStart(drifts, runs, run); i < RunStart(drifts, runs, run + 1); ++i)
+            judge(scan, static_cast<int>(i));
+    });
+}
+
 // Lines: harmonics far stronger in every stretch than their neighbours are. Two carriers
 // whose spacing is a whole multiple of the extended-symbol rate leave such a line in every
 // fold (their cross product turns a whole number of times per symbol); it does not
@@ -329,26 +348,37 @@ Search Sweep(const Spectra& s, const std::vector<double>& a, double lo, double h
              bool climbing = true, double reach = -1.0)
 {
     Search r;
-    PlaceScan scan(s);
+    const auto count = static_cast<size_t>(steps + 1);
+    r.drifts.resize(count);
+    r.places.resize(count);
+    r.logWeights.resize(count);
+    const auto take = [&](int i, const Place& p) {
+        r.places[static_cast<size_t>(i)] = p;
+        r.logWeights[static_cast<size_t>(i)] = PlaceLogLikelihood(p.z, p.curvature, static_cast<unsigned int>(s.m_bins));
+    };
+    for (size_t i = 0; i < count; ++i)
+        r.drifts[i] = steps > 0 ? lo + (hi - lo) * static_cast<double>(i) / steps : lo;
     double c = near ? near->c : 0.0;
-    for (int i = 0; i <= steps; ++i) {
-        const double drift = steps > 0 ? lo + (hi - lo) * i / steps : lo;
-        const std::vector<Complex> sum = Aligned(s, drift);
-        double sign = 1.0;
-        Place p;
-        if (climbing) {
+    if (climbing) {
+        // Each drift starts from the place of the one before.
+        for (size_t i = 0; i < count; ++i) {
+            const std::vector<Complex> sum = Aligned(s, r.drifts[i]);
+            double sign = 1.0;
             const int centre = static_cast<int>(std::floor(c));
-            p = Climb(s, sum, a, Scan(s, sum, a, centre - 2, centre + 2, false, sign).c);
+            const Place p = Climb(s, sum, a, Scan(s, sum, a, centre - 2, centre + 2, false, sign).c);
             c = p.c;
-        } else {
-            p = Evaluate(s, sum, a, scan.Best(s, sum, a, c, near ? reach : -1.0, false, sign).c);
+            take(static_cast<int>(i), p);
         }
-        r.drifts.push_back(drift);
-        r.places.push_back(p);
-        r.logWeights.push_back(PlaceLogLikelihood(p.z, p.curvature, static_cast<unsigned int>(s.m_bins)));
-        if (p.z > r.places[r.best].z)
-            r.best = r.places.size() - 1;
+    } else {
+        ForEachDrift(s, static_cast<int>(count), [&](PlaceScan& scan, int i) {
+            const std::vector<Complex> sum = Aligned(s, r.drifts[static_cast<size_t>(i)]);
+            double sign = 1.0;
+            take(i, Evaluate(s, sum, a, scan.Best(s, sum, a, c, near ? reach : -1.0, false, sign).c));
+        });
     }
+    for (size_t i = 1; i < count; ++i)
+        if (r.places[i].z > r.places[r.best].z)
+            r.best = i;
     return r;
 }
 
@@ -370,17 +400,21 @@ std::optional<Match> Locate(const Spectra& s, double plateauWidth, double least,
     const std::vector<double> first = Weights(s, Fluctuation(s, 0.0), lines, plateauWidth, EDGES[1], 1.0);
     if (first.empty())
         return std::nullopt;
+    std::vector<Place> places(static_cast<size_t>(coarse + 1));
+    std::vector<double> signs(places.size(), 1.0);
+    const auto trialAt = [&](int i) { return coarse > 0 ? least + (most - least) * i / coarse : least; };
+    ForEachDrift(s, coarse + 1, [&](PlaceScan& scan, int i) {
+        const auto k = static_cast<size_t>(i);
+        places[k] = scan.Best(s, Aligned(s, trialAt(i)), first, 0.0, -1.0, true, signs[k]);
+    });
     Match match;
     double sign = 1.0;
-    PlaceScan scan(s);
     for (int i = 0; i <= coarse; ++i) {
-        const double trial = coarse > 0 ? least + (most - least) * i / coarse : least;
-        double trialSign = 1.0;
-        const Place p = scan.Best(s, Aligned(s, trial), first, 0.0, -1.0, true, trialSign);
-        if (p.z > match.place.z) {
-            match.place = p;
-            match.drift = trial;
-            sign = trialSign;
+        const auto k = static_cast<size_t>(i);
+        if (places[k].z > match.place.z) {
+            match.place = places[k];
+            match.drift = trialAt(i);
+            sign = signs[k];
         }
     }
     const std::vector<double> noise = Fluctuation(s, match.drift);
@@ -443,8 +477,15 @@ Search Walk(const Spectra& s, const std::vector<double>& a, const Grid& g, doubl
                                           g.steps)
                              : 0;
     const double from = g.steps > 0 ? g.lo + (g.hi - g.lo) * topIndex / g.steps : centre;
-    const Search up = Sweep(s, a, from, g.hi, g.steps - topIndex, &top);
-    const Search down = Sweep(s, a, from, g.lo, topIndex, &top);
+    // The two ways are walked side by side.
+    Search up;
+    Search down;
+    ParallelFor(2, [&](size_t way) {
+        if (way == 0)
+            up = Sweep(s, a, from, g.hi, g.steps - topIndex, &top);
+        else
+            down = Sweep(s, a, from, g.lo, topIndex, &top);
+    });
     Search walk;
     for (size_t i = down.drifts.size(); i-- > 1;) {
         walk.drifts.push_back(down.drifts[i]);
