@@ -4,6 +4,7 @@
 #include "graphs/Graph.h"
 #include "platform/StageClock.h"
 #include "platform/Trace.h"
+#include "platform/WorkerPool.h"
 #include "samples/Allocation.h"
 #include "spectral/ChannelSpectra.h"
 #include "symbol/ChannelRms.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 void CQuorvaneDoc::RunAnalysis(double peak)
 {
@@ -143,23 +145,32 @@ SampleStats StatsOf(std::span<const int16_t> samples)
 
 void CQuorvaneDoc::RemoveDcOffsets()
 {
-    for (int i = 0; i < m_recording.m_channelCount; ++i) {
-        SampleChannel& channel = *m_recording.m_channels[i];
-        const std::span<int16_t> samples = channel.Samples();
-        const double rms = ChannelRms(channel);
-        const SampleStats stats = StatsOf(samples);
-        const double mean = samples.empty() ? 0.0 : static_cast<double>(stats.sum) / static_cast<double>(samples.size());
-        Trace("RAW[%d] rms = %f, mean = %f, max=%f, min=%f\n", i, rms, mean, static_cast<double>(stats.max),
-              static_cast<double>(stats.min));
-
+    // The channels are measured and shifted side by side (integer sums: the same figures
+    // on any thread); the console lines keep the channels' order.
+    const auto count = static_cast<size_t>(std::max(m_recording.m_channelCount, 0));
+    std::vector<double> rms(count);
+    std::vector<SampleStats> stats(count);
+    ParallelFor(count, [&](size_t i) {
+        rms[i] = ChannelRms(*m_recording.m_channels[i]);
+        stats[i] = StatsOf(m_recording.m_channels[i]->Samples());
+    });
+    std::vector<int32_t> offsets(count);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t length = m_recording.m_channels[i]->Samples().size();
+        const double mean = length == 0 ? 0.0 : static_cast<double>(stats[i].sum) / static_cast<double>(length);
+        Trace("RAW[%d] rms = %f, mean = %f, max=%f, min=%f\n", static_cast<int>(i), rms[i], mean,
+              static_cast<double>(stats[i].max), static_cast<double>(stats[i].min));
+        offsets[i] = static_cast<int32_t>(std::floor(mean + 0.5));
+    }
+    ParallelFor(count, [&](size_t i) {
         // Also with an offset of 0: -32768 is never kept, so that negating a sample
         // cannot overflow.
-        const int32_t offset = static_cast<int32_t>(std::floor(mean + 0.5));
-        if (offset == 0 && stats.min > -32768)
-            continue;
-        for (int16_t& s : samples) {
+        const int32_t offset = offsets[i];
+        if (offset == 0 && stats[i].min > -32768)
+            return;
+        for (int16_t& s : m_recording.m_channels[i]->Samples()) {
             const int32_t shifted = s - offset;
             s = static_cast<int16_t>(shifted < -32767 ? -32767 : (shifted > 32767 ? 32767 : shifted));
         }
-    }
+    });
 }
