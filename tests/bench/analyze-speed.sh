@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times quorvane-cli analyze of a 2 MS/s stereo recording of 30,000,000 frames, with
 # narrowband suppression (the default notch level) and without (--notch 0), beside scipy's
-# Welch spectrum of the same file, all in one run and interleaved so that a busy machine
+# Welch spectrum of the same file (called with its defaults, and lean: see welch.py), all in one run and interleaved so that a busy machine
 # weighs on each alike; each figure is the least of REPEAT runs. Then the time per stage of
 # each kind of analysis (QUORVANE_STAGE_TIMES), wall and processor seconds, each the least
 # of REPEAT runs, these with the graphs drawn as PNG and SVG as well.
@@ -52,9 +52,12 @@ done
 least() { sort -n "$work/$1" | head -1 | cut -d' ' -f1; }
 peak() { sort -n -k2 "$work/$1" | tail -1 | cut -d' ' -f2; }
 welch=""
+lean=""
 if [ $have_scipy -eq 1 ]; then
-  welch=$(sed -n 's/.*welch \([0-9.]*\) s.*/\1/p' "$work/welch" | sort -n | head -1)
-  echo "scipy.signal.welch alone (nperseg 8192, half overlap): $welch s (least of $repeat)"
+  welch=$(sed -n 's/.*, welch \([0-9.]*\) s.*/\1/p' "$work/welch" | sort -n | head -1)
+  lean=$(sed -n 's/.*lean welch \([0-9.]*\) s.*/\1/p' "$work/welch" | sort -n | head -1)
+  echo "scipy.signal.welch alone, least of $repeat: $welch s as called with its defaults on complex doubles" \
+    "(nperseg 8192), $lean s lean (single precision, no detrending)"
 else
   echo "scipy not installed (scripts/setup.sh installs it): no yardstick"
 fi
@@ -64,7 +67,7 @@ for b in "${!builds[@]}"; do
     t=$(least "b$b-notch$notch")
     kib=$(peak "b$b-notch$notch")
     ratio=""
-    [ -n "$welch" ] && ratio=$(python3 -c "print(f', {$t / $welch:.2f}x Welch')")
+    [ -n "$welch" ] && ratio=$(python3 -c "print(f', {$t / $welch:.2f}x Welch ({$t / $lean:.2f}x lean)')")
     python3 -c "print(f'  analyze --notch $notch: $t s wall$ratio, peak {$kib / 1024:.0f} MiB = {$kib * 1024 / $frames:.1f} bytes per frame')"
   done
 done
