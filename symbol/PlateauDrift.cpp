@@ -522,6 +522,50 @@ std::pair<double, double> Moments(const Search& walk, double cell)
 
 } // namespace
 
+namespace {
+
+bool SameShape(const SegmentFolds& a, const SegmentFolds& b)
+{
+    return a.m_bins == b.m_bins && a.m_count == b.m_count && a.m_folds.size() == b.m_folds.size() &&
+           a.m_folds.size() == static_cast<size_t>(a.m_count) * a.m_bins && a.m_bins > 0;
+}
+
+} // namespace
+
+double PlateauPhase(const SegmentFolds& inPhase, const SegmentFolds& quadrature, double plateauWidth)
+{
+    if (!SameShape(inPhase, quadrature) || !std::isfinite(plateauWidth))
+        return 0.0;
+    const size_t bins = inPhase.m_bins;
+    std::vector<Complex> total(bins);
+    for (int k = 0; k < inPhase.m_count; ++k)
+        for (size_t j = 0; j < bins; ++j)
+            total[j] += Complex(inPhase.Fold(k)[j], quadrature.Fold(k)[j]);
+    const auto width = static_cast<size_t>(std::clamp(std::round(plateauWidth), 1.0, static_cast<double>(bins)));
+    // Each window summed afresh: a running sum of doubles would carry its rounding along.
+    Complex best;
+    for (size_t start = 0; start < bins; ++start) {
+        Complex sum;
+        for (size_t j = 0; j < width; ++j)
+            sum += total[(start + j) % bins];
+        if (std::norm(sum) > std::norm(best))
+            best = sum;
+    }
+    return std::norm(best) > 0 && std::isfinite(std::norm(best)) ? std::arg(best) : 0.0;
+}
+
+SegmentFolds TurnedFolds(const SegmentFolds& inPhase, const SegmentFolds& quadrature, double phase)
+{
+    SegmentFolds turned = inPhase;
+    if (!SameShape(inPhase, quadrature) || !std::isfinite(phase))
+        return turned;
+    const double c = std::cos(phase);
+    const double s = std::sin(phase);
+    for (size_t i = 0; i < turned.m_folds.size(); ++i)
+        turned.m_folds[i] = c * inPhase.m_folds[i] + s * quadrature.m_folds[i];
+    return turned;
+}
+
 double PlaceLogLikelihood(double z, double curvature, unsigned int bins)
 {
     const double widest = 2 * std::numbers::pi / (static_cast<double>(bins) * bins);

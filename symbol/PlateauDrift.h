@@ -48,6 +48,17 @@ struct PlateauFit {
 // nothing fits), weighs as the whole fold at that z, never more.
 double PlaceLogLikelihood(double z, double curvature, unsigned int bins);
 
+// The phase (radians) of the cyclic-extension correlation: the folds hold its in-phase
+// part, `quadrature` its quadrature part (the same stretches and bins). The stretches are
+// summed and the window of `plateauWidth` bins (at least one, wrapping around the fold)
+// whose complex sum is the largest gives the phase. An LO that sits off the subcarrier
+// grid turns the correlation by a phase the recording does not tell; folds turned back by
+// it keep the whole plateau in their in-phase part. 0 for folds that do not match.
+double PlateauPhase(const SegmentFolds& inPhase, const SegmentFolds& quadrature, double plateauWidth);
+// cos(phase) * inPhase + sin(phase) * quadrature, fold by fold (the in-phase folds as they
+// are when the two do not match).
+SegmentFolds TurnedFolds(const SegmentFolds& inPhase, const SegmentFolds& quadrature, double phase);
+
 // Finds the plateau of `plateauWidth` bins (the cyclic extension) anywhere in the folds,
 // drifting by leastDrift .. mostDrift bins per sample. Empty when there are too few
 // stretches (fewer than 4), too few bins, a width that is not positive, no drift range, or

@@ -165,9 +165,10 @@ private:
     int UsableLength() const;        // samples of channel 0 from CorrelationStart on
     const SampleChannel& Partner(int channel) const; // the copy a channel is multiplied with
     bool UsingRefined() const;
-    void TakeOffLevel(double* fold, int from, int length, double position, double step);
+    void TakeOffLevel(double* fold, const double* counts) const;
     // `count` stretches of `length` samples from the correlation start, folded at `step` from
-    // position `first` on, both channels together.
+    // position `first` on, both channels together; for an I/Q pair, the complex correlation
+    // turned by its plateau's phase (m_results.m_plateauPhase).
     SegmentFolds FoldStretches(int count, int length, double step, double first);
 };
 

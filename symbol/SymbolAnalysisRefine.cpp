@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -34,10 +35,8 @@ constexpr double MOST_SEARCH_PPM = 50.0;
 // each bin holds, and those numbers differ by one here and there: the partial symbol a
 // stretch starts with, and the bins a step off 1 skips or visits twice. The pattern would
 // look like structure, so the level times each bin's count is taken off.
-void SymbolAnalysis::TakeOffLevel(double* fold, int from, int length, double position, double step)
+void SymbolAnalysis::TakeOffLevel(double* fold, const double* counts) const
 {
-    m_correlator->FoldOnce(*m_source[0], Partner(0), from, length, m_ioffset, position, step, true);
-    const double* counts = m_correlator->m_fold.get();
     double sum = 0.0;
     double products = 0.0;
     for (unsigned int j = 0; j < m_irepeat; ++j) {
@@ -72,26 +71,49 @@ SegmentFolds SymbolAnalysis::FoldStretches(int count, int length, double step, d
     // place in the symbol keeps its bin from stretch to stretch at the true rate.
     const int start = CorrelationStart();
     const double bins = m_irepeat;
-    SegmentFolds folds;
-    folds.m_bins = m_irepeat;
-    folds.m_count = count;
-    folds.m_folds.assign(static_cast<size_t>(count) * m_irepeat, 0.0);
+    SegmentFolds inPhase;
+    inPhase.m_bins = m_irepeat;
+    inPhase.m_count = count;
+    inPhase.m_folds.assign(static_cast<size_t>(count) * m_irepeat, 0.0);
+    // An I/Q pair also has the quadrature part of its correlation, I and Q crossed.
+    const bool pair = m_channelCount == MAX_ANALYSED_CHANNELS;
+    SegmentFolds quadrature = inPhase;
+    std::vector<double> counts(m_irepeat);
     const double middle = start + 0.5 * count * length;
+    // a * b folded from the stretch's start, added into `fold` times `sign`.
+    const auto addFold = [&](double* fold, const SampleChannel& a, const SampleChannel& b, int from,
+                             double position, double sign) {
+        m_correlator->FoldOnce(a, b, from, length, m_ioffset, position, step);
+        for (unsigned int j = 0; j < m_irepeat; ++j)
+            fold[j] += sign * m_correlator->m_fold[j];
+    };
     for (int k = 0; k < count; ++k) {
         const int from = start + k * length;
         const double position = std::fmod(first + static_cast<double>(k) * length * step, bins);
-        double* fold = folds.m_folds.data() + static_cast<size_t>(k) * m_irepeat;
+        const size_t at = static_cast<size_t>(k) * m_irepeat;
         // Both channels in one fold: their products add up to the real part of the complex
         // correlation, as in the noise measurement.
-        for (int m = 0; m < m_channelCount; ++m) {
-            m_correlator->FoldOnce(*m_source[m], Partner(m), from, length, m_ioffset, position, step);
-            for (unsigned int j = 0; j < m_irepeat; ++j)
-                fold[j] += m_correlator->m_fold[j];
+        for (int m = 0; m < m_channelCount; ++m)
+            addFold(inPhase.m_folds.data() + at, *m_source[m], Partner(m), from, position, 1.0);
+        if (pair) {
+            // Im (I + jQ)(I' - jQ') = Q I' - I Q'
+            addFold(quadrature.m_folds.data() + at, *m_source[1], Partner(0), from, position, 1.0);
+            addFold(quadrature.m_folds.data() + at, *m_source[0], Partner(1), from, position, -1.0);
         }
-        TakeOffLevel(fold, from, length, position, step);
-        folds.m_middles.push_back(from + 0.5 * length - middle);
+        m_correlator->FoldOnce(*m_source[0], Partner(0), from, length, m_ioffset, position, step, true);
+        std::copy(m_correlator->m_fold.get(), m_correlator->m_fold.get() + m_irepeat, counts.begin());
+        TakeOffLevel(inPhase.m_folds.data() + at, counts.data());
+        if (pair)
+            TakeOffLevel(quadrature.m_folds.data() + at, counts.data());
+        inPhase.m_middles.push_back(from + 0.5 * length - middle);
     }
-    return folds;
+    if (!pair)
+        return inPhase;
+    // The plateau's phase is what the LO's place off the subcarrier grid made it; turned
+    // back by it, the whole plateau stands in the in-phase part.
+    quadrature.m_middles = inPhase.m_middles;
+    m_results.m_plateauPhase = PlateauPhase(inPhase, quadrature, m_ceWidth);
+    return TurnedFolds(inPhase, quadrature, *m_results.m_plateauPhase);
 }
 
 void SymbolAnalysis::RefineRate(double range, double centre)
@@ -100,6 +122,7 @@ void SymbolAnalysis::RefineRate(double range, double centre)
     m_results.m_ppmUncertainty.reset();
     m_results.m_xdslDetected = false;
     m_results.m_detectionSignificance.reset();
+    m_results.m_plateauPhase.reset();
     if (!HasCopies() || m_irepeat == 0 || !std::isfinite(m_ppm))
         return;
     const int start = CorrelationStart();

@@ -44,4 +44,7 @@ struct SymbolResults {
     // a fixed threshold. Absent significance: the fold leaves nothing to judge by.
     bool m_xdslDetected = false;
     std::optional<double> m_detectionSignificance;
+    // Radians: the phase of the cyclic-extension correlation the refinement found and took
+    // off (an I/Q pair only): what an LO off the subcarrier grid, left unrotated, turned it by.
+    std::optional<double> m_plateauPhase;
 };
