@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -281,3 +282,50 @@ TEST(PlateauFit, ADriftBeyondTheSearchIsNotFound)
 }
 
 } // namespace
+
+// An LO off the subcarrier grid turns the plateau by a phase: the in-phase folds keep
+// height * cos(phase) of it, the quadrature folds height * sin(phase), each with noise of
+// its own. The phase is found from the two, and the folds turned back by it give the
+// plateau its whole height again, whatever the phase (a quarter turn leaves nothing in
+// phase at all).
+TEST(PlateauPhase, TurnsTheWholePlateauBackInPhase)
+{
+    for (const double phase : {0.0, 0.7, std::numbers::pi / 2, 2.5, -std::numbers::pi / 2, -3.0}) {
+        SCOPED_TRACE(phase);
+        FoldSpec inPhase;
+        inPhase.drift = 1.1e-6;
+        inPhase.height = 4.0 * std::cos(phase);
+        FoldSpec quadrature = inPhase;
+        quadrature.height = 4.0 * std::sin(phase);
+        quadrature.seed = 2;
+        const SegmentFolds i = MakeFolds(inPhase);
+        const SegmentFolds q = MakeFolds(quadrature);
+        const double found = PlateauPhase(i, q, inPhase.width);
+        EXPECT_NEAR(std::remainder(found - phase, 2 * std::numbers::pi), 0.0, 0.05);
+
+        const auto alone = FitPlateau(i, inPhase.width, -MAX_DRIFT, MAX_DRIFT);
+        const auto turned = FitPlateau(TurnedFolds(i, q, found), inPhase.width, -MAX_DRIFT, MAX_DRIFT);
+        ASSERT_TRUE(alone);
+        ASSERT_TRUE(turned);
+        // The whole plateau: as high as an in-phase one of height 4 shows (about 90), against
+        // |cos(phase)| of it from the in-phase part alone.
+        EXPECT_GT(turned->m_significance, 80.0);
+        EXPECT_LT(alone->m_significance, std::fabs(std::cos(phase)) * 100.0 + 8.0);
+        EXPECT_NEAR(turned->m_drift, 1.1e-6, 4 * turned->m_error);
+    }
+}
+
+TEST(PlateauPhase, FoldsThatDoNotMatchAreLeftInPhase)
+{
+    FoldSpec spec;
+    spec.height = 4.0;
+    const SegmentFolds i = MakeFolds(spec);
+    spec.count = 8;
+    const SegmentFolds shorter = MakeFolds(spec);
+    EXPECT_EQ(PlateauPhase(i, shorter, 36.0), 0.0);
+    EXPECT_EQ(TurnedFolds(i, shorter, 1.0).m_folds, i.m_folds);
+    // Nothing but zeros has no phase to tell.
+    SegmentFolds silent = i;
+    std::fill(silent.m_folds.begin(), silent.m_folds.end(), 0.0);
+    EXPECT_EQ(PlateauPhase(silent, silent, 36.0), 0.0);
+}

@@ -165,6 +165,8 @@ RadiatedChannels MakeRadiatedRecording(const RadiatedSpec& spec)
             v += std::polar(std::sqrt(carrierPower),
                             phases[c] + 2 * std::numbers::pi * spec.carriersHz[c] * static_cast<double>(n) / spec.sampleRate);
         v *= scale;
+        if (spec.tuningOffsetHz != 0.0)
+            v *= std::polar(1.0, 2 * std::numbers::pi * spec.tuningOffsetHz * static_cast<double>(n) / spec.sampleRate);
         const auto i = static_cast<int16_t>(std::clamp(std::lround(v.real()), -32767L, 32767L));
         const auto q = static_cast<int16_t>(std::clamp(std::lround(v.imag()), -32767L, 32767L));
         channels[0]->m_samples[n] = i;

@@ -24,6 +24,9 @@ struct RadiatedSpec {
     double xdslToOtherDb = 0.0;    // DMT power over noise + carrier power
     std::vector<double> carriersHz; // CW offsets from the centre, each at a quarter of the other power
     unsigned seed = 1;
+    // Where the recorder's LO sits off the transmitter's subcarrier grid: everything
+    // recorded is shifted by this much.
+    double tuningOffsetHz = 0.0;
 };
 
 using RadiatedChannels = std::array<std::unique_ptr<SampleChannel>, MAX_CHANNELS>;

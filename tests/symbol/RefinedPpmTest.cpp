@@ -41,6 +41,10 @@ std::vector<RefineCase> Cases()
         // The carrier blinds the sweep (it stays at 0 ppm); the refinement's search finds the rate.
         {"-10 dB, 1.92 MS/s, carrier", {K::Dmt, 1920000.0, 1.5, -7.45, -10.0, {220000.0}, 14}, Expect::Found, 0.2},
         {"-10 dB, 2 MS/s", {K::Dmt, 2000000.0, 1.0, 0.8, -10.0, {}, 15}, Expect::Found, 0.2},
+        // An LO a quarter of the tone spacing off the grid turns the correlation by a quarter
+        // turn, which leaves nothing of the plateau in its real part.
+        {"-10 dB, LO a quarter tone off", {K::Dmt, 2000000.0, 1.0, 0.8, -10.0, {}, 15, 1078.125}, Expect::Found, 0.2},
+        {"-5 dB, LO 2.7 tones off", {K::Dmt, 1920000.0, 1.2, -16.4, -5.0, {150000.0}, 19, 11700.0}, Expect::Found, 0.2},
         {"-15 dB, 2 MS/s", {K::Dmt, 2000000.0, 1.5, 15.2, -15.0, {}, 16}, Expect::Found, 0.0},
         {"-20 dB, 2 MS/s", {K::Dmt, 2000000.0, 1.5, -4.1, -20.0, {}, 17}, Expect::Found, 0.0},
         // Detected, but a hill of noise 10 ppm away outweighs the weak plateau's own.
