@@ -229,6 +229,14 @@ bool SymbolAnalysis::Run(int ce, int rateCorrection, Graph* fftGraph, double swe
     StageMark("refined rate and detection");
     if (UsingRefined()) {
         m_rotate = LoRotation();
+        // The refinement measured the phase the LO's place off the subcarrier grid gives the
+        // correlation; taken off as well, the noise measurement and the FFT correlation see
+        // the whole plateau in the real part.
+        if (m_results.m_plateauPhase) {
+            m_rotate = std::remainder(m_appliedRotate - *m_results.m_plateauPhase, 2 * std::numbers::pi);
+            Trace("LO rotation from the plateau's phase: rotate = %f, deg = %f\n", m_rotate,
+                  m_rotate / std::numbers::pi * 180);
+        }
         if (!Derotate())
             return false;
         centre = RatePpm();

@@ -191,10 +191,14 @@ TEST(RefinedPpmRun, TheSwitchPassesTheRefinedRateOn)
         EXPECT_NEAR((rising + falling) / 2, 0.0, 3.0);
         EXPECT_EQ(run->RatePpm(), on ? *refined[on] : run->m_ppm);
         if (on) {
-            // The rotation printed after the run is the one at the refined rate.
+            // The rotation after the run is the one that takes the plateau's measured phase
+            // off. The recorder here resamples but has no LO of its own, so the tones keep
+            // their grid at the recording's baseband and that is about no rotation at all,
+            // while the centre's rotation at the refined rate would be 2.2 degrees.
             const double factor = *refined[on] / 1e6 + 1;
             const double cycles = CENTRE * run->m_symWidth / (factor * spec.sampleRate);
-            EXPECT_NEAR(run->m_rotate, -2 * std::numbers::pi * (cycles - std::floor(cycles + 0.5)), 1e-12);
+            EXPECT_NEAR(-2 * std::numbers::pi * (cycles - std::floor(cycles + 0.5)), 0.0385, 0.001);
+            EXPECT_NEAR(run->m_rotate, 0.0, 0.02);
             run->m_ppm = 1.5; // a click on the sweep graph
             EXPECT_EQ(run->RatePpm(), 1.5);
         }
@@ -208,6 +212,28 @@ TEST(RefinedPpmRun, TheSwitchPassesTheRefinedRateOn)
     std::snprintf(expected, sizeof expected, "Frequency error =%+6.1f ppm", *refined[1]);
     EXPECT_NE(title[1].find(expected), std::string::npos) << title[1];
     ASSERT_TRUE(share[0] && share[1]);
+}
+
+// An LO a quarter of the tone spacing off the grid turns the correlation by a quarter turn:
+// the noise measurement, which reads the real part, loses the plateau; with the refined
+// figures in use the measured phase is taken off and the share is that of a recording
+// tuned on the grid.
+TEST(RefinedPpmRun, TheSwitchTakesOffTheLoPhase)
+{
+    const auto shareOf = [](double offsetHz, bool useRefined) {
+        RadiatedSpec spec{RecordingKind::Dmt, 2000000.0, 1.0, 3.7, -5.0, {}, 31};
+        spec.tuningOffsetHz = offsetHz;
+        AnalysisUnderTest run(MakeRadiatedRecording(spec), 2, spec.sampleRate / 4312.5);
+        run->m_useRefinedPpm = useRefined;
+        TraceCapture console;
+        EXPECT_TRUE(run->Run(5, 0, nullptr, 25.0, 0.0));
+        EXPECT_TRUE(run->m_results.m_xdslDetected);
+        return run->m_results.m_sharePercent.value_or(-1.0);
+    };
+    const double onGrid = shareOf(0.0, false);
+    EXPECT_GT(onGrid, 15.0); // -5 dB: about a quarter of the power
+    EXPECT_LT(shareOf(1078.125, false), onGrid / 4);
+    EXPECT_NEAR(shareOf(1078.125, true), onGrid, onGrid * 0.1);
 }
 
 // Recordings that cannot say anything: "not measurable" lines, empty figures, no NaN.
