@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -16,14 +17,20 @@ double Power(const float* points, size_t count)
     return sum;
 }
 
-// Zeroes the bins away from every tone in use; false when none is kept.
-bool MaskToTonesInUse(float* spectrum, size_t n, double sampleRate)
+// Zeroes the bins away from every tone kept; false when none is kept.
+bool MaskToTonesKept(float* spectrum, size_t n, double sampleRate, int marginTones)
 {
     bool any = false;
+    int lastTone = 0;
+    bool kept = ToneKept(lastTone, marginTones);
     for (size_t b = 0; b < n; ++b) {
         const double bin = b < n / 2 ? static_cast<double>(b) : static_cast<double>(b) - static_cast<double>(n);
         const auto tone = static_cast<int>(std::lround(bin * sampleRate / static_cast<double>(n) / DMT_TONE_SPACING));
-        if (ToneInUse(tone)) {
+        if (tone != lastTone) { // runs of bins share a tone
+            lastTone = tone;
+            kept = ToneKept(tone, marginTones);
+        }
+        if (kept) {
             any = true;
             continue;
         }
@@ -35,7 +42,19 @@ bool MaskToTonesInUse(float* spectrum, size_t n, double sampleRate)
 
 } // namespace
 
-BandFilterOutcome KeepTonesInUse(RadiatedChannels& channels)
+bool ToneKept(int k, int marginTones)
+{
+    const int reach = std::abs(marginTones);
+    bool any = false;
+    bool all = true;
+    for (int j = k - reach; j <= k + reach; ++j) {
+        any = any || ToneInUse(j);
+        all = all && ToneInUse(j);
+    }
+    return marginTones >= 0 ? any : all;
+}
+
+BandFilterOutcome KeepTonesInUse(RadiatedChannels& channels, int marginTones)
 {
     SampleChannel& real = *channels[0];
     SampleChannel& imaginary = *channels[1];
@@ -49,7 +68,7 @@ BandFilterOutcome KeepTonesInUse(RadiatedChannels& channels)
 
     BandFilterOutcome outcome;
     Fft(points.data(), n, nullptr);
-    if (before <= 0.0 || !MaskToTonesInUse(points.data(), n, real.m_sampleRate))
+    if (before <= 0.0 || !MaskToTonesKept(points.data(), n, real.m_sampleRate, marginTones))
         return outcome;
     // The inverse as conj(FFT(conj(X))); the 1/n goes into the rescaling below.
     for (size_t b = 0; b < n; ++b)

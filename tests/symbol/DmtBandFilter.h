@@ -9,7 +9,7 @@
 #include <cstdint>
 
 struct BandFilterOutcome {
-    // False when the recording is silent or no tone in use lies inside its band: then it is
+    // False when the recording is silent or no tone kept lies inside its band: then it is
     // left as it was.
     bool filtered = false;
     double keptPower = 1.0; // after the mask over before, over the recording's own samples
@@ -22,4 +22,10 @@ struct BandFilterOutcome {
 // its tones go. The inverse is scaled back to the rms the recording had and rounded to 16
 // bits. Tones sit at their nominal frequencies: a clock error of 20 ppm moves the highest
 // by under 16 Hz of the 2156 Hz margin.
-BandFilterOutcome KeepTonesInUse(RadiatedChannels& channels);
+// marginTones mimics a band estimate that misses the edges: positive keeps that many tones
+// more beyond each edge of the tones in use (noise only), negative that many fewer inside
+// each edge (DMT lost).
+BandFilterOutcome KeepTonesInUse(RadiatedChannels& channels, int marginTones = 0);
+
+// Whether the mask of KeepTonesInUse keeps tone k (tone spacings from the centre).
+bool ToneKept(int k, int marginTones);

@@ -11,13 +11,15 @@
 
 namespace {
 
-// The share of a band of `sampleRate` Hz that lies within half a spacing of a tone in use.
-double ShareOfTonesInUse(double sampleRate)
+// The share of a band of `sampleRate` Hz that lies within half a spacing of a tone in use,
+// counted from the tone groups' edges as they stand, widened or narrowed by `margin` tones
+// at each of the four.
+double ShareOfTonesInUse(double sampleRate, int margin)
 {
     int tones = 0;
     for (int k = -1000; k <= 1000; ++k)
         tones += ToneInUse(k) && std::fabs(k * DMT_TONE_SPACING) < sampleRate / 2;
-    return tones * DMT_TONE_SPACING / sampleRate;
+    return (tones + 4 * margin) * DMT_TONE_SPACING / sampleRate;
 }
 
 // Normalised correlation of the complex recordings before and after: 1 for the same waveform
@@ -41,6 +43,7 @@ double Likeness(const RadiatedChannels& a, const RadiatedChannels& b)
 struct BandCase {
     const char* name;
     RadiatedSpec spec;
+    int margin; // tones
     bool filtered;
     double keptPower;   // expected share of the power
     double tolerance;   // on keptPower
@@ -50,25 +53,27 @@ struct BandCase {
 TEST(DmtBandFilter, KeepsTheTonesInUseAndNothingElse)
 {
     using K = RecordingKind;
-    const double noise2 = ShareOfTonesInUse(2000000.0);
-    const double noise192 = ShareOfTonesInUse(1920000.0);
+    const RadiatedSpec noise{K::NoiseOnly, 2000000.0, 0.3, 0.0, 0.0, {}, 4};
     const BandCase cases[] = {
         // The DMT's own tones, 40 dB over the noise: untouched but for the sidelobes of its
         // symbol edges beyond the outermost tones.
-        {"DMT +40 dB", {K::Dmt, 2000000.0, 0.3, 12.0, 40.0, {}, 3}, true, 1.0, 0.01, 0.995},
-        {"noise 2 MS/s", {K::NoiseOnly, 2000000.0, 0.3, 0.0, 0.0, {}, 4}, true, noise2, 0.01, 0.0},
-        {"noise 1.92 MS/s, odd length", {K::NoiseOnly, 1920000.0, 0.2001, 0.0, 0.0, {}, 5}, true, noise192, 0.01, 0.0},
+        {"DMT +40 dB", {K::Dmt, 2000000.0, 0.3, 12.0, 40.0, {}, 3}, 0, true, 1.0, 0.01, 0.995},
+        {"noise 2 MS/s", noise, 0, true, ShareOfTonesInUse(2000000.0, 0), 0.01, 0.0},
+        {"noise 2 MS/s, 13 tones wider", noise, 13, true, ShareOfTonesInUse(2000000.0, 13), 0.01, 0.0},
+        {"noise 2 MS/s, 13 tones narrower", noise, -13, true, ShareOfTonesInUse(2000000.0, -13), 0.01, 0.0},
+        {"noise 1.92 MS/s, odd length", {K::NoiseOnly, 1920000.0, 0.2001, 0.0, 0.0, {}, 5}, 0, true,
+         ShareOfTonesInUse(1920000.0, 0), 0.01, 0.0},
         // Four carriers and no noise: 300 and 100 kHz on tones in use, -100 kHz between the
         // groups, 700 kHz above the upper one (its mirror image lies in the lower one).
-        {"carriers", {K::NoiseOnly, 2000000.0, 0.3, 0.0, 0.0, {300000.0, 100000.0, -100000.0, 700000.0}, 6}, true,
+        {"carriers", {K::NoiseOnly, 2000000.0, 0.3, 0.0, 0.0, {300000.0, 100000.0, -100000.0, 700000.0}, 6}, 0, true,
          0.5, 0.01, 0.0},
-        {"audio 44.1 kHz", {K::AudioLike, 44100.0, 0.5, 0.0, 0.0, {}, 7}, false, 1.0, 0.0, 1.0},
+        {"audio 44.1 kHz", {K::AudioLike, 44100.0, 0.5, 0.0, 0.0, {}, 7}, 0, false, 1.0, 0.0, 1.0},
     };
     for (const BandCase& c : cases) {
         SCOPED_TRACE(c.name);
         const RadiatedChannels before = MakeRadiatedRecording(c.spec);
         RadiatedChannels after = MakeRadiatedRecording(c.spec);
-        const BandFilterOutcome outcome = KeepTonesInUse(after);
+        const BandFilterOutcome outcome = KeepTonesInUse(after, c.margin);
         EXPECT_EQ(outcome.filtered, c.filtered);
         EXPECT_NEAR(outcome.keptPower, c.keptPower, c.tolerance);
         EXPECT_EQ(outcome.clipped, 0);

@@ -3,7 +3,7 @@
 // truth at each level, how often within two of its stated standard errors, how often the
 // DMT is found, and how high recordings without it score.
 //
-//   quorvane-refine-survey [--oracle-band] [FIRST-SEED] [GROUP...]
+//   quorvane-refine-survey [--oracle-band[=MARGIN]] [FIRST-SEED] [GROUP...]
 //
 // Every recording's row ("ROW group truth sweep refined uncertainty significance verdict")
 // and then one summary line per group go to stdout. Groups are named as listed by
@@ -14,8 +14,10 @@
 //
 // --oracle-band cuts every recording down to the DMT's tones in use before the analysis
 // (DmtBandFilter): the best a fold of a band-filtered copy could do, with the band known
-// instead of estimated. Each row then ends with "kept <power fraction> clipped <values>",
-// or "unfiltered" when the recording was left as it was.
+// instead of estimated; MARGIN (tones, default 0) widens each edge of the band, or narrows
+// it when negative, as a band estimate that misses would. Each row then ends with
+// "kept <power fraction> clipped <values>", or "unfiltered" when the recording was left as
+// it was.
 #include "DmtBandFilter.h"
 #include "RadiatedDmt.h"
 
@@ -88,12 +90,15 @@ struct Row {
     std::optional<BandFilterOutcome> band; // with --oracle-band only
 };
 
-Row Analyse(const RadiatedSpec& spec, bool oracleBand)
+// The band filter's margin in tones when --oracle-band was given.
+using OracleBand = std::optional<int>;
+
+Row Analyse(const RadiatedSpec& spec, OracleBand oracleBand)
 {
     RadiatedChannels recording = MakeRadiatedRecording(spec);
     Row row;
     if (oracleBand)
-        row.band = KeepTonesInUse(recording);
+        row.band = KeepTonesInUse(recording, *oracleBand);
     Graph sweep;
     Graph ce;
     SymbolAnalysis analysis(&sweep, &ce, 2, spec.sampleRate / DMT_TONE_SPACING, ChannelSpan(recording.data(), 2),
@@ -162,7 +167,7 @@ void PrintRow(const Group& g, const Row& r)
     std::fflush(stdout);
 }
 
-void RunGroup(const Group& g, unsigned firstSeed, bool oracleBand)
+void RunGroup(const Group& g, unsigned firstSeed, OracleBand oracleBand)
 {
     std::mt19937 draw(firstSeed);
     std::uniform_real_distribution<double> rate(-20.0, 20.0);
@@ -194,11 +199,20 @@ int main(int argc, char** argv)
         return 0;
     }
     std::vector<const char*> args(argv + 1, argv + argc);
-    const auto oracle =
-        std::find_if(args.begin(), args.end(), [](const char* a) { return std::strcmp(a, "--oracle-band") == 0; });
-    const bool oracleBand = oracle != args.end();
-    if (oracleBand)
+    OracleBand oracleBand;
+    const auto oracle = std::find_if(args.begin(), args.end(), [](const char* a) {
+        return std::strncmp(a, "--oracle-band", 13) == 0 && (a[13] == '\0' || a[13] == '=');
+    });
+    if (oracle != args.end()) {
+        char* end = nullptr;
+        const char* margin = (*oracle)[13] == '=' ? *oracle + 14 : "0";
+        oracleBand = static_cast<int>(std::strtol(margin, &end, 10));
+        if (end == margin || *end != '\0' || std::abs(*oracleBand) > 100) {
+            std::fprintf(stderr, "quorvane-refine-survey: --oracle-band=MARGIN takes whole tones from -100 to 100\n");
+            return 1;
+        }
         args.erase(oracle);
+    }
     size_t next = 0;
     unsigned firstSeed = 1000;
     if (!args.empty() && args[0][0] >= '0' && args[0][0] <= '9')
