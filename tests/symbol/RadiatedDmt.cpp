@@ -12,20 +12,12 @@ namespace {
 
 using Complex = std::complex<double>;
 
-constexpr int TX_POINTS = 512;                 // samples per DMT symbol at the transmitter
-constexpr int TX_EXTENSION = TX_POINTS * 5 / 64; // the usual 5/64 cyclic extension: 40 samples
-constexpr double SPACING = 4312.5;             // Hz
-constexpr double TX_RATE = TX_POINTS * SPACING; // 2.208 MHz
-constexpr int TAPS = 32;                       // interpolator taps
-constexpr int PHASES = 4096;                   // tabulated fractional delays
-constexpr double RMS = 4000.0;                 // of the complex recording
-
-// Tones in use: one downstream-like group above the centre and one below, leaving the rest
-// of the band to noise and carriers.
-bool ToneInUse(int k)
-{
-    return (k >= 20 && k <= 160) || (k >= -170 && k <= -60);
-}
+constexpr int TX_POINTS = 512;                           // samples per DMT symbol at the transmitter
+constexpr int TX_EXTENSION = TX_POINTS * 5 / 64;         // the usual 5/64 cyclic extension: 40 samples
+constexpr double TX_RATE = TX_POINTS * DMT_TONE_SPACING; // 2.208 MHz
+constexpr int TAPS = 32;                                 // interpolator taps
+constexpr int PHASES = 4096;                             // tabulated fractional delays
+constexpr double RMS = 4000.0;                           // of the complex recording
 
 // DMT at the transmitter's rate: each symbol is the inverse transform of 16-QAM points on
 // the tones in use, preceded by its own last TX_EXTENSION samples.
@@ -128,6 +120,11 @@ std::vector<Complex> AudioLike(const RadiatedSpec& spec, size_t count, std::mt19
 }
 
 } // namespace
+
+bool ToneInUse(int k)
+{
+    return (k >= 20 && k <= 160) || (k >= -170 && k <= -60);
+}
 
 RadiatedChannels MakeRadiatedRecording(const RadiatedSpec& spec)
 {

@@ -15,6 +15,12 @@
 
 enum class RecordingKind { Dmt, NoiseOnly, AudioLike };
 
+constexpr double DMT_TONE_SPACING = 4312.5; // Hz at the transmitter
+
+// Tones in use: one downstream-like group above the centre and one below, leaving the rest
+// of the band to noise and carriers. k counts tone spacings from the centre, negative below.
+bool ToneInUse(int k);
+
 struct RadiatedSpec {
     RecordingKind kind = RecordingKind::Dmt;
     double sampleRate = 2000000.0; // the recorder's nominal rate, Hz

@@ -3,7 +3,7 @@
 // truth at each level, how often within two of its stated standard errors, how often the
 // DMT is found, and how high recordings without it score.
 //
-//   quorvane-refine-survey [FIRST-SEED] [GROUP...]
+//   quorvane-refine-survey [--oracle-band[=MARGIN]] [FIRST-SEED] [GROUP...]
 //
 // Every recording's row ("ROW group truth sweep refined uncertainty significance verdict")
 // and then one summary line per group go to stdout. Groups are named as listed by
@@ -11,6 +11,14 @@
 // recordings are drawn from -20 to +20 ppm with FIRST-SEED (default 1000), and each
 // recording's own seed counts on from it, so two first seeds far apart give independent
 // sets.
+//
+// --oracle-band cuts every recording down to the DMT's tones in use before the analysis
+// (DmtBandFilter): the best a fold of a band-filtered copy could do, with the band known
+// instead of estimated; MARGIN (tones, default 0) widens each edge of the band, or narrows
+// it when negative, as a band estimate that misses would. Each row then ends with
+// "kept <power fraction> clipped <values>", or "unfiltered" when the recording was left as
+// it was.
+#include "DmtBandFilter.h"
 #include "RadiatedDmt.h"
 
 #include "graphs/Graph.h"
@@ -56,8 +64,7 @@ constexpr Group GROUPS[] = {
     {"audio-44.1k-1.5s", RecordingKind::AudioLike, 0.0, 44100.0, 1.5, Carriers::None, 30},
 };
 
-constexpr double SPACING = 4312.5;
-constexpr double EXTENDED_SYMBOL_RATE = SPACING * 64 / 69; // 4000 Hz with the 5/64 extension
+constexpr double EXTENDED_SYMBOL_RATE = DMT_TONE_SPACING * 64 / 69; // 4000 Hz with the 5/64 extension
 
 std::vector<double> CarriersOf(Carriers carriers, int i)
 {
@@ -80,20 +87,27 @@ struct Row {
     std::optional<double> uncertainty;
     double significance = -1.0;
     bool detected = false;
+    std::optional<BandFilterOutcome> band; // with --oracle-band only
 };
 
-Row Analyse(const RadiatedSpec& spec)
+// The band filter's margin in tones when --oracle-band was given.
+using OracleBand = std::optional<int>;
+
+Row Analyse(const RadiatedSpec& spec, OracleBand oracleBand)
 {
-    const RadiatedChannels recording = MakeRadiatedRecording(spec);
+    RadiatedChannels recording = MakeRadiatedRecording(spec);
+    Row row;
+    if (oracleBand)
+        row.band = KeepTonesInUse(recording, *oracleBand);
     Graph sweep;
     Graph ce;
-    SymbolAnalysis analysis(&sweep, &ce, 2, spec.sampleRate / SPACING, ChannelSpan(recording.data(), 2), 0.0);
+    SymbolAnalysis analysis(&sweep, &ce, 2, spec.sampleRate / DMT_TONE_SPACING, ChannelSpan(recording.data(), 2),
+                            0.0);
     {
         const TraceCapture quiet; // the console account is not the survey's business
         analysis.Run(5, 0, nullptr, 25.0, 0.0);
     }
     const SymbolResults& r = analysis.m_results;
-    Row row;
     row.truth = spec.ppm;
     row.swept = analysis.m_ppm;
     row.refined = r.m_ppmRefined;
@@ -141,7 +155,19 @@ void Summarise(const Group& g, const std::vector<Row>& rows)
                 errors.size(), std::sqrt(sweepSquares / n));
 }
 
-void RunGroup(const Group& g, unsigned firstSeed)
+void PrintRow(const Group& g, const Row& r)
+{
+    std::printf("ROW %s %+.3f %+.3f %+.4f %.4f %.3f %s", g.name, r.truth, r.swept, r.refined.value_or(NAN),
+                r.uncertainty.value_or(NAN), r.significance, r.detected ? "found" : "none");
+    if (r.band && r.band->filtered)
+        std::printf(" kept %.4f clipped %lld", r.band->keptPower, static_cast<long long>(r.band->clipped));
+    else if (r.band)
+        std::printf(" unfiltered");
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+void RunGroup(const Group& g, unsigned firstSeed, OracleBand oracleBand)
 {
     std::mt19937 draw(firstSeed);
     std::uniform_real_distribution<double> rate(-20.0, 20.0);
@@ -155,10 +181,8 @@ void RunGroup(const Group& g, unsigned firstSeed)
         spec.xdslToOtherDb = g.xdslToOtherDb;
         spec.carriersHz = CarriersOf(g.carriers, i);
         spec.seed = firstSeed + static_cast<unsigned>(i);
-        const Row r = Analyse(spec);
-        std::printf("ROW %s %+.3f %+.3f %+.4f %.4f %.3f %s\n", g.name, r.truth, r.swept, r.refined.value_or(NAN),
-                    r.uncertainty.value_or(NAN), r.significance, r.detected ? "found" : "none");
-        std::fflush(stdout);
+        const Row r = Analyse(spec, oracleBand);
+        PrintRow(g, r);
         rows.push_back(r);
     }
     Summarise(g, rows);
@@ -174,17 +198,32 @@ int main(int argc, char** argv)
             std::printf("%s (%d recordings)\n", g.name, g.count);
         return 0;
     }
-    int next = 1;
+    std::vector<const char*> args(argv + 1, argv + argc);
+    OracleBand oracleBand;
+    const auto oracle = std::find_if(args.begin(), args.end(), [](const char* a) {
+        return std::strncmp(a, "--oracle-band", 13) == 0 && (a[13] == '\0' || a[13] == '=');
+    });
+    if (oracle != args.end()) {
+        char* end = nullptr;
+        const char* margin = (*oracle)[13] == '=' ? *oracle + 14 : "0";
+        oracleBand = static_cast<int>(std::strtol(margin, &end, 10));
+        if (end == margin || *end != '\0' || std::abs(*oracleBand) > 100) {
+            std::fprintf(stderr, "quorvane-refine-survey: --oracle-band=MARGIN takes whole tones from -100 to 100\n");
+            return 1;
+        }
+        args.erase(oracle);
+    }
+    size_t next = 0;
     unsigned firstSeed = 1000;
-    if (argc > 1 && argv[1][0] >= '0' && argv[1][0] <= '9')
-        firstSeed = static_cast<unsigned>(std::strtoul(argv[next++], nullptr, 10));
+    if (!args.empty() && args[0][0] >= '0' && args[0][0] <= '9')
+        firstSeed = static_cast<unsigned>(std::strtoul(args[next++], nullptr, 10));
     int ran = 0;
     for (const Group& g : GROUPS) {
-        bool wanted = next >= argc;
-        for (int a = next; a < argc; ++a)
-            wanted = wanted || std::strcmp(argv[a], g.name) == 0;
+        bool wanted = next >= args.size();
+        for (size_t a = next; a < args.size(); ++a)
+            wanted = wanted || std::strcmp(args[a], g.name) == 0;
         if (wanted) {
-            RunGroup(g, firstSeed);
+            RunGroup(g, firstSeed, oracleBand);
             ++ran;
         }
     }
