@@ -47,6 +47,7 @@ struct Group {
     double seconds;
     Carriers carriers;
     int count;
+    bool offGrid = false; // the recorder's LO anywhere within a tone spacing of the grid
 };
 
 constexpr Group GROUPS[] = {
@@ -57,6 +58,8 @@ constexpr Group GROUPS[] = {
     {"dmt-20db-2ms-1.5s", RecordingKind::Dmt, -20.0, 2000000.0, 1.5, Carriers::None, 20},
     {"dmt-20db-1.92ms-1.5s-carriers", RecordingKind::Dmt, -20.0, 1920000.0, 1.5, Carriers::Two, 16},
     {"dmt-20db-2ms-1s", RecordingKind::Dmt, -20.0, 2000000.0, 1.0, Carriers::None, 12},
+    {"dmt-10db-2ms-1s-off-grid", RecordingKind::Dmt, -10.0, 2000000.0, 1.0, Carriers::None, 16, true},
+    {"dmt-20db-2ms-1.5s-off-grid", RecordingKind::Dmt, -20.0, 2000000.0, 1.5, Carriers::None, 20, true},
     {"noise-2ms-1s", RecordingKind::NoiseOnly, 0.0, 2000000.0, 1.0, Carriers::None, 200},
     {"noise-1.92ms-1s", RecordingKind::NoiseOnly, 0.0, 1920000.0, 1.0, Carriers::None, 60},
     {"noise-carriers-1.92ms-1.5s", RecordingKind::NoiseOnly, 0.0, 1920000.0, 1.5, Carriers::Two, 60},
@@ -181,6 +184,8 @@ void RunGroup(const Group& g, unsigned firstSeed, OracleBand oracleBand)
         spec.xdslToOtherDb = g.xdslToOtherDb;
         spec.carriersHz = CarriersOf(g.carriers, i);
         spec.seed = firstSeed + static_cast<unsigned>(i);
+        if (g.offGrid)
+            spec.tuningOffsetHz = std::uniform_real_distribution<double>(0.0, DMT_TONE_SPACING)(draw);
         const Row r = Analyse(spec, oracleBand);
         PrintRow(g, r);
         rows.push_back(r);
