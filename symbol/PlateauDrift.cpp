@@ -532,37 +532,69 @@ bool SameShape(const SegmentFolds& a, const SegmentFolds& b)
 
 } // namespace
 
-double PlateauPhase(const SegmentFolds& inPhase, const SegmentFolds& quadrature, double plateauWidth)
+namespace {
+
+// The phase of the window of `width` bins (wrapping) whose complex sum is the largest; 0
+// when every sum is 0. Each window is summed afresh: a running sum of doubles would carry
+// its rounding along.
+double PhaseOfBestWindow(const std::vector<Complex>& fold, size_t width)
 {
-    if (!SameShape(inPhase, quadrature) || !std::isfinite(plateauWidth))
-        return 0.0;
-    const size_t bins = inPhase.m_bins;
-    std::vector<Complex> total(bins);
-    for (int k = 0; k < inPhase.m_count; ++k)
-        for (size_t j = 0; j < bins; ++j)
-            total[j] += Complex(inPhase.Fold(k)[j], quadrature.Fold(k)[j]);
-    const auto width = static_cast<size_t>(std::clamp(std::round(plateauWidth), 1.0, static_cast<double>(bins)));
-    // Each window summed afresh: a running sum of doubles would carry its rounding along.
+    const size_t bins = fold.size();
     Complex best;
     for (size_t start = 0; start < bins; ++start) {
         Complex sum;
         for (size_t j = 0; j < width; ++j)
-            sum += total[(start + j) % bins];
+            sum += fold[(start + j) % bins];
         if (std::norm(sum) > std::norm(best))
             best = sum;
     }
     return std::norm(best) > 0 && std::isfinite(std::norm(best)) ? std::arg(best) : 0.0;
 }
 
-SegmentFolds TurnedFolds(const SegmentFolds& inPhase, const SegmentFolds& quadrature, double phase)
+// The stretches' complex folds summed.
+std::vector<Complex> ComplexTotal(const SegmentFolds& inPhase, const SegmentFolds& quadrature)
+{
+    std::vector<Complex> total(inPhase.m_bins);
+    for (int k = 0; k < inPhase.m_count; ++k)
+        for (size_t j = 0; j < total.size(); ++j)
+            total[j] += Complex(inPhase.Fold(k)[j], quadrature.Fold(k)[j]);
+    return total;
+}
+
+size_t WindowOf(double plateauWidth, unsigned int bins)
+{
+    return static_cast<size_t>(std::clamp(std::round(plateauWidth), 1.0, static_cast<double>(bins)));
+}
+
+} // namespace
+
+double PlateauPhase(const SegmentFolds& inPhase, const SegmentFolds& quadrature, double plateauWidth)
+{
+    if (!SameShape(inPhase, quadrature) || !std::isfinite(plateauWidth))
+        return 0.0;
+    return PhaseOfBestWindow(ComplexTotal(inPhase, quadrature), WindowOf(plateauWidth, inPhase.m_bins));
+}
+
+SegmentFolds TurnedFolds(const SegmentFolds& inPhase, const SegmentFolds& quadrature, double plateauWidth)
 {
     SegmentFolds turned = inPhase;
-    if (!SameShape(inPhase, quadrature) || !std::isfinite(phase))
+    if (!SameShape(inPhase, quadrature) || !std::isfinite(plateauWidth))
         return turned;
-    const double c = std::cos(phase);
-    const double s = std::sin(phase);
-    for (size_t i = 0; i < turned.m_folds.size(); ++i)
-        turned.m_folds[i] = c * inPhase.m_folds[i] + s * quadrature.m_folds[i];
+    const std::vector<Complex> total = ComplexTotal(inPhase, quadrature);
+    const size_t width = WindowOf(plateauWidth, inPhase.m_bins);
+    std::vector<Complex> others(total.size());
+    for (int k = 0; k < inPhase.m_count; ++k) {
+        const double* re = inPhase.Fold(k);
+        const double* im = quadrature.Fold(k);
+        for (size_t j = 0; j < total.size(); ++j)
+            others[j] = total[j] - Complex(re[j], im[j]);
+        const double phase = PhaseOfBestWindow(others, width);
+        const double c = std::cos(phase);
+        const double s = std::sin(phase);
+        double* out = turned.m_folds.data() + static_cast<size_t>(k) * turned.m_bins;
+        for (size_t j = 0; j < total.size(); ++j)
+            out[j] = c * re[j] + s * im[j];
+    }
     return turned;
 }
 

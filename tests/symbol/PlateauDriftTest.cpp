@@ -304,7 +304,7 @@ TEST(PlateauPhase, TurnsTheWholePlateauBackInPhase)
         EXPECT_NEAR(std::remainder(found - phase, 2 * std::numbers::pi), 0.0, 0.05);
 
         const auto alone = FitPlateau(i, inPhase.width, -MAX_DRIFT, MAX_DRIFT);
-        const auto turned = FitPlateau(TurnedFolds(i, q, found), inPhase.width, -MAX_DRIFT, MAX_DRIFT);
+        const auto turned = FitPlateau(TurnedFolds(i, q, inPhase.width), inPhase.width, -MAX_DRIFT, MAX_DRIFT);
         ASSERT_TRUE(alone);
         ASSERT_TRUE(turned);
         // The whole plateau: as high as an in-phase one of height 4 shows (about 90), against
@@ -323,9 +323,38 @@ TEST(PlateauPhase, FoldsThatDoNotMatchAreLeftInPhase)
     spec.count = 8;
     const SegmentFolds shorter = MakeFolds(spec);
     EXPECT_EQ(PlateauPhase(i, shorter, 36.0), 0.0);
-    EXPECT_EQ(TurnedFolds(i, shorter, 1.0).m_folds, i.m_folds);
+    EXPECT_EQ(TurnedFolds(i, shorter, 36.0).m_folds, i.m_folds);
     // Nothing but zeros has no phase to tell.
     SegmentFolds silent = i;
     std::fill(silent.m_folds.begin(), silent.m_folds.end(), 0.0);
     EXPECT_EQ(PlateauPhase(silent, silent, 36.0), 0.0);
+}
+
+// Folds of noise alone, turned: each stretch by a phase its own noise had no part in. The
+// best match anywhere still scores a little higher than in the in-phase folds alone (the
+// phases of the others share their noise; about 0.2 standard deviations here, 0.35 when
+// every stretch takes the phase of all, several when each took its own), and the
+// detection threshold is measured with it.
+TEST(PlateauPhase, NoiseAloneScoresNoHigherTurned)
+{
+    constexpr int RECORDINGS = 40;
+    double alone = 0.0;
+    double turned = 0.0;
+    for (int r = 0; r < RECORDINGS; ++r) {
+        FoldSpec spec;
+        spec.count = 32;
+        spec.seed = 100 + 2 * static_cast<unsigned>(r);
+        const SegmentFolds i = MakeFolds(spec);
+        spec.seed += 1;
+        const SegmentFolds q = MakeFolds(spec);
+        const auto a = FitPlateau(i, spec.width, -MAX_DRIFT, MAX_DRIFT);
+        const auto t = FitPlateau(TurnedFolds(i, q, spec.width), spec.width, -MAX_DRIFT, MAX_DRIFT);
+        ASSERT_TRUE(a && t);
+        alone += a->m_significance / RECORDINGS;
+        turned += t->m_significance / RECORDINGS;
+
+    }
+    EXPECT_GT(alone, 2.5);
+    EXPECT_GT(turned, alone - 0.1);
+    EXPECT_LT(turned, alone + 0.3);
 }
