@@ -299,9 +299,14 @@ int CeCorrelator::FoldRowsInto(double trialStep, double* fold) const
 double CeCorrelator::FoldOnce(const SampleChannel& a, const SampleChannel& b, int start, int length, int offset,
                               double position, double step, bool countOnly)
 {
-    double* fold = m_fold.get();
+    return FoldInto(a, b, start, length, offset, position, step, m_fold.get(), m_symbols, countOnly);
+}
+
+double CeCorrelator::FoldInto(const SampleChannel& a, const SampleChannel& b, int start, int length, int offset,
+                              double position, double step, double* fold, int& folded, bool countOnly) const
+{
     std::fill(fold, fold + m_bins, 0.0);
-    m_symbols = 0;
+    folded = 0;
     if (m_bins == 0)
         return 0.0;
     const double bins = m_bins;
@@ -331,7 +336,7 @@ double CeCorrelator::FoldOnce(const SampleChannel& a, const SampleChannel& b, in
             symbols += wraps;
             return true;
         });
-        m_symbols = symbols;
+        folded = symbols;
         return after.position;
     }
     // The walk alone first, marking where every CHECKPOINT-th symbol starts.
@@ -342,7 +347,7 @@ double CeCorrelator::FoldOnce(const SampleChannel& a, const SampleChannel& b, in
             marks.push_back(next);
         return true;
     });
-    m_symbols = symbols;
+    folded = symbols;
     if (!ExactInAnyOrder(after.symbol, step)) {
         FoldRun(a, b, offset, first, after.symbol, step, m_bins, fold, countOnly);
         return after.position;

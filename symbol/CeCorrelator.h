@@ -48,6 +48,10 @@ public:
     // same with any number of them.
     double FoldOnce(const SampleChannel& a, const SampleChannel& b, int start, int length, int offset,
                     double position, double step, bool countOnly = false);
+    // The same fold into `fold` (m_bins doubles) instead of m_fold, its symbols into `folded`,
+    // leaving the correlator as it is: folds of several stretches may be made at once.
+    double FoldInto(const SampleChannel& a, const SampleChannel& b, int start, int length, int offset,
+                    double position, double step, double* fold, int& folded, bool countOnly = false) const;
 
     // The window of `width` bins with the largest |sum| (the earliest on a tie; it wraps
     // around the fold, more than once when width > m_bins). centre = its middle in bins.

@@ -3,6 +3,7 @@
 #include "symbol/SymbolAnalysis.h"
 
 #include "platform/Trace.h"
+#include "platform/WorkerPool.h"
 #include "symbol/PlateauDrift.h"
 
 #include <algorithm>
@@ -78,35 +79,39 @@ SegmentFolds SymbolAnalysis::FoldStretches(int count, int length, double step, d
     // An I/Q pair also has the quadrature part of its correlation, I and Q crossed.
     const bool pair = m_channelCount == MAX_ANALYSED_CHANNELS;
     SegmentFolds quadrature = inPhase;
-    std::vector<double> counts(m_irepeat);
     const double middle = start + 0.5 * count * length;
-    // a * b folded from the stretch's start, added into `fold` times `sign`.
-    const auto addFold = [&](double* fold, const SampleChannel& a, const SampleChannel& b, int from,
-                             double position, double sign) {
-        m_correlator->FoldOnce(a, b, from, length, m_ioffset, position, step);
-        for (unsigned int j = 0; j < m_irepeat; ++j)
-            fold[j] += sign * m_correlator->m_fold[j];
-    };
-    for (int k = 0; k < count; ++k) {
-        const int from = start + k * length;
+    for (int k = 0; k < count; ++k)
+        inPhase.m_middles.push_back(start + k * length + 0.5 * length - middle);
+    // The stretches side by side, each into folds of its own: their products are integers,
+    // so each fold is the same on any thread.
+    ParallelFor(static_cast<size_t>(count), [&](size_t k) {
+        const int from = start + static_cast<int>(k) * length;
         const double position = std::fmod(first + static_cast<double>(k) * length * step, bins);
-        const size_t at = static_cast<size_t>(k) * m_irepeat;
+        std::vector<double> work(m_irepeat);
+        int symbols = 0;
+        // a * b folded from the stretch's start, added into `fold` times `sign`.
+        const auto addFold = [&](double* fold, const SampleChannel& a, const SampleChannel& b, double sign) {
+            m_correlator->FoldInto(a, b, from, length, m_ioffset, position, step, work.data(), symbols);
+            for (unsigned int j = 0; j < m_irepeat; ++j)
+                fold[j] += sign * work[j];
+        };
+        double* re = inPhase.m_folds.data() + k * m_irepeat;
+        double* im = quadrature.m_folds.data() + k * m_irepeat;
         // Both channels in one fold: their products add up to the real part of the complex
         // correlation, as in the noise measurement.
         for (int m = 0; m < m_channelCount; ++m)
-            addFold(inPhase.m_folds.data() + at, *m_source[m], Partner(m), from, position, 1.0);
+            addFold(re, *m_source[m], Partner(m), 1.0);
         if (pair) {
             // Im (I + jQ)(I' - jQ') = Q I' - I Q'
-            addFold(quadrature.m_folds.data() + at, *m_source[1], Partner(0), from, position, 1.0);
-            addFold(quadrature.m_folds.data() + at, *m_source[0], Partner(1), from, position, -1.0);
+            addFold(im, *m_source[1], Partner(0), 1.0);
+            addFold(im, *m_source[0], Partner(1), -1.0);
         }
-        m_correlator->FoldOnce(*m_source[0], Partner(0), from, length, m_ioffset, position, step, true);
-        std::copy(m_correlator->m_fold.get(), m_correlator->m_fold.get() + m_irepeat, counts.begin());
-        TakeOffLevel(inPhase.m_folds.data() + at, counts.data());
+        m_correlator->FoldInto(*m_source[0], Partner(0), from, length, m_ioffset, position, step, work.data(),
+                               symbols, true);
+        TakeOffLevel(re, work.data());
         if (pair)
-            TakeOffLevel(quadrature.m_folds.data() + at, counts.data());
-        inPhase.m_middles.push_back(from + 0.5 * length - middle);
-    }
+            TakeOffLevel(im, work.data());
+    });
     if (!pair)
         return inPhase;
     // The plateau's phase is what the LO's place off the subcarrier grid made it; turned
