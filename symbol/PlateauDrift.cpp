@@ -575,26 +575,15 @@ double PlateauPhase(const SegmentFolds& inPhase, const SegmentFolds& quadrature,
     return PhaseOfBestWindow(ComplexTotal(inPhase, quadrature), WindowOf(plateauWidth, inPhase.m_bins));
 }
 
-SegmentFolds TurnedFolds(const SegmentFolds& inPhase, const SegmentFolds& quadrature, double plateauWidth)
+SegmentFolds TurnedFolds(const SegmentFolds& inPhase, const SegmentFolds& quadrature, double phase)
 {
     SegmentFolds turned = inPhase;
-    if (!SameShape(inPhase, quadrature) || !std::isfinite(plateauWidth))
+    if (!SameShape(inPhase, quadrature) || !std::isfinite(phase))
         return turned;
-    const std::vector<Complex> total = ComplexTotal(inPhase, quadrature);
-    const size_t width = WindowOf(plateauWidth, inPhase.m_bins);
-    std::vector<Complex> others(total.size());
-    for (int k = 0; k < inPhase.m_count; ++k) {
-        const double* re = inPhase.Fold(k);
-        const double* im = quadrature.Fold(k);
-        for (size_t j = 0; j < total.size(); ++j)
-            others[j] = total[j] - Complex(re[j], im[j]);
-        const double phase = PhaseOfBestWindow(others, width);
-        const double c = std::cos(phase);
-        const double s = std::sin(phase);
-        double* out = turned.m_folds.data() + static_cast<size_t>(k) * turned.m_bins;
-        for (size_t j = 0; j < total.size(); ++j)
-            out[j] = c * re[j] + s * im[j];
-    }
+    const double c = std::cos(phase);
+    const double s = std::sin(phase);
+    for (size_t i = 0; i < turned.m_folds.size(); ++i)
+        turned.m_folds[i] = c * inPhase.m_folds[i] + s * quadrature.m_folds[i];
     return turned;
 }
 

@@ -55,12 +55,11 @@ double PlaceLogLikelihood(double z, double curvature, unsigned int bins);
 // grid turns the correlation by a phase the recording does not tell; folds turned back by
 // it keep the whole plateau in their in-phase part. 0 for folds that do not match.
 double PlateauPhase(const SegmentFolds& inPhase, const SegmentFolds& quadrature, double plateauWidth);
-// The folds turned back, each stretch by the phase the other stretches give (as
-// PlateauPhase finds it): cos(phase) * inPhase + sin(phase) * quadrature. A stretch never
-// chooses its own phase, so folds of noise alone stay noise of the same spread, and the
-// plateau's significance keeps its meaning. The in-phase folds as they are when the two
-// do not match.
-SegmentFolds TurnedFolds(const SegmentFolds& inPhase, const SegmentFolds& quadrature, double plateauWidth);
+// cos(phase) * inPhase + sin(phase) * quadrature, fold by fold: every stretch turned alike,
+// so that the stretches keep their noise's independence (the in-phase folds as they are
+// when the two do not match). Folds of noise alone turned by their own PlateauPhase show a
+// best match about a third of a standard deviation higher than their in-phase part alone.
+SegmentFolds TurnedFolds(const SegmentFolds& inPhase, const SegmentFolds& quadrature, double phase);
 
 // Finds the plateau of `plateauWidth` bins (the cyclic extension) anywhere in the folds,
 // drifting by leastDrift .. mostDrift bins per sample. Empty when there are too few

@@ -118,7 +118,7 @@ SegmentFolds SymbolAnalysis::FoldStretches(int count, int length, double step, d
     // back by it, the whole plateau stands in the in-phase part.
     quadrature.m_middles = inPhase.m_middles;
     m_results.m_plateauPhase = PlateauPhase(inPhase, quadrature, m_ceWidth);
-    return TurnedFolds(inPhase, quadrature, m_ceWidth);
+    return TurnedFolds(inPhase, quadrature, *m_results.m_plateauPhase);
 }
 
 void SymbolAnalysis::RefineRate(double range, double centre)

@@ -304,7 +304,7 @@ TEST(PlateauPhase, TurnsTheWholePlateauBackInPhase)
         EXPECT_NEAR(std::remainder(found - phase, 2 * std::numbers::pi), 0.0, 0.05);
 
         const auto alone = FitPlateau(i, inPhase.width, -MAX_DRIFT, MAX_DRIFT);
-        const auto turned = FitPlateau(TurnedFolds(i, q, inPhase.width), inPhase.width, -MAX_DRIFT, MAX_DRIFT);
+        const auto turned = FitPlateau(TurnedFolds(i, q, found), inPhase.width, -MAX_DRIFT, MAX_DRIFT);
         ASSERT_TRUE(alone);
         ASSERT_TRUE(turned);
         // The whole plateau: as high as an in-phase one of height 4 shows (about 90), against
@@ -323,19 +323,18 @@ TEST(PlateauPhase, FoldsThatDoNotMatchAreLeftInPhase)
     spec.count = 8;
     const SegmentFolds shorter = MakeFolds(spec);
     EXPECT_EQ(PlateauPhase(i, shorter, 36.0), 0.0);
-    EXPECT_EQ(TurnedFolds(i, shorter, 36.0).m_folds, i.m_folds);
+    EXPECT_EQ(TurnedFolds(i, shorter, 1.0).m_folds, i.m_folds);
     // Nothing but zeros has no phase to tell.
     SegmentFolds silent = i;
     std::fill(silent.m_folds.begin(), silent.m_folds.end(), 0.0);
     EXPECT_EQ(PlateauPhase(silent, silent, 36.0), 0.0);
 }
 
-// Folds of noise alone, turned: each stretch by a phase its own noise had no part in. The
-// best match anywhere still scores a little higher than in the in-phase folds alone (the
-// phases of the others share their noise; about 0.2 standard deviations here, 0.35 when
-// every stretch takes the phase of all, several when each took its own), and the
-// detection threshold is measured with it.
-TEST(PlateauPhase, NoiseAloneScoresNoHigherTurned)
+// Folds of noise alone, turned by the phase they show: the best match anywhere gains only
+// about a third of a standard deviation over the in-phase folds alone (the phase is one
+// more thing chosen to fit), and the detection threshold is measured with that gain. A
+// turn that kept the quadrature part's power instead of projecting it would gain far more.
+TEST(PlateauPhase, NoiseAloneGainsLittleTurned)
 {
     constexpr int RECORDINGS = 40;
     double alone = 0.0;
@@ -348,7 +347,7 @@ TEST(PlateauPhase, NoiseAloneScoresNoHigherTurned)
         spec.seed += 1;
         const SegmentFolds q = MakeFolds(spec);
         const auto a = FitPlateau(i, spec.width, -MAX_DRIFT, MAX_DRIFT);
-        const auto t = FitPlateau(TurnedFolds(i, q, spec.width), spec.width, -MAX_DRIFT, MAX_DRIFT);
+        const auto t = FitPlateau(TurnedFolds(i, q, PlateauPhase(i, q, spec.width)), spec.width, -MAX_DRIFT, MAX_DRIFT);
         ASSERT_TRUE(a && t);
         alone += a->m_significance / RECORDINGS;
         turned += t->m_significance / RECORDINGS;
@@ -356,5 +355,5 @@ TEST(PlateauPhase, NoiseAloneScoresNoHigherTurned)
     }
     EXPECT_GT(alone, 2.5);
     EXPECT_GT(turned, alone - 0.1);
-    EXPECT_LT(turned, alone + 0.3);
+    EXPECT_LT(turned, alone + 0.5);
 }
