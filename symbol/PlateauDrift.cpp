@@ -520,19 +520,11 @@ std::pair<double, double> Moments(const Search& walk, double cell)
     return {mean, std::sqrt(squares / total + cell * cell / 12)};
 }
 
-} // namespace
-
-namespace {
-
 bool SameShape(const SegmentFolds& a, const SegmentFolds& b)
 {
     return a.m_bins == b.m_bins && a.m_count == b.m_count && a.m_folds.size() == b.m_folds.size() &&
            a.m_folds.size() == static_cast<size_t>(a.m_count) * a.m_bins && a.m_bins > 0;
 }
-
-} // namespace
-
-namespace {
 
 // The phase of the window of `width` bins (wrapping) whose complex sum is the largest; 0
 // when every sum is 0. Each window is summed afresh: a running sum of doubles would carry
@@ -551,28 +543,18 @@ double PhaseOfBestWindow(const std::vector<Complex>& fold, size_t width)
     return std::norm(best) > 0 && std::isfinite(std::norm(best)) ? std::arg(best) : 0.0;
 }
 
-// The stretches' complex folds summed.
-std::vector<Complex> ComplexTotal(const SegmentFolds& inPhase, const SegmentFolds& quadrature)
-{
-    std::vector<Complex> total(inPhase.m_bins);
-    for (int k = 0; k < inPhase.m_count; ++k)
-        for (size_t j = 0; j < total.size(); ++j)
-            total[j] += Complex(inPhase.Fold(k)[j], quadrature.Fold(k)[j]);
-    return total;
-}
-
-size_t WindowOf(double plateauWidth, unsigned int bins)
-{
-    return static_cast<size_t>(std::clamp(std::round(plateauWidth), 1.0, static_cast<double>(bins)));
-}
-
 } // namespace
 
 double PlateauPhase(const SegmentFolds& inPhase, const SegmentFolds& quadrature, double plateauWidth)
 {
     if (!SameShape(inPhase, quadrature) || !std::isfinite(plateauWidth))
         return 0.0;
-    return PhaseOfBestWindow(ComplexTotal(inPhase, quadrature), WindowOf(plateauWidth, inPhase.m_bins));
+    std::vector<Complex> total(inPhase.m_bins);
+    for (int k = 0; k < inPhase.m_count; ++k)
+        for (size_t j = 0; j < total.size(); ++j)
+            total[j] += Complex(inPhase.Fold(k)[j], quadrature.Fold(k)[j]);
+    const auto width = static_cast<size_t>(std::clamp(std::round(plateauWidth), 1.0, static_cast<double>(total.size())));
+    return PhaseOfBestWindow(total, width);
 }
 
 SegmentFolds TurnedFolds(const SegmentFolds& inPhase, const SegmentFolds& quadrature, double phase)
