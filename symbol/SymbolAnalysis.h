@@ -26,16 +26,17 @@ public:
     // Detection significance (standard deviations) from which a plateau counts as xDSL, and
     // about how rarely noise alone reaches it (1 in this many analyses). Without xDSL the
     // significance is the best match of the plateau anywhere in the fold, of either sign, at
-    // any drift within the sweep's range, so its tail is not a plain Gaussian one and was
-    // measured instead: Run on 1340 recordings without xDSL (800 of complex white noise at
-    // 2 MS/s, 1 s; 180 of noise with two carriers at 1.92 MS/s, 1.5 s, every fourth pair a
-    // whole number of symbol rates apart; 90 of noise with such a pair at 2 MS/s, 1 s; 180 of
-    // noise at 1.92 MS/s, 1 s; 90 of audio-like sound at 44.1 kHz, 1.5 s), the significance
-    // averaged 3.2, 11 reached 4.5 and 4 reached 5.0 (5.15 to 5.41): about 1 in 350. DMT
-    // 20 dB below the other signals reaches it in 69 of 72 recordings of 1.5 s, 19 of 24 of
-    // 1 s (quorvane-refine-survey).
+    // any drift within the sweep's range, in folds turned by the phase they show best, so its
+    // tail is not a plain Gaussian one and was measured instead: run on 1900 recordings
+    // without xDSL (1000 of complex white noise at 2 MS/s, 1 s; 300 of noise with two
+    // carriers at 1.92 MS/s, 1.5 s; 150 of noise with a carrier pair a whole number of symbol
+    // rates apart at 2 MS/s, 1 s; 300 of noise at 1.92 MS/s, 1 s; 150 of audio-like sound at
+    // 44.1 kHz, 1.5 s), the significance averaged 3.4, 43 reached 4.5 and 6 reached 5.0
+    // (5.01 to 5.34): about 1 in 300. DMT 20 dB below the other signals reaches it in 67 of
+    // 72 recordings of 1.5 s and 21 of 24 of 1 s, and in 37 of 40 of 1.5 s whose LO sits
+    // anywhere off the subcarrier grid (quorvane-refine-survey).
     static constexpr double DETECTION_THRESHOLD = 5.0;
-    static constexpr int DETECTION_FALSE_ALARM = 350;
+    static constexpr int DETECTION_FALSE_ALARM = 300;
 
     SymbolAnalysis() = default;
     // What the analysis pipeline knows when it creates the analysis; everything else starts
