@@ -77,7 +77,11 @@ void CQuorvaneDoc::RunAnalysis(double peak)
                           m_slots.m_iqRotateSlot >= 0 ? m_slots.m_graphs[m_slots.m_iqRotateSlot].get() : nullptr,
                           m_analysisParams.m_ppmSweepRange, m_analysisParams.m_ppmCentre);
     m_analysis.m_lineSpectraOn = symbolSpectra;
-    m_analysis.m_loRotation = m_analysis.m_symbolAnalysis->LoRotation();
+    // Clicks redo the FFT correlation at the rotation the run ended with: with the refined
+    // figures in use it also took off the plateau's measured phase. (LoRotation's console
+    // line stays in the account.)
+    const double centreRotation = m_analysis.m_symbolAnalysis->LoRotation();
+    m_analysis.m_loRotation = m_analysis.m_symbolAnalysis->m_results.m_loRotation.value_or(centreRotation);
     MarkChosenPpm();
     RebuildSpectrumGraphs(true);
     // Buffers freed on the way served the later stages; what is left goes back to the system.

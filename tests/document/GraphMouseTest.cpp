@@ -385,3 +385,25 @@ TEST_F(GraphMouseTest, TheSweepMarksTheRateErrorInUse)
     Click(doc.m_slots.m_symbolSlot, doc.m_slots.m_symbolSlot, -1.25, 0);
     EXPECT_EQ(ChosenPpmLines(), std::vector<double>{-1.25}) << "one line, moved by each click";
 }
+
+// With the refined figures in use the run rotates by the phase it measured, not by what the
+// centre frequency predicts (this simulated recording's tones keep their grid at baseband,
+// whatever centre it is said to be tuned to); a click on the cyclic-extension graph redoes
+// the FFT correlation at that same rotation.
+TEST_F(GraphMouseTest, AClickKeepsTheRotationTheRefinedRunMeasured)
+{
+    CQuorvaneDoc& doc = *m_doc;
+    doc.m_recording.m_centreFrequency = 7103000.0;
+    doc.m_analysisParams.m_useRefinedPpm = true;
+    {
+        TraceCapture quiet;
+        doc.RunAnalysis(doc.m_genParams.m_peakSignal);
+    }
+    SymbolAnalysis& analysis = *doc.m_analysis.m_symbolAnalysis;
+    ASSERT_TRUE(analysis.m_results.m_plateauPhase);
+    const double measured = analysis.m_rotate;
+    EXPECT_GT(std::fabs(std::remainder(analysis.LoRotation() - measured, 2 * std::numbers::pi)), 0.1);
+    EXPECT_EQ(doc.m_analysis.m_loRotation, measured);
+    Click(doc.m_slots.m_symbolSlot + 1, doc.m_slots.m_symbolSlot + 1, 10.0, 0.0);
+    EXPECT_EQ(analysis.m_rotate, measured);
+}
