@@ -74,8 +74,9 @@ double Divisor(double gain)
 // The hot loop, three taps per pass over the block so the sums are loaded and stored a third
 // as often: g++ -O3 vectorises it for SSE2 as pmullw/pmulhw, unpacks, packed arithmetic
 // shifts and adds, eight outputs at a time (sixteen in the AVX2 clone, thirty-two in the
-// AVX-512 one; integer arithmetic, so the same results). The shift stays per product as the fixed-point arithmetic
-// prescribes. Kept out of line so that the vectoriser sees 16-bit taps.
+// AVX-512 one; integer arithmetic, so the same results). The shift stays per product as
+// the fixed-point arithmetic prescribes. Kept out of line so that the vectoriser sees
+// 16-bit taps.
 // Clang takes no clones of an out-of-line function; it builds the one default version.
 #if defined(__x86_64__) && !defined(__clang__)
 __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), noinline))

@@ -292,18 +292,17 @@ private:
     std::vector<float> m_buffer; // L complex points, interleaved
 };
 
-// Calls judge(scan, i) for i = 0 .. count - 1 on the worker threads, each run of drifts
+// Calls judge(scan, i) for i = 0 .. drifts - 1 on the worker threads, each run of drifts
 // with a scan of its own. Each drift is judged alone, so the results do not depend on the
 // threads.
 template <typename Judge>
-void ForEachDrift(const Spectra& s, int count, Judge judge)
+void ForEachDrift(const Spectra& s, size_t drifts, Judge judge)
 {
-    const auto drifts = static_cast<size_t>(std::max(count, 0));
     const size_t runs = std::min(drifts, static_cast<size_t>(WorkerThreads()) * RUNS_PER_THREAD);
     ParallelFor(runs, [&](size_t run) {
         PlaceScan scan(s);
         for (size_t i = RunStart(drifts, runs, run); i < RunStart(drifts, runs, run + 1); ++i)
-            judge(scan, static_cast<int>(i));
+            judge(scan, i);
     });
 }
 
@@ -352,9 +351,9 @@ Search Sweep(const Spectra& s, const std::vector<double>& a, double lo, double h
     r.drifts.resize(count);
     r.places.resize(count);
     r.logWeights.resize(count);
-    const auto take = [&](int i, const Place& p) {
-        r.places[static_cast<size_t>(i)] = p;
-        r.logWeights[static_cast<size_t>(i)] = PlaceLogLikelihood(p.z, p.curvature, static_cast<unsigned int>(s.m_bins));
+    const auto take = [&](size_t i, const Place& p) {
+        r.places[i] = p;
+        r.logWeights[i] = PlaceLogLikelihood(p.z, p.curvature, static_cast<unsigned int>(s.m_bins));
     };
     for (size_t i = 0; i < count; ++i)
         r.drifts[i] = steps > 0 ? lo + (hi - lo) * static_cast<double>(i) / steps : lo;
@@ -367,11 +366,11 @@ Search Sweep(const Spectra& s, const std::vector<double>& a, double lo, double h
             const int centre = static_cast<int>(std::floor(c));
             const Place p = Climb(s, sum, a, Scan(s, sum, a, centre - 2, centre + 2, false, sign).c);
             c = p.c;
-            take(static_cast<int>(i), p);
+            take(i, p);
         }
     } else {
-        ForEachDrift(s, static_cast<int>(count), [&](PlaceScan& scan, int i) {
-            const std::vector<Complex> sum = Aligned(s, r.drifts[static_cast<size_t>(i)]);
+        ForEachDrift(s, count, [&](PlaceScan& scan, size_t i) {
+            const std::vector<Complex> sum = Aligned(s, r.drifts[i]);
             double sign = 1.0;
             take(i, Evaluate(s, sum, a, scan.Best(s, sum, a, c, near ? reach : -1.0, false, sign).c));
         });
@@ -402,19 +401,19 @@ std::optional<Match> Locate(const Spectra& s, double plateauWidth, double least,
         return std::nullopt;
     std::vector<Place> places(static_cast<size_t>(coarse + 1));
     std::vector<double> signs(places.size(), 1.0);
-    const auto trialAt = [&](int i) { return coarse > 0 ? least + (most - least) * i / coarse : least; };
-    ForEachDrift(s, coarse + 1, [&](PlaceScan& scan, int i) {
-        const auto k = static_cast<size_t>(i);
-        places[k] = scan.Best(s, Aligned(s, trialAt(i)), first, 0.0, -1.0, true, signs[k]);
+    const auto trialAt = [&](size_t i) {
+        return coarse > 0 ? least + (most - least) * static_cast<double>(i) / coarse : least;
+    };
+    ForEachDrift(s, places.size(), [&](PlaceScan& scan, size_t i) {
+        places[i] = scan.Best(s, Aligned(s, trialAt(i)), first, 0.0, -1.0, true, signs[i]);
     });
     Match match;
     double sign = 1.0;
-    for (int i = 0; i <= coarse; ++i) {
-        const auto k = static_cast<size_t>(i);
-        if (places[k].z > match.place.z) {
-            match.place = places[k];
+    for (size_t i = 0; i < places.size(); ++i) {
+        if (places[i].z > match.place.z) {
+            match.place = places[i];
             match.drift = trialAt(i);
-            sign = signs[k];
+            sign = signs[i];
         }
     }
     const std::vector<double> noise = Fluctuation(s, match.drift);
