@@ -1,6 +1,7 @@
 #include "spectral/ChannelSpectra.h"
 
 #include "calibration/CalibrationTable.h"
+#include "platform/CpuClones.h"
 #include "platform/WorkerPool.h"
 #include "samples/Allocation.h"
 #include "spectral/Fft.h"
@@ -18,6 +19,21 @@ namespace {
 constexpr double RESPONSE_LIMIT_DB = 100.0;
 // Working memory for the segments transformed side by side in one round.
 constexpr size_t ROUND_BYTES = size_t{8} << 20;
+
+// power[i] = |transform[i]|^2 for interleaved complex points.
+CLONED_FOR_AVX512
+void Powers(const float* __restrict transform, size_t bins, float* __restrict power)
+{
+    for (size_t i = 0; i < bins; ++i)
+        power[i] = transform[2 * i] * transform[2 * i] + transform[2 * i + 1] * transform[2 * i + 1];
+}
+
+CLONED_FOR_AVX512
+void AddPowers(float* __restrict sum, const float* __restrict power, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        sum[i] += power[i];
+}
 
 const int16_t* SamplesOf(const SampleChannel* channel)
 {
@@ -210,17 +226,13 @@ void ChannelSpectra::Accumulate(size_t segments)
             float* buffer = transforms.get() + slot * 2 * n;
             float* power = powers.get() + slot * bins;
             SegmentTransform(first + slot, buffer);
-            for (size_t i = 0; i < bins; ++i)
-                power[i] = buffer[2 * i] * buffer[2 * i] + buffer[2 * i + 1] * buffer[2 * i + 1];
+            Powers(buffer, bins, power);
         });
         ParallelFor(binRuns, [&](size_t run) {
             const size_t from = RunStart(bins, binRuns, run);
             const size_t to = RunStart(bins, binRuns, run + 1);
-            for (size_t slot = 0; slot < count; ++slot) {
-                const float* power = powers.get() + slot * bins;
-                for (size_t i = from; i < to; ++i)
-                    spectrum[i] += power[i];
-            }
+            for (size_t slot = 0; slot < count; ++slot)
+                AddPowers(spectrum + from, powers.get() + slot * bins + from, to - from);
         });
         if (first + count == segments)
             std::memcpy(m_fftBuffer.get(), transforms.get() + (count - 1) * 2 * n, 2 * n * sizeof(float));

@@ -1,5 +1,6 @@
 #include "spectral/Fft.h"
 
+#include "platform/CpuClones.h"
 #include "platform/Trace.h"
 #include "spectral/FftKernels.h"
 
@@ -207,6 +208,7 @@ void LoadPoints(const int16_t* real, const int16_t* imaginary, size_t n, const f
 
 } // namespace
 
+CLONED_FOR_AVX512
 void LoadWindowed(const int16_t* real, const int16_t* imaginary, size_t n, const float* window, float* out)
 {
     if (window)

@@ -2,6 +2,7 @@
 // broadband xDSL signal and would dominate the time-domain correlation: the bins that
 // stand above the local noise floor are notched, and the recording is rebuilt from its
 // stored segment transforms without them.
+#include "platform/CpuClones.h"
 #include "platform/Trace.h"
 #include "platform/WorkerPool.h"
 #include "samples/Allocation.h"
@@ -140,9 +141,7 @@ namespace {
 // the largest magnitude among the tail's values and the sums. Eight lanes of maxima keep
 // the loop free of a serial dependency so that it vectorises; the largest of finite values
 // does not depend on the order it is taken in.
-#if defined(__GNUC__) && defined(__x86_64__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+CLONED_FOR_AVX2
 float OverlapAddBlock(const float* tail, const float* head, size_t hop, float inverse, float* re, float* im)
 {
     constexpr size_t LANES = 8;
@@ -177,9 +176,7 @@ float OverlapAddBlock(const float* tail, const float* head, size_t hop, float in
 
 // The rebuilt values as 16-bit samples: floor(v * scale + 0.5), held inside what a 32-bit
 // conversion keeps, then truncated to 16 bits.
-#if defined(__GNUC__) && defined(__x86_64__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+CLONED_FOR_AVX2
 void ToSamples(const float* values, size_t count, float scale, int16_t* samples)
 {
     for (size_t i = 0; i < count; ++i) {

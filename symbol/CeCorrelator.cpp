@@ -1,6 +1,7 @@
 #include "symbol/CeCorrelator.h"
 
 #include "samples/SampleChannel.h"
+#include "platform/CpuClones.h"
 #include "platform/Trace.h"
 #include "platform/WorkerPool.h"
 #include "samples/Allocation.h"
@@ -68,15 +69,20 @@ void ForEachRun(int64_t count, double position, double step, Run run)
     }
 }
 
+// run[j] += a[j] * b[j], each product rounded to single precision: the loop every fold
+// spends its time in.
+CLONED_FOR_AVX512 __attribute__((noinline))
+void AddProducts(double* __restrict run, const int16_t* __restrict a, const int16_t* __restrict b, int64_t length)
+{
+    for (int64_t j = 0; j < length; ++j)
+        run[j] += static_cast<float>(a[j]) * static_cast<float>(b[j]);
+}
+
 // Adds the products a[k] * b[k] of one symbol into the bins their positions fall in.
 void AddSymbol(double* target, const int16_t* a, const int16_t* b, int64_t count, double position, double step)
 {
     ForEachRun(count, position, step, [&](int64_t bin, int64_t k, int64_t length) {
-        double* run = target + bin;
-        const int16_t* runA = a + k;
-        const int16_t* runB = b + k;
-        for (int64_t j = 0; j < length; ++j)
-            run[j] += static_cast<float>(runA[j]) * static_cast<float>(runB[j]);
+        AddProducts(target + bin, a + k, b + k, length);
     });
 }
 
@@ -95,13 +101,16 @@ double NextSymbolStart(double position, int64_t samples, double step, double bin
 
 // Adds 1 for every sample of one symbol to the bin its position gives: what AddSymbol
 // would add for products that are all 1.
+CLONED_FOR_AVX512 __attribute__((noinline))
+void AddOnes(double* run, int64_t length)
+{
+    for (int64_t j = 0; j < length; ++j)
+        run[j] += 1.0;
+}
+
 void CountSymbol(double* target, int64_t count, double position, double step)
 {
-    ForEachRun(count, position, step, [&](int64_t bin, int64_t, int64_t length) {
-        double* run = target + bin;
-        for (int64_t j = 0; j < length; ++j)
-            run[j] += 1.0;
-    });
+    ForEachRun(count, position, step, [&](int64_t bin, int64_t, int64_t length) { AddOnes(target + bin, length); });
 }
 
 // Where a symbol of a fold starts: its first sample of a, its position (bins) and how many
@@ -168,7 +177,8 @@ int64_t RangeEnd(const SampleChannel& a, const SampleChannel& b, int start, int 
     return std::min(end, static_cast<int64_t>(start) + std::max(length, 0));
 }
 
-void AddInto(double* sum, const double* values, size_t count)
+CLONED_FOR_AVX512
+void AddInto(double* __restrict sum, const double* __restrict values, size_t count)
 {
     for (size_t j = 0; j < count; ++j)
         sum[j] += values[j];

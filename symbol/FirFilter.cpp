@@ -1,6 +1,7 @@
 #include "symbol/FirFilter.h"
 
 #include "samples/SampleChannel.h"
+#include "platform/CpuClones.h"
 #include "platform/Trace.h"
 #include "platform/WorkerPool.h"
 
@@ -77,15 +78,9 @@ double Divisor(double gain)
 // AVX-512 one; integer arithmetic, so the same results). The shift stays per product as
 // the fixed-point arithmetic prescribes. Kept out of line so that the vectoriser sees
 // 16-bit taps.
-// Clang takes no clones of an out-of-line function; it builds the one default version.
-#if defined(__x86_64__) && !defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), noinline))
-#else
-__attribute__((noinline))
-#endif
-void AccumulateTaps(int32_t* __restrict sums, const int16_t* __restrict first,
-                                      const int16_t* __restrict second, const int16_t* __restrict third, int count,
-                                      int16_t firstTap, int16_t secondTap, int16_t thirdTap)
+CLONED_FOR_AVX512 __attribute__((noinline))
+void AccumulateTaps(int32_t* __restrict sums, const int16_t* __restrict first, const int16_t* __restrict second,
+                    const int16_t* __restrict third, int count, int16_t firstTap, int16_t secondTap, int16_t thirdTap)
 {
     for (int k = 0; k < count; ++k) {
         sums[k] += ((first[k] * firstTap) >> PRODUCT_SHIFT) + ((second[k] * secondTap) >> PRODUCT_SHIFT) +
@@ -95,9 +90,7 @@ void AccumulateTaps(int32_t* __restrict sums, const int16_t* __restrict first,
 
 // Adds the centre tap's upper part, divides and keeps the quotient; vectorises as well
 // (correctly rounded division and exact conversions: every clone gives the same quotients).
-#if defined(__x86_64__) && !defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#endif
+CLONED_FOR_AVX512
 void Quotients(int32_t* __restrict quotients, const int32_t* __restrict sums, const int16_t* __restrict centre,
                int count, double highScale, double divisor)
 {

@@ -1,6 +1,7 @@
 #include "symbol/SymbolAnalysis.h"
 
 #include "graphs/Graph.h"
+#include "platform/CpuClones.h"
 #include "platform/StageClock.h"
 #include "platform/Trace.h"
 #include "platform/WorkerPool.h"
@@ -136,9 +137,7 @@ inline int16_t RoundToSample(double v)
 
 // (I + jQ) e^(-j rotate) with c = cos(rotate), s = sin(rotate). The baseline instruction
 // set cannot vectorise the 16-bit to double conversions; AVX2 machines get a clone that does.
-#if defined(__GNUC__) && defined(__x86_64__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+CLONED_FOR_AVX2
 void RotatePair(const int16_t* in, const int16_t* qn, int16_t* outI, int16_t* outQ, size_t count, double c, double s)
 {
     for (size_t k = 0; k < count; ++k) {
