@@ -44,7 +44,7 @@ bool SymbolAnalysis::HasCopies() const
     if (!m_correlator || !HasSource())
         return false;
     for (int i = 0; i < m_channelCount; ++i)
-        if (!m_delayed[i] || (m_channelCount == MAX_ANALYSED_CHANNELS && !m_rotated[i]))
+        if (!m_delayed[i] || (m_channelCount == MAX_ANALYSED_CHANNELS && !m_rotationMade))
             return false;
     return true;
 }
@@ -154,9 +154,10 @@ bool SymbolAnalysis::Derotate()
 {
     if (!HasSource() || !m_correlator)
         return false;
-    if (m_rotated[0] && m_appliedRotate == m_rotate)
+    if (m_rotationMade && m_appliedRotate == m_rotate)
         return true;
     m_rotated = {};
+    m_rotationMade = false;
 
     if (!m_delayed[0]) {
         m_ioffset = static_cast<int>(std::floor(m_symWidth + 0.5));
@@ -179,6 +180,12 @@ bool SymbolAnalysis::Derotate()
     const double rotate = std::isfinite(m_rotate) ? m_rotate : 0.0;
     const double c = std::cos(rotate);
     const double s = std::sin(rotate);
+    if (c == 1.0 && s == 0.0) {
+        // No rotation at all (a recording without a centre frequency): every rotated sample
+        // would equal its delayed one, which serves in its place.
+        m_rotationMade = true;
+        return true;
+    }
     const int32_t n = std::min(m_delayed[0]->m_count, m_delayed[1]->m_count);
     const double rate = SampleRate();
     for (auto& rotated : m_rotated) {
@@ -198,6 +205,7 @@ bool SymbolAnalysis::Derotate()
                    m_rotated[0]->m_samples.get() + from, m_rotated[1]->m_samples.get() + from,
                    RunStart(samples, runs, run + 1) - from, c, s);
     });
+    m_rotationMade = true;
     return true;
 }
 

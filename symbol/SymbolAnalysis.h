@@ -122,6 +122,10 @@ public:
     // False, after a console line, when the analysis could not be made.
     bool Run(int ce, int rateCorrection, Graph* fftGraph, double sweepRange, double sweepCentre);
 
+    // The copy channel `channel` is multiplied with: its delayed copy, rotated for a pair.
+    // Only once the copies are made (Derotate).
+    const SampleChannel& Partner(int channel) const;
+
     // Measured figures of the last run and re-measurements (see SymbolResults).
     SymbolResults m_results;
 
@@ -136,8 +140,10 @@ public:
     unsigned int m_irepeat = 0;                     // m_symRepeat rounded: correlator bins
     // Per analysed channel, advanced by 31 samples plus the fractional part of a symbol.
     std::array<std::unique_ptr<SampleChannel>, MAX_ANALYSED_CHANNELS> m_delayed;
-    // The delayed pair as one I/Q signal rotated by -m_appliedRotate (two channels only).
+    // The delayed pair as one I/Q signal rotated by -m_appliedRotate (two channels only;
+    // none for a rotation of 0, where the delayed pair serves).
     std::array<std::unique_ptr<SampleChannel>, MAX_ANALYSED_CHANNELS> m_rotated;
+    bool m_rotationMade = false;                    // the pair stands rotated by m_appliedRotate
     ChannelSpan m_source;                           // not owned: the suppressed or the original channels
     double m_realign = 0.0;                         // bins moving the correlation peak to mid-symbol
     double m_ppm = 0.0;                             // sample-rate error, ppm
@@ -164,7 +170,6 @@ private:
     bool HasCopies() const;          // geometry set and the copies the correlator reads made
     int CorrelationStart() const;    // first sample whose partner lies inside the copies
     int UsableLength() const;        // samples of channel 0 from CorrelationStart on
-    const SampleChannel& Partner(int channel) const; // the copy a channel is multiplied with
     bool UsingRefined() const;
     void TakeOffLevel(double* fold, const double* counts) const;
     // `count` stretches of `length` samples from the correlation start, folded at `step` from

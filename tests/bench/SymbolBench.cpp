@@ -44,6 +44,8 @@ struct Prepared {
     bool Ready()
     {
         TraceCapture quiet;
+        // An LO off the subcarrier grid, so that the pair is rotated.
+        analysis.m_rotate = 0.3;
         return analysis.SetCyclicExtension(5) && analysis.Derotate();
     }
 };
@@ -80,7 +82,7 @@ void AccumulateOneChannel30M(benchmark::State& state)
     const int start = std::max(-a.m_ioffset, 0);
     int64_t samples = 0;
     for (auto _ : state) {
-        if (!a.m_correlator->Accumulate(*a.m_source[0], *a.m_rotated[0], start, SAMPLES, a.m_ioffset, step)) {
+        if (!a.m_correlator->Accumulate(*a.m_source[0], a.Partner(0), start, SAMPLES, a.m_ioffset, step)) {
             state.SkipWithError("no memory");
             return;
         }
@@ -101,7 +103,7 @@ void FoldRowsFindPeakSweep4000(benchmark::State& state)
     SymbolAnalysis& a = prepared->analysis;
     CeCorrelator& correlator = *a.m_correlator;
     const double centre = a.m_irepeat / a.m_symRepeat;
-    if (!correlator.Accumulate(*a.m_source[0], *a.m_rotated[0], std::max(-a.m_ioffset, 0), SAMPLES, a.m_ioffset,
+    if (!correlator.Accumulate(*a.m_source[0], a.Partner(0), std::max(-a.m_ioffset, 0), SAMPLES, a.m_ioffset,
                                centre)) {
         state.SkipWithError("no memory");
         return;
@@ -132,7 +134,7 @@ void DerotateFirstTime30M(benchmark::State& state)
         const auto prepared = PrepareOrSkip(state);
         if (!prepared)
             return;
-        benchmark::DoNotOptimize(prepared->analysis.m_rotated[1]->m_samples.get());
+        benchmark::DoNotOptimize(prepared->analysis.Partner(1).m_samples.get());
         samples += 2 * int64_t{SAMPLES};
     }
     SetRates(state, samples);
@@ -152,7 +154,7 @@ void DerotateNewRotation30M(benchmark::State& state)
             state.SkipWithError("no memory");
             return;
         }
-        benchmark::DoNotOptimize(prepared->analysis.m_rotated[1]->m_samples.get());
+        benchmark::DoNotOptimize(prepared->analysis.Partner(1).m_samples.get());
         samples += 2 * int64_t{SAMPLES};
     }
     SetRates(state, samples);

@@ -223,9 +223,11 @@ TEST(SymbolGeometry, DerotateRemakesOnlyWhatTheRotationChanged)
     auto channels = ToneChannels(1000, 5000.0, 0.1);
     SymbolAnalysis analysis(nullptr, nullptr, 2, 100.3, ChannelSpan(channels.data(), 2), 0.0);
     ASSERT_TRUE(analysis.SetCyclicExtension(5));
+    analysis.m_rotate = 0.5;
     ASSERT_TRUE(analysis.Derotate());
     const SampleChannel* delayed = analysis.m_delayed[0].get();
     const SampleChannel* rotated = analysis.m_rotated[0].get();
+    ASSERT_NE(rotated, nullptr);
 
     TraceCapture console;
     ASSERT_TRUE(analysis.Derotate());
@@ -237,6 +239,30 @@ TEST(SymbolGeometry, DerotateRemakesOnlyWhatTheRotationChanged)
     EXPECT_NE(analysis.m_rotated[0].get(), rotated);
     EXPECT_EQ(analysis.m_appliedRotate, 1.0);
     EXPECT_EQ(console.Text(), ""); // the delayed copies are made once
+}
+
+// A rotation of 0 (no centre frequency) would copy every delayed sample unchanged: the
+// delayed pair is the partner, and a later real rotation still gets its copies.
+TEST(SymbolGeometry, NoRotationUsesTheDelayedPair)
+{
+    auto channels = ToneChannels(1000, 5000.0, 0.1);
+    SymbolAnalysis analysis(nullptr, nullptr, 2, 100.3, ChannelSpan(channels.data(), 2), 0.0);
+    ASSERT_TRUE(analysis.SetCyclicExtension(5));
+    for (const double rotate : {0.0, -0.0, 0.4, 0.0}) {
+        analysis.m_rotate = rotate;
+        ASSERT_TRUE(analysis.Derotate()) << rotate;
+        for (int i = 0; i < 2; ++i) {
+            const SampleChannel& partner = analysis.Partner(i);
+            if (rotate == 0.0) {
+                EXPECT_EQ(analysis.m_rotated[i], nullptr) << rotate;
+                EXPECT_EQ(&partner, analysis.m_delayed[i].get()) << rotate;
+            } else {
+                ASSERT_NE(analysis.m_rotated[i], nullptr);
+                EXPECT_EQ(&partner, analysis.m_rotated[i].get());
+                EXPECT_NE(partner.m_samples[200], analysis.m_delayed[i]->m_samples[200]);
+            }
+        }
+    }
 }
 
 // Both channels near full scale rotated by 45 degrees reach 46340: kept at 32767.
