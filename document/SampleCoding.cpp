@@ -2,7 +2,9 @@
 
 #include "document/Recording.h"
 #include "platform/Archive.h"
+#include "platform/CpuClones.h"
 #include "platform/Trace.h"
+#include "platform/WorkerPool.h"
 
 #include <algorithm>
 #include <bit>
@@ -176,16 +178,28 @@ ConvertStatus ReadScaledSamples(Archive& archive, const SampleCoding& coding, in
 
 namespace {
 
-// One block of interleaved 16-bit samples into the channels from frame `at` on.
-template <bool BigEndian>
-void SplitSixteenBitBlock(const uint8_t* in, int64_t count, int channels, int16_t* const* out, int64_t at,
-                          ScrambleMasks masks)
+// Frames per block of the 16-bit reading, which reads one block while the one before is
+// split into the channels on another thread.
+constexpr int64_t SIXTEEN_BIT_FRAMES_PER_BLOCK = 1 << 17;
+
+// One block of interleaved 16-bit words of one or two channels into the channels from
+// frame `at` on: each word turned end for end by `swap` bits (8 when the file's byte order
+// is not the processor's, else 0), then unscrambled. Written so that it vectorises.
+CLONED_FOR_AVX512
+void SplitSixteenBitBlock(const uint16_t* __restrict in, int64_t count, int channels, unsigned int swap,
+                          int16_t* __restrict first, int16_t* __restrict second, ScrambleMasks masks, int64_t at)
 {
-    for (int64_t f = at; f < at + count; ++f) {
-        for (int c = 0; c < channels; ++c, in += 2) {
-            const auto raw = static_cast<uint16_t>(BigEndian ? (in[0] << 8) | in[1] : in[0] | (in[1] << 8));
-            out[c][f] = static_cast<int16_t>(raw ^ (c == 0 ? masks.first : masks.other));
-        }
+    const auto sample = [swap](uint32_t word, uint16_t mask) {
+        return static_cast<int16_t>(static_cast<uint16_t>((word >> swap) | (word << (16 - swap))) ^ mask);
+    };
+    if (channels == 1) {
+        for (int64_t f = 0; f < count; ++f)
+            first[at + f] = sample(in[f], masks.first);
+        return;
+    }
+    for (int64_t f = 0; f < count; ++f) {
+        first[at + f] = sample(in[2 * f], masks.first);
+        second[at + f] = sample(in[2 * f + 1], masks.other);
     }
 }
 
@@ -198,23 +212,32 @@ ConvertStatus ReadSixteenBitSamples(Archive& archive, bool bigEndian, int channe
     int16_t* out[MOST_CHANNELS] = {};
     for (int c = 0; c < channels; ++c)
         out[c] = recording.m_channels[static_cast<size_t>(c)]->m_samples.get();
-    if (channels == 1 && !bigEndian && masks.first == 0 && std::endian::native == std::endian::little) {
+    const bool nativeOrder = bigEndian == (std::endian::native == std::endian::big);
+    if (channels == 1 && nativeOrder && masks.first == 0) {
         // Plain mono data is the channel array itself, byte for byte.
         archive.Read(out[0], static_cast<size_t>(frames) * 2);
         return archive.Failed() ? ConvertStatus::ReadFailed : ConvertStatus::Done;
     }
-    std::vector<uint8_t> block(static_cast<size_t>(std::min(frames, FRAMES_PER_BLOCK) * channels * 2));
-    for (int64_t done = 0; done < frames;) {
-        const int64_t count = std::min(frames - done, FRAMES_PER_BLOCK);
-        if (!archive.Read(block.data(), static_cast<size_t>(count * channels * 2)))
-            return ConvertStatus::ReadFailed;
-        if (bigEndian)
-            SplitSixteenBitBlock<true>(block.data(), count, channels, out, done, masks);
-        else
-            SplitSixteenBitBlock<false>(block.data(), count, channels, out, done, masks);
-        done += count;
+    const unsigned int swap = nativeOrder ? 0 : 8;
+    const int64_t blockFrames = std::min(frames, SIXTEEN_BIT_FRAMES_PER_BLOCK);
+    const auto blockWords = static_cast<size_t>(blockFrames * channels);
+    std::vector<uint16_t> blocks[2] = {std::vector<uint16_t>(blockWords), std::vector<uint16_t>(blockWords)};
+    const auto framesIn = [&](int64_t block) { return std::min(frames - block * blockFrames, blockFrames); };
+    const int64_t blockCount = blockFrames > 0 ? (frames + blockFrames - 1) / blockFrames : 0;
+    bool read = blockCount == 0 || archive.Read(blocks[0].data(), static_cast<size_t>(framesIn(0) * channels) * 2);
+    // Block b is split while block b + 1 is read; a failed read ends the reading.
+    for (int64_t b = 0; read && b < blockCount; ++b) {
+        ParallelFor(2, [&](size_t job) {
+            if (job == 0) {
+                if (b + 1 < blockCount)
+                    read = archive.Read(blocks[(b + 1) % 2].data(), static_cast<size_t>(framesIn(b + 1) * channels) * 2);
+                return;
+            }
+            SplitSixteenBitBlock(blocks[b % 2].data(), framesIn(b), channels, swap, out[0], out[1], masks,
+                                 b * blockFrames);
+        });
     }
-    return ConvertStatus::Done;
+    return read ? ConvertStatus::Done : ConvertStatus::ReadFailed;
 }
 
 } // namespace
