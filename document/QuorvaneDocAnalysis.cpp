@@ -2,6 +2,7 @@
 #include "document/QuorvaneDoc.h"
 
 #include "graphs/Graph.h"
+#include "platform/CpuClones.h"
 #include "platform/StageClock.h"
 #include "platform/Trace.h"
 #include "platform/WorkerPool.h"
@@ -123,6 +124,7 @@ struct SampleStats {
 
 // Sum, largest and smallest sample in one pass. Blocks of 32768 samples keep the partial
 // sum inside 32 bits, which lets the compiler vectorise the loop.
+CLONED_FOR_AVX512
 SampleStats StatsOf(std::span<const int16_t> samples)
 {
     constexpr size_t BLOCK = 32768;
@@ -143,6 +145,16 @@ SampleStats StatsOf(std::span<const int16_t> samples)
         stats.min = min;
     }
     return stats;
+}
+
+// Every sample less `offset`, held within +-32767.
+CLONED_FOR_AVX512
+void ShiftSamples(std::span<int16_t> samples, int32_t offset)
+{
+    for (int16_t& s : samples) {
+        const int32_t shifted = s - offset;
+        s = static_cast<int16_t>(shifted < -32767 ? -32767 : (shifted > 32767 ? 32767 : shifted));
+    }
 }
 
 } // namespace
@@ -169,12 +181,7 @@ void CQuorvaneDoc::RemoveDcOffsets()
     ParallelFor(count, [&](size_t i) {
         // Also with an offset of 0: -32768 is never kept, so that negating a sample
         // cannot overflow.
-        const int32_t offset = offsets[i];
-        if (offset == 0 && stats[i].min > -32768)
-            return;
-        for (int16_t& s : m_recording.m_channels[i]->Samples()) {
-            const int32_t shifted = s - offset;
-            s = static_cast<int16_t>(shifted < -32767 ? -32767 : (shifted > 32767 ? 32767 : shifted));
-        }
+        if (offsets[i] != 0 || stats[i].min == -32768)
+            ShiftSamples(m_recording.m_channels[i]->Samples(), offsets[i]);
     });
 }

@@ -3,11 +3,13 @@
 
 #include "graphs/Graph.h"
 #include "platform/Trace.h"
+#include "platform/WorkerPool.h"
 #include "samples/Allocation.h"
 #include "symbol/ChannelRms.h"
 #include "symbol/SymbolText.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -111,8 +113,10 @@ void SymbolAnalysis::MeasureNoise(int start, int length, double realign)
     double peak = 0.0;
     double all = 0.0;
     const char* why = nullptr;
+    std::array<double, MAX_ANALYSED_CHANNELS> rms{};
+    ParallelFor(static_cast<size_t>(m_channelCount), [&](size_t m) { rms[m] = ChannelRms(*m_source[m]); });
     for (int m = 0; m < m_channelCount; ++m) {
-        all += ChannelRms(*m_source[m]);
+        all += rms[static_cast<size_t>(m)];
         m_correlator->FoldOnce(*m_source[m], Partner(m), start, length, m_ioffset, realign, step);
         double centre = 0.0;
         peak += m_correlator->FindPeak(width, centre);
