@@ -91,18 +91,47 @@ Spectra MakeSpectra(const SegmentFolds& folds)
     return s;
 }
 
+// Calls add(m, term) for every stretch k and harmonic m (from 0), term being y_k[m] turned
+// by turn_k^(m+1), turn_k = e^(i omega drift where_k): the harmonics of a plateau drifting
+// by `drift` bins at the farthest stretch, turned to where it lies at the middle sample.
+// For each harmonic the stretches come in order. Each stretch's powers of its turn are a
+// chain of products, one after another; four stretches go side by side so that their
+// chains overlap, with the products written out as std::complex forms them (no fused
+// multiply-add: the same bits).
+template <typename Add>
+void ForEachTurned(const Spectra& s, double drift, Add add)
+{
+    constexpr int LANES = 4;
+    const auto h = static_cast<size_t>(s.m_harmonics);
+    for (int k0 = 0; k0 < s.m_count; k0 += LANES) {
+        const int lanes = std::min(LANES, s.m_count - k0);
+        std::array<double, LANES> tr{}, ti{}, zr{}, zi{};
+        std::array<const Complex*, LANES> y{};
+        for (int l = 0; l < lanes; ++l) {
+            const Complex turn = std::polar(1.0, s.Omega(1) * drift * s.m_where[static_cast<size_t>(k0 + l)]);
+            tr[l] = zr[l] = turn.real();
+            ti[l] = zi[l] = turn.imag();
+            y[l] = s.Of(k0 + l);
+        }
+        for (size_t m = 0; m < h; ++m) {
+            for (int l = 0; l < lanes; ++l) {
+                const double a = y[l][m].real();
+                const double b = y[l][m].imag();
+                add(m, Complex(a * zr[l] - b * zi[l], a * zi[l] + b * zr[l]));
+                const double r = zr[l] * tr[l] - zi[l] * ti[l];
+                zi[l] = zr[l] * ti[l] + zi[l] * tr[l];
+                zr[l] = r;
+            }
+        }
+    }
+}
+
 // Sum over the stretches of their harmonics, each turned so that a plateau drifting by
 // `drift` bins at the farthest stretch lies where it lies at the middle sample.
 std::vector<Complex> Aligned(const Spectra& s, double drift)
 {
     std::vector<Complex> sum(static_cast<size_t>(s.m_harmonics));
-    for (int k = 0; k < s.m_count; ++k) {
-        const Complex turn = std::polar(1.0, s.Omega(1) * drift * s.m_where[static_cast<size_t>(k)]);
-        Complex z = turn;
-        const Complex* y = s.Of(k);
-        for (int m = 0; m < s.m_harmonics; ++m, z *= turn)
-            sum[static_cast<size_t>(m)] += y[m] * z;
-    }
+    ForEachTurned(s, drift, [&](size_t m, Complex term) { sum[m] += term; });
     return sum;
 }
 
@@ -113,13 +142,8 @@ std::vector<double> Fluctuation(const Spectra& s, double drift)
     const auto h = static_cast<size_t>(s.m_harmonics);
     const std::vector<Complex> mean = Aligned(s, drift);
     std::vector<double> scatter(h, 0.0);
-    for (int k = 0; k < s.m_count; ++k) {
-        const Complex turn = std::polar(1.0, s.Omega(1) * drift * s.m_where[static_cast<size_t>(k)]);
-        Complex z = turn;
-        const Complex* y = s.Of(k);
-        for (size_t m = 0; m < h; ++m, z *= turn)
-            scatter[m] += std::norm(y[m] * z - mean[m] / static_cast<double>(s.m_count));
-    }
+    const auto count = static_cast<double>(s.m_count);
+    ForEachTurned(s, drift, [&](size_t m, Complex term) { scatter[m] += std::norm(term - mean[m] / count); });
     // Round-off is no fluctuation: a noise-free fold has nothing to judge a plateau by.
     double power = 0.0;
     for (const Complex& y : s.m_values)
