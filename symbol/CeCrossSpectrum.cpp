@@ -1,5 +1,6 @@
 #include "symbol/CeCrossSpectrum.h"
 
+#include "platform/CpuClones.h"
 #include "platform/Trace.h"
 #include "platform/WorkerPool.h"
 #include "spectral/Fft.h"
@@ -20,6 +21,28 @@ void Load(float* buffer, ChannelSpan channels, int64_t p, int points, const floa
 {
     LoadWindowed(channels[0]->m_samples.get() + p, channels.size() < 2 ? nullptr : channels[1]->m_samples.get() + p,
                  static_cast<size_t>(points), taper, buffer);
+}
+
+// product = second * conj(first), point by point, for `points` interleaved complex points.
+// Not built for AVX-512: GCC 12 turns these complex products into fused multiply-adds
+// (vfmsubadd) wherever the target has them, contraction off or not.
+CLONED_FOR_AVX2
+void CrossProducts(const float* __restrict first, const float* __restrict second, size_t points,
+                   float* __restrict product)
+{
+    for (size_t k = 0; k < points; ++k) {
+        const float a0 = first[2 * k], b0 = first[2 * k + 1];
+        const float a1 = second[2 * k], b1 = second[2 * k + 1];
+        product[2 * k] = a1 * a0 + b1 * b0;
+        product[2 * k + 1] = b1 * a0 - a1 * b0;
+    }
+}
+
+CLONED_FOR_AVX512
+void AddProducts(double* __restrict sum, const float* __restrict product, size_t count)
+{
+    for (size_t k = 0; k < count; ++k)
+        sum[k] += product[k];
 }
 
 } // namespace
@@ -71,6 +94,7 @@ bool CeCrossSpectrum(ChannelSpan channels, int length, double position, int wind
     // products, which are then added into the double sums in set order, as one thread would.
     const size_t threads = static_cast<size_t>(WorkerThreads());
     const size_t slots = std::min(starts.size(), std::clamp<size_t>(ROUND_BYTES / (6 * points * sizeof(float)), 1, 64 * threads));
+    const size_t values = 2 * points;
     auto products = TryAllocateUncleared<float>(std::max<size_t>(slots, 1) * 2 * points, "the cross-spectrum");
     auto windows = TryAllocateUncleared<float>(std::max<size_t>(slots, 1) * 4 * points, "the cross-spectrum");
     if (!products || !windows)
@@ -87,20 +111,11 @@ bool CeCrossSpectrum(ChannelSpan channels, int length, double position, int wind
                 Load(second, channels, p + intOffset, n, taper.get());
                 Fft(first, points, nullptr);
                 Fft(second, points, nullptr);
-                for (size_t k = 0; k < points; ++k) {
-                    const float a0 = first[2 * k], b0 = first[2 * k + 1];
-                    const float a1 = second[2 * k], b1 = second[2 * k + 1];
-                    // second * conj(first)
-                    product[2 * k] = a1 * a0 + b1 * b0;
-                    product[2 * k + 1] = b1 * a0 - a1 * b0;
-                }
+                CrossProducts(first, second, points, product);
             }
         });
-        for (size_t slot = 0; slot < count; ++slot) {
-            const float* product = products.get() + slot * 2 * points;
-            for (size_t k = 0; k < 2 * points; ++k)
-                sum[k] += product[k];
-        }
+        for (size_t slot = 0; slot < count; ++slot)
+            AddProducts(sum.get(), products.get() + slot * values, values);
     }
     const int sets = static_cast<int>(starts.size());
 
