@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,30 @@
 namespace {
 
 constexpr int MAX_THREADS = 256;
+// How long a thread keeps looking for the next loop (a worker) or for the workers' end (the
+// caller) before it sleeps. The analysis runs its loops one after another, often a few
+// hundred microseconds apart; waking a sleeping thread takes tens of microseconds on a
+// virtual machine, which would leave the other threads idle for a good part of every loop.
+constexpr auto SPIN = std::chrono::microseconds(300);
+
+// Waits until done() holds, looking again and again until SPIN has passed; false when it
+// gave up. The time is read only every so often, the look itself costs next to nothing.
+template <typename Done>
+bool SpinUntil(Done done)
+{
+    const auto until = std::chrono::steady_clock::now() + SPIN;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (done())
+                return true;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        if (std::chrono::steady_clock::now() >= until)
+            return done();
+    }
+}
 
 // The calling thread takes part in every loop; the pool holds the other threads.
 class WorkerPool {
@@ -29,7 +54,7 @@ public:
     {
         {
             std::lock_guard lock(m_mutex);
-            m_stopping = true;
+            m_stopping.store(true, std::memory_order_release);
         }
         m_wake.notify_all();
         for (std::thread& worker : m_workers)
@@ -48,14 +73,17 @@ public:
             m_task = &task;
             m_count = count;
             m_next.store(0, std::memory_order_relaxed);
-            m_busy = m_workers.size();
+            m_busy.store(m_workers.size(), std::memory_order_relaxed);
             m_error = nullptr;
-            ++m_generation;
+            // Published last: a worker that sees the new generation sees the loop.
+            m_generation.fetch_add(1, std::memory_order_release);
         }
         m_wake.notify_all();
         Work();
+        const auto finished = [this] { return m_busy.load(std::memory_order_acquire) == 0; };
+        SpinUntil(finished);
         std::unique_lock lock(m_mutex);
-        m_done.wait(lock, [this] { return m_busy == 0; });
+        m_done.wait(lock, finished);
         m_task = nullptr;
         if (m_error)
             std::rethrow_exception(std::exchange(m_error, nullptr));
@@ -68,17 +96,23 @@ private:
     {
         uint64_t seen = 0;
         for (;;) {
-            {
+            const auto called = [&] {
+                return m_stopping.load(std::memory_order_acquire) ||
+                       m_generation.load(std::memory_order_acquire) != seen;
+            };
+            if (!SpinUntil(called)) {
                 std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [&] { return m_stopping || m_generation != seen; });
-                if (m_stopping)
-                    return;
-                seen = m_generation;
+                m_wake.wait(lock, called);
             }
+            if (m_stopping.load(std::memory_order_acquire))
+                return;
+            seen = m_generation.load(std::memory_order_acquire);
             Work();
-            std::lock_guard lock(m_mutex);
-            if (--m_busy == 0)
+            if (m_busy.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                // Under the lock, so that a caller about to sleep cannot miss it.
+                std::lock_guard lock(m_mutex);
                 m_done.notify_one();
+            }
         }
     }
 
@@ -107,9 +141,9 @@ private:
     const std::function<void(size_t)>* m_task = nullptr;
     size_t m_count = 0;
     std::atomic<size_t> m_next{0};
-    size_t m_busy = 0;
-    uint64_t m_generation = 0;
-    bool m_stopping = false;
+    std::atomic<size_t> m_busy{0};          // workers still in the loop
+    std::atomic<uint64_t> m_generation{0}; // loops started
+    std::atomic<bool> m_stopping{false};
     std::exception_ptr m_error;
 };
 
