@@ -101,6 +101,23 @@ void Quotients(int32_t* __restrict quotients, const int32_t* __restrict sums, co
     }
 }
 
+// The filtered samples: the quotients held within +-32767.
+CLONED_FOR_AVX512
+void StoreClamped(int16_t* __restrict out, const int32_t* __restrict quotients, int count)
+{
+    for (int k = 0; k < count; ++k)
+        out[k] = Clamp16(quotients[k]);
+}
+
+// The residual samples: the centre samples less the quotients, held within +-32767.
+CLONED_FOR_AVX512
+void StoreResidual(int16_t* __restrict out, const int16_t* __restrict centre, const int32_t* __restrict quotients,
+                   int count)
+{
+    for (int k = 0; k < count; ++k)
+        out[k] = Clamp16(centre[k] - quotients[k]);
+}
+
 // to[j] = from[j * step]; with a constant step g++ vectorises the gather.
 template <typename Step>
 void TakeEvery(int16_t* __restrict to, const int16_t* __restrict from, size_t count, Step step)
@@ -199,16 +216,10 @@ bool FilterBlocks(const FirFilter& filter, double divisor, const SampleChannel& 
         }
         const int16_t* centreSamples = phases.ForTap(centre);
         Quotients(quotients, blockSums, centreSamples, count, highScale, divisor);
-        if (filtered) {
-            int16_t* out = filtered->m_samples.get() + first;
-            for (int k = 0; k < count; ++k)
-                out[k] = Clamp16(quotients[k]);
-        }
-        if (residual) {
-            int16_t* out = residual->m_samples.get() + first;
-            for (int k = 0; k < count; ++k)
-                out[k] = Clamp16(centreSamples[k] - quotients[k]);
-        }
+        if (filtered)
+            StoreClamped(filtered->m_samples.get() + first, quotients, count);
+        if (residual)
+            StoreResidual(residual->m_samples.get() + first, centreSamples, quotients, count);
     }
     return true;
 }
