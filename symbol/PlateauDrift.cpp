@@ -268,6 +268,16 @@ Place Climb(const Spectra& s, const std::vector<Complex>& sum, const std::vector
     return here;
 }
 
+// |remainder(x, bins)|, the distance around the fold, without the library call where x
+// lies within one and a half turns: there one exact subtraction gives it.
+double DistanceAround(double x, double bins)
+{
+    const double a = std::fabs(x);
+    if (!(a <= 1.5 * bins))
+        return std::fabs(std::remainder(x, bins));
+    return a > 0.5 * bins ? std::fabs(a - bins) : a;
+}
+
 // z at every c = j * bins / L, j < L, L the smallest power of two of at least `bins`: the
 // sum over the harmonics for every place at once, through one transform (in single
 // precision: enough to pick the place a climb then starts from).
@@ -299,7 +309,7 @@ public:
         const double bins = s.m_bins;
         for (size_t j = 0; j < m_points; ++j) {
             const double c = static_cast<double>(j) * bins / static_cast<double>(m_points);
-            if (reach >= 0 && std::fabs(std::remainder(c - around, bins)) > reach)
+            if (reach >= 0 && DistanceAround(c - around, bins) > reach)
                 continue;
             const double value = m_buffer[2 * j];
             if (value > best.z || (eitherSign && -value > best.z)) {
