@@ -69,7 +69,9 @@ Spectra MakeSpectra(const SegmentFolds& folds)
     for (int r = 0; r < s.m_bins; ++r)
         s.m_turn.push_back(std::polar(1.0, 2 * std::numbers::pi * r / s.m_bins));
     s.m_values.assign(static_cast<size_t>(s.m_count) * static_cast<size_t>(s.m_harmonics), Complex());
-    for (int k = 0; k < s.m_count; ++k) {
+    // The stretches side by side: each writes its own harmonics.
+    ParallelFor(static_cast<size_t>(s.m_count), [&](size_t stretch) {
+        const auto k = static_cast<int>(stretch);
         const double* fold = folds.Fold(k);
         Complex* out = s.m_values.data() + static_cast<size_t>(k) * s.m_harmonics;
         for (int m = 1; m <= s.m_harmonics; ++m) {
@@ -83,7 +85,7 @@ Spectra MakeSpectra(const SegmentFolds& folds)
             }
             out[m - 1] = sum;
         }
-    }
+    });
     for (double t : folds.m_middles)
         s.m_span = std::max(s.m_span, std::fabs(t));
     for (double t : folds.m_middles)
@@ -376,9 +378,10 @@ struct Search {
 // The place of the plateau for each drift. Climbing: within 2 bins of the last drift's
 // place (of `near`'s at first), climbed to its top. Not climbing: the best on the scan's
 // grid within `reach` bins of `near`'s (anywhere without `near`), its z and curvature
-// there: enough to see which drifts are worth a closer look.
+// there: enough to see which drifts are worth a closer look; `aligned`, when given, holds
+// Aligned at every drift of the sweep already.
 Search Sweep(const Spectra& s, const std::vector<double>& a, double lo, double hi, int steps, const Place* near,
-             bool climbing = true, double reach = -1.0)
+             bool climbing = true, double reach = -1.0, const std::vector<std::vector<Complex>>* aligned = nullptr)
 {
     Search r;
     const auto count = static_cast<size_t>(steps + 1);
@@ -404,7 +407,8 @@ Search Sweep(const Spectra& s, const std::vector<double>& a, double lo, double h
         }
     } else {
         ForEachDrift(s, count, [&](PlaceScan& scan, size_t i) {
-            const std::vector<Complex> sum = Aligned(s, r.drifts[i]);
+            const std::vector<Complex> made = aligned ? std::vector<Complex>() : Aligned(s, r.drifts[i]);
+            const std::vector<Complex>& sum = aligned ? (*aligned)[i] : made;
             double sign = 1.0;
             take(i, Evaluate(s, sum, a, scan.Best(s, sum, a, c, near ? reach : -1.0, false, sign).c));
         });
@@ -420,6 +424,8 @@ struct Match {
     std::vector<double> weights;
     Place place;
     double drift = 0.0; // bins at the farthest stretch
+    // Aligned at each drift of the search, least to most, for the sweep that follows.
+    std::vector<std::vector<Complex>> aligned;
 };
 
 // Round one: the fluctuation as the stretches show it at the swept rate, a medium edge,
@@ -435,13 +441,16 @@ std::optional<Match> Locate(const Spectra& s, double plateauWidth, double least,
         return std::nullopt;
     std::vector<Place> places(static_cast<size_t>(coarse + 1));
     std::vector<double> signs(places.size(), 1.0);
+    // The drifts as Sweep spaces them from least to most in `coarse` steps.
     const auto trialAt = [&](size_t i) {
         return coarse > 0 ? least + (most - least) * static_cast<double>(i) / coarse : least;
     };
-    ForEachDrift(s, places.size(), [&](PlaceScan& scan, size_t i) {
-        places[i] = scan.Best(s, Aligned(s, trialAt(i)), first, 0.0, -1.0, true, signs[i]);
-    });
     Match match;
+    match.aligned.resize(places.size());
+    ForEachDrift(s, places.size(), [&](PlaceScan& scan, size_t i) {
+        match.aligned[i] = Aligned(s, trialAt(i));
+        places[i] = scan.Best(s, match.aligned[i], first, 0.0, -1.0, true, signs[i]);
+    });
     double sign = 1.0;
     for (size_t i = 0; i < places.size(); ++i) {
         if (places[i].z > match.place.z) {
@@ -451,12 +460,13 @@ std::optional<Match> Locate(const Spectra& s, double plateauWidth, double least,
         }
     }
     const std::vector<double> noise = Fluctuation(s, match.drift);
+    const std::vector<Complex> atDrift = Aligned(s, match.drift);
     double best = -1e300;
     for (double edge : EDGES) {
         std::vector<double> trial = Weights(s, noise, lines, plateauWidth, edge, sign);
         if (trial.empty())
             return std::nullopt;
-        const Place p = Climb(s, Aligned(s, match.drift), trial, match.place.c);
+        const Place p = Climb(s, atDrift, trial, match.place.c);
         if (p.z > best) {
             best = p.z;
             match.weights = std::move(trial);
@@ -631,7 +641,7 @@ std::optional<PlateauFit> FitPlateau(const SegmentFolds& folds, double plateauWi
     if (!match)
         return std::nullopt;
     const std::vector<double>& a = match->weights;
-    const Search rough = Sweep(s, a, least, most, coarse, &match->place, false, plateauWidth + 2);
+    const Search rough = Sweep(s, a, least, most, coarse, &match->place, false, plateauWidth + 2, &match->aligned);
     const Grid grid = IntegrationGrid(s, a, rough, least, most);
     const Search walk = Walk(s, a, grid, rough.drifts[rough.best], rough.places[rough.best]);
     const auto [mean, error] = Moments(walk, grid.steps > 0 ? (grid.hi - grid.lo) / grid.steps : 0.0);
