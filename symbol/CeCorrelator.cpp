@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <new>
+#include <span>
 #include <vector>
 
 namespace {
@@ -78,14 +79,6 @@ void AddProducts(double* __restrict run, const int16_t* __restrict a, const int1
         run[j] += static_cast<float>(a[j]) * static_cast<float>(b[j]);
 }
 
-// Adds the products a[k] * b[k] of one symbol into the bins their positions fall in.
-void AddSymbol(double* target, const int16_t* a, const int16_t* b, int64_t count, double position, double step)
-{
-    ForEachRun(count, position, step, [&](int64_t bin, int64_t k, int64_t length) {
-        AddProducts(target + bin, a + k, b + k, length);
-    });
-}
-
 // The position after a symbol of `samples` samples, back inside [0, bins). More than one
 // wrap happens only for a step above the bin count (a fold of one bin); each counts.
 double NextSymbolStart(double position, int64_t samples, double step, double bins, int& wraps)
@@ -99,18 +92,12 @@ double NextSymbolStart(double position, int64_t samples, double step, double bin
     return std::max(next, 0.0);
 }
 
-// Adds 1 for every sample of one symbol to the bin its position gives: what AddSymbol
-// would add for products that are all 1.
+// What the products add to their bins when they are all 1: the count fold.
 CLONED_FOR_AVX512 __attribute__((noinline))
 void AddOnes(double* run, int64_t length)
 {
     for (int64_t j = 0; j < length; ++j)
         run[j] += 1.0;
-}
-
-void CountSymbol(double* target, int64_t count, double position, double step)
-{
-    ForEachRun(count, position, step, [&](int64_t bin, int64_t, int64_t length) { AddOnes(target + bin, length); });
 }
 
 // Where a symbol of a fold starts: its first sample of a, its position (bins) and how many
@@ -139,27 +126,35 @@ WalkPoint WalkSymbols(WalkPoint at, int64_t end, double step, unsigned int bins,
     }
 }
 
-// Folds the symbol of `samples` samples starting at `at` into `target`; with `countOnly`
-// each sample adds 1 instead of its product.
-void FoldSymbol(const SampleChannel& a, const SampleChannel& b, int offset, const WalkPoint& at, int64_t samples,
-                double step, double* target, bool countOnly)
+// What a walk folds of each symbol: products a * b (b read `offset` samples on) into their
+// folds, and 1 for every sample into `counts` (when not null).
+struct Folding {
+    std::span<const CeCorrelator::ProductFold> products;
+    double* counts;
+    int offset;
+};
+
+// Folds the symbol of `samples` samples starting at `at`: the bins' runs found once, every
+// fold taking its products run by run.
+void FoldSymbol(const Folding& f, const WalkPoint& at, int64_t samples, double step)
 {
-    if (countOnly)
-        CountSymbol(target, samples, at.position, step);
-    else
-        AddSymbol(target, a.m_samples.get() + at.first, b.m_samples.get() + at.first + offset, samples, at.position,
-                  step);
+    ForEachRun(samples, at.position, step, [&](int64_t bin, int64_t k, int64_t length) {
+        for (const CeCorrelator::ProductFold& p : f.products)
+            AddProducts(p.fold + bin, p.a->m_samples.get() + at.first + k, p.b->m_samples.get() + at.first + f.offset + k,
+                        length);
+        if (f.counts)
+            AddOnes(f.counts + bin, length);
+    });
 }
 
-// Folds the `count` symbols from `at` on into `target`, as the walk that found `at` saw them.
-void FoldRun(const SampleChannel& a, const SampleChannel& b, int offset, WalkPoint at, size_t count, double step,
-             unsigned int bins, double* target, bool countOnly)
+// Folds the `count` symbols from `at` on, as the walk that found `at` saw them.
+void FoldRun(const Folding& f, WalkPoint at, size_t count, double step, unsigned int bins)
 {
     if (count == 0)
         return;
     const size_t last = at.symbol + count;
     WalkSymbols(at, INT64_MAX, step, bins, [&](const WalkPoint& symbol, int64_t samples, int, const WalkPoint& next) {
-        FoldSymbol(a, b, offset, symbol, samples, step, target, countOnly);
+        FoldSymbol(f, symbol, samples, step);
         return next.symbol < last;
     });
 }
@@ -269,8 +264,8 @@ bool CeCorrelator::Accumulate(const SampleChannel& a, const SampleChannel& b, in
     if (rowStarts.back().symbol < after.symbol)
         rowStarts.push_back(after); // the end of the incomplete last row
     ParallelFor(rowStarts.size() - 1, [&](size_t r) {
-        FoldRun(a, b, offset, rowStarts[r], rowStarts[r + 1].symbol - rowStarts[r].symbol, step, m_bins,
-                m_rowData.get() + r * m_bins, false);
+        const ProductFold row{&a, &b, m_rowData.get() + r * m_bins};
+        FoldRun({{&row, 1}, nullptr, offset}, rowStarts[r], rowStarts[r + 1].symbol - rowStarts[r].symbol, step, m_bins);
     });
     return true;
 }
@@ -315,7 +310,19 @@ double CeCorrelator::FoldOnce(const SampleChannel& a, const SampleChannel& b, in
 double CeCorrelator::FoldInto(const SampleChannel& a, const SampleChannel& b, int start, int length, int offset,
                               double position, double step, double* fold, int& folded, bool countOnly) const
 {
-    std::fill(fold, fold + m_bins, 0.0);
+    const ProductFold product{&a, &b, fold};
+    return FoldEachInto(a, b, countOnly ? std::span<const ProductFold>() : std::span(&product, 1),
+                        countOnly ? fold : nullptr, start, length, offset, position, step, folded);
+}
+
+double CeCorrelator::FoldEachInto(const SampleChannel& a, const SampleChannel& b,
+                                  std::span<const ProductFold> products, double* counts, int start, int length,
+                                  int offset, double position, double step, int& folded) const
+{
+    for (const ProductFold& p : products)
+        std::fill(p.fold, p.fold + m_bins, 0.0);
+    if (counts)
+        std::fill(counts, counts + m_bins, 0.0);
     folded = 0;
     if (m_bins == 0)
         return 0.0;
@@ -327,22 +334,28 @@ double CeCorrelator::FoldInto(const SampleChannel& a, const SampleChannel& b, in
         position += bins;
     if (position >= bins)
         position = 0.0;
+    // Every product reads where a and b would: none of its channels may be shorter.
+    for (const ProductFold& p : products)
+        if (p.a->m_count < a.m_count || p.b->m_count < b.m_count)
+            return position;
     const int64_t end = FoldEnd(a, b, start, length, offset, m_bins, step);
     if (end <= start)
         return position;
 
     int symbols = 0;
     const WalkPoint first{start, position, 0};
-    // Runs of symbols side by side, each into a fold of its own, added up after: the fold
-    // holds integers, so the sums are exact in any grouping (a fold too long for that is
-    // made in one run).
+    const Folding folding{products, counts, offset};
+    // Runs of symbols side by side, each into folds of its own, added up after: the folds
+    // hold integers, so the sums are exact in any grouping (folds too long for that are made
+    // in one run).
     const double expected = static_cast<double>(end - start) * step / bins;
     const size_t runs = std::min(static_cast<double>(WorkerThreads()), expected / MIN_SYMBOLS_PER_RUN + 1);
+    const size_t targets = products.size() + (counts ? 1 : 0);
     std::unique_ptr<double[]> partial =
-        runs > 1 ? std::unique_ptr<double[]>(new (std::nothrow) double[(runs - 1) * m_bins]) : nullptr;
+        runs > 1 ? std::unique_ptr<double[]>(new (std::nothrow) double[(runs - 1) * targets * m_bins]) : nullptr;
     if (!partial) {
         const WalkPoint after = WalkSymbols(first, end, step, m_bins, [&](const WalkPoint& symbol, int64_t samples, int wraps, const WalkPoint&) {
-            FoldSymbol(a, b, offset, symbol, samples, step, fold, countOnly);
+            FoldSymbol(folding, symbol, samples, step);
             symbols += wraps;
             return true;
         });
@@ -359,22 +372,34 @@ double CeCorrelator::FoldInto(const SampleChannel& a, const SampleChannel& b, in
     });
     folded = symbols;
     if (!ExactInAnyOrder(after.symbol, step)) {
-        FoldRun(a, b, offset, first, after.symbol, step, m_bins, fold, countOnly);
+        FoldRun(folding, first, after.symbol, step, m_bins);
         return after.position;
     }
+    // Run r > 0 folds into partial folds of its own, targets in the products' order and the
+    // counts last.
+    const auto partialOf = [&](size_t run, size_t target) { return partial.get() + ((run - 1) * targets + target) * m_bins; };
     ParallelFor(runs, [&](size_t run) {
-        double* target = run == 0 ? fold : partial.get() + (run - 1) * m_bins;
-        if (run > 0)
-            std::fill(target, target + m_bins, 0.0);
+        std::vector<ProductFold> own(products.begin(), products.end());
+        Folding runFolding = folding;
+        if (run > 0) {
+            for (size_t i = 0; i < own.size(); ++i)
+                own[i].fold = partialOf(run, i);
+            runFolding = {own, counts ? partialOf(run, own.size()) : nullptr, offset};
+            std::fill(partialOf(run, 0), partialOf(run, 0) + targets * m_bins, 0.0);
+        }
         const size_t from = RunStart(marks.size(), runs, run);
         const size_t to = RunStart(marks.size(), runs, run + 1);
         if (from < to) {
             const size_t last = to < marks.size() ? marks[to].symbol : after.symbol;
-            FoldRun(a, b, offset, marks[from], last - marks[from].symbol, step, m_bins, target, countOnly);
+            FoldRun(runFolding, marks[from], last - marks[from].symbol, step, m_bins);
         }
     });
-    for (size_t run = 1; run < runs; ++run)
-        AddInto(fold, partial.get() + (run - 1) * m_bins, m_bins);
+    for (size_t run = 1; run < runs; ++run) {
+        for (size_t i = 0; i < products.size(); ++i)
+            AddInto(products[i].fold, partialOf(run, i), m_bins);
+        if (counts)
+            AddInto(counts, partialOf(run, products.size()), m_bins);
+    }
     return after.position;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 class SampleChannel;
 
@@ -52,6 +53,21 @@ public:
     // leaving the correlator as it is: folds of several stretches may be made at once.
     double FoldInto(const SampleChannel& a, const SampleChannel& b, int start, int length, int offset,
                     double position, double step, double* fold, int& folded, bool countOnly = false) const;
+
+    // One product of FoldEachInto: a * b (b read `offset` samples on) into `fold`, m_bins
+    // doubles.
+    struct ProductFold {
+        const SampleChannel* a;
+        const SampleChannel* b;
+        double* fold;
+    };
+    // FoldInto for several products in one walk over the samples, the range set by (a, b)
+    // as there: each product's fold, and `counts` when not null (the countOnly fold), is
+    // what FoldInto would make of it alone. Nothing is folded when a product's channels are
+    // shorter than a and b.
+    double FoldEachInto(const SampleChannel& a, const SampleChannel& b, std::span<const ProductFold> products,
+                        double* counts, int start, int length, int offset, double position, double step,
+                        int& folded) const;
 
     // The window of `width` bins with the largest |sum| (the earliest on a tie; it wraps
     // around the fold, more than once when width > m_bins). centre = its middle in bins.

@@ -82,35 +82,44 @@ SegmentFolds SymbolAnalysis::FoldStretches(int count, int length, double step, d
     const double middle = start + 0.5 * count * length;
     for (int k = 0; k < count; ++k)
         inPhase.m_middles.push_back(start + k * length + 0.5 * length - middle);
-    // The stretches side by side, each into folds of its own: their products are integers,
-    // so each fold is the same on any thread.
+    // The stretches side by side, each into folds of its own.
     ParallelFor(static_cast<size_t>(count), [&](size_t k) {
         const int from = start + static_cast<int>(k) * length;
         const double position = std::fmod(first + static_cast<double>(k) * length * step, bins);
-        std::vector<double> work(m_irepeat);
+        // The products of the stretch, all folded in one walk over its samples: I I' and
+        // Q Q' (their sum is the real part of the complex correlation, as in the noise
+        // measurement) and, for an I/Q pair, the quadrature part Im (I + jQ)(I' - jQ') =
+        // Q I' - I Q'; then how many products each bin holds.
+        std::vector<double> work(5 * static_cast<size_t>(m_irepeat));
+        const auto part = [&](size_t i) { return work.data() + i * m_irepeat; };
+        std::vector<CeCorrelator::ProductFold> products;
+        for (int m = 0; m < m_channelCount; ++m)
+            products.push_back({m_source[m].get(), &Partner(m), part(products.size())});
+        if (pair) {
+            products.push_back({m_source[1].get(), &Partner(0), part(2)});
+            products.push_back({m_source[0].get(), &Partner(1), part(3)});
+        }
+        double* counts = part(4);
         int symbols = 0;
-        // a * b folded from the stretch's start, added into `fold` times `sign`.
-        const auto addFold = [&](double* fold, const SampleChannel& a, const SampleChannel& b, double sign) {
-            m_correlator->FoldInto(a, b, from, length, m_ioffset, position, step, work.data(), symbols);
+        m_correlator->FoldEachInto(*m_source[0], Partner(0), products, counts, from, length, m_ioffset, position, step,
+                                   symbols);
+        // Added up as folds of their own: their products are integers, so each fold is the
+        // same on any thread.
+        const auto addFold = [&](double* fold, const double* product, double sign) {
             for (unsigned int j = 0; j < m_irepeat; ++j)
-                fold[j] += sign * work[j];
+                fold[j] += sign * product[j];
         };
         double* re = inPhase.m_folds.data() + k * m_irepeat;
         double* im = quadrature.m_folds.data() + k * m_irepeat;
-        // Both channels in one fold: their products add up to the real part of the complex
-        // correlation, as in the noise measurement.
         for (int m = 0; m < m_channelCount; ++m)
-            addFold(re, *m_source[m], Partner(m), 1.0);
+            addFold(re, part(static_cast<size_t>(m)), 1.0);
         if (pair) {
-            // Im (I + jQ)(I' - jQ') = Q I' - I Q'
-            addFold(im, *m_source[1], Partner(0), 1.0);
-            addFold(im, *m_source[0], Partner(1), -1.0);
+            addFold(im, part(2), 1.0);
+            addFold(im, part(3), -1.0);
         }
-        m_correlator->FoldInto(*m_source[0], Partner(0), from, length, m_ioffset, position, step, work.data(),
-                               symbols, true);
-        TakeOffLevel(re, work.data());
+        TakeOffLevel(re, counts);
         if (pair)
-            TakeOffLevel(im, work.data());
+            TakeOffLevel(im, counts);
     });
     if (!pair)
         return inPhase;

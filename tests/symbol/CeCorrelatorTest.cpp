@@ -276,6 +276,65 @@ TEST(CeCorrelator, FoldOnceMatchesTheSampleBySampleRule)
     }
 }
 
+// Several products folded in one walk: each fold, and the counts, as the rule makes it
+// alone; a product over a channel shorter than the range's is not folded at all.
+TEST(CeCorrelator, FoldEachIntoMatchesTheSampleBySampleRuleForEveryProduct)
+{
+    struct Case {
+        unsigned bins;
+        double position;
+        double step;
+        int start;
+        int length;
+        const char* what;
+    };
+    constexpr int OFFSET = 2;
+    const std::vector<int16_t> a = RandomSamples(3000, 20000, 31);
+    const std::vector<int16_t> b = RandomSamples(2990, 20000, 32);
+    const std::vector<int16_t> c = RandomSamples(3000, 20000, 33);
+    const std::vector<int16_t> d = RandomSamples(2990, 20000, 34);
+    const std::vector<int16_t> ones(b.size(), 1);
+    const auto channelA = MakeChannel(a);
+    const auto channelB = MakeChannel(b);
+    const auto channelC = MakeChannel(c);
+    const auto channelD = MakeChannel(d);
+    const auto shortD = MakeChannel(std::vector<int16_t>(d.begin(), d.end() - 1));
+    for (const Case& k : {Case{8, 5.5, 1.0, 3, 2500, "partial first symbol"},
+                          Case{9, 2.0, 0.75, 4, 100000, "slow step to the end of b"}}) {
+        SCOPED_TRACE(k.what);
+        const std::vector<Reference> expected = {
+            ReferenceFoldOnce(a, b, k.bins, k.start, k.length, OFFSET, k.position, k.step),
+            ReferenceFoldOnce(c, b, k.bins, k.start, k.length, OFFSET, k.position, k.step),
+            ReferenceFoldOnce(a, d, k.bins, k.start, k.length, OFFSET, k.position, k.step),
+            ReferenceFoldOnce(ones, ones, k.bins, k.start, k.length, OFFSET, k.position, k.step)};
+        for (const int threads : THREAD_COUNTS) {
+            SCOPED_TRACE(std::to_string(threads) + " threads");
+            const WorkerThreadsSetTo set(threads);
+            auto correlator = Correlator(k.bins);
+            std::vector<std::vector<double>> folds(4, std::vector<double>(k.bins, -1.0));
+            const CeCorrelator::ProductFold products[] = {{channelA.get(), channelB.get(), folds[0].data()},
+                                                          {channelC.get(), channelB.get(), folds[1].data()},
+                                                          {channelA.get(), channelD.get(), folds[2].data()}};
+            int folded = 0;
+            const double end = correlator->FoldEachInto(*channelA, *channelB, products, folds[3].data(), k.start,
+                                                        k.length, OFFSET, k.position, k.step, folded);
+            EXPECT_EQ(folded, expected[0].symbols);
+            EXPECT_EQ(end, expected[0].position);
+            for (size_t i = 0; i < folds.size(); ++i)
+                for (unsigned j = 0; j < k.bins; ++j)
+                    EXPECT_EQ(folds[i][j], expected[i].store[j]) << "fold " << i << ", bin " << j;
+
+            const CeCorrelator::ProductFold tooShort[] = {{channelA.get(), channelB.get(), folds[0].data()},
+                                                          {channelA.get(), shortD.get(), folds[1].data()}};
+            correlator->FoldEachInto(*channelA, *channelB, tooShort, nullptr, k.start, k.length, OFFSET, k.position,
+                                     k.step, folded);
+            EXPECT_EQ(folded, 0);
+            EXPECT_EQ(folds[0], std::vector<double>(k.bins, 0.0));
+            EXPECT_EQ(folds[1], std::vector<double>(k.bins, 0.0));
+        }
+    }
+}
+
 TEST(CeCorrelator, FindPeakPicksTheStrongestWindow)
 {
     struct Case {
