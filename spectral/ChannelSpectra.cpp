@@ -17,8 +17,10 @@ namespace {
 // length the reader allows; a gain of 100 dB (1e10 in power) keeps them below the float
 // maximum of 3.4e38.
 constexpr double RESPONSE_LIMIT_DB = 100.0;
-// Working memory for the segments transformed side by side in one round.
+// Working memory for the powers of the segments transformed side by side in one round, and
+// the segments of a round per worker thread.
 constexpr size_t ROUND_BYTES = size_t{8} << 20;
+constexpr size_t SEGMENTS_PER_THREAD = 8;
 
 // power[i] = |transform[i]|^2 for interleaved complex points.
 CLONED_FOR_AVX512
@@ -196,17 +198,19 @@ void ChannelSpectra::SegmentTransform(size_t segment, float* buffer) const
 
 void ChannelSpectra::Accumulate(size_t segments)
 {
-    // Rounds of a few segments: the workers transform them side by side and turn them into
-    // powers, then the powers are added into the spectrum one segment after another, the
-    // workers sharing out the bins. Every bin so sums its segments in segment order.
+    // Rounds of a few segments: the workers transform runs of consecutive segments side by
+    // side (each reads the half it shares with the one before from its own cache) and turn
+    // them into powers, then the powers are added into the spectrum one segment after
+    // another, the workers sharing out the bins. Every bin so sums its segments in segment
+    // order.
     const size_t n = static_cast<size_t>(m_fftLength);
     const size_t bins = static_cast<size_t>(m_binCount);
     const size_t threads = static_cast<size_t>(WorkerThreads());
-    const size_t bytesPerSegment = (2 * n + bins) * sizeof(float);
     const size_t batch =
-        std::clamp<size_t>(ROUND_BYTES / bytesPerSegment, 1, std::max<size_t>(8 * threads, 1));
+        std::clamp<size_t>(ROUND_BYTES / (bins * sizeof(float)), 1, std::max<size_t>(SEGMENTS_PER_THREAD * threads, 1));
     const size_t slots = std::min(batch, segments);
-    std::unique_ptr<float[]> transforms = TryAllocateUncleared<float>(2 * n * slots, "the FFT segments");
+    const size_t workers = std::min(threads, slots);
+    std::unique_ptr<float[]> transforms = TryAllocateUncleared<float>(2 * n * workers, "the FFT segments");
     std::unique_ptr<float[]> powers = TryAllocateUncleared<float>(bins * slots, "the FFT segments");
     if (!transforms || !powers) {
         // One segment at a time in the FFT buffer: slower, the same sums.
@@ -222,11 +226,15 @@ void ChannelSpectra::Accumulate(size_t segments)
     const size_t binRuns = std::min(bins, threads);
     for (size_t first = 0; first < segments; first += slots) {
         const size_t count = std::min(slots, segments - first);
-        ParallelFor(count, [&](size_t slot) {
-            float* buffer = transforms.get() + slot * 2 * n;
-            float* power = powers.get() + slot * bins;
-            SegmentTransform(first + slot, buffer);
-            Powers(buffer, bins, power);
+        const size_t runs = std::min(count, workers);
+        ParallelFor(runs, [&](size_t run) {
+            float* buffer = transforms.get() + run * 2 * n;
+            for (size_t slot = RunStart(count, runs, run); slot < RunStart(count, runs, run + 1); ++slot) {
+                SegmentTransform(first + slot, buffer);
+                Powers(buffer, bins, powers.get() + slot * bins);
+                if (first + slot + 1 == segments)
+                    std::memcpy(m_fftBuffer.get(), buffer, 2 * n * sizeof(float));
+            }
         });
         ParallelFor(binRuns, [&](size_t run) {
             const size_t from = RunStart(bins, binRuns, run);
@@ -234,8 +242,6 @@ void ChannelSpectra::Accumulate(size_t segments)
             for (size_t slot = 0; slot < count; ++slot)
                 AddPowers(spectrum + from, powers.get() + slot * bins + from, to - from);
         });
-        if (first + count == segments)
-            std::memcpy(m_fftBuffer.get(), transforms.get() + (count - 1) * 2 * n, 2 * n * sizeof(float));
     }
 }
 
