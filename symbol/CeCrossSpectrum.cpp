@@ -39,7 +39,7 @@ void CrossProducts(const float* __restrict first, const float* __restrict second
 }
 
 CLONED_FOR_AVX512
-void AddProducts(double* __restrict sum, const float* __restrict product, size_t count)
+void AddToSums(double* __restrict sum, const float* __restrict product, size_t count)
 {
     for (size_t k = 0; k < count; ++k)
         sum[k] += product[k];
@@ -115,7 +115,7 @@ bool CeCrossSpectrum(ChannelSpan channels, int length, double position, int wind
             }
         });
         for (size_t slot = 0; slot < count; ++slot)
-            AddProducts(sum.get(), products.get() + slot * values, values);
+            AddToSums(sum.get(), products.get() + slot * values, values);
     }
     const int sets = static_cast<int>(starts.size());
 
