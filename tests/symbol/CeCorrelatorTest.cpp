@@ -91,6 +91,20 @@ Reference ReferenceFoldOnce(const std::vector<int16_t>& a, const std::vector<int
     return ref;
 }
 
+// A fold from `position` at `step`, of a[start ..] (at most `length` samples) times b read
+// `offset` samples on; the reference starts at reducedStart, the position reduced into the
+// fold.
+struct FoldCase {
+    unsigned bins;
+    double position;
+    double step;
+    int start;
+    int length;
+    int offset;
+    double reducedStart;
+    const char* what;
+};
+
 // Long folds and the rows of the store are shared out over the worker threads: every
 // case runs on one thread and on several, splitting the symbols differently.
 constexpr int THREAD_COUNTS[] = {1, 2, 3, 8};
@@ -235,16 +249,7 @@ TEST(CeCorrelator, FoldRowsShiftsEachRowByTheDrift)
 
 TEST(CeCorrelator, FoldOnceMatchesTheSampleBySampleRule)
 {
-    struct Case {
-        unsigned bins;
-        double position;
-        double step;
-        int start;
-        int length;
-        int offset;
-        double reducedStart; // where the reference starts
-        const char* what;
-    };
+    using Case = FoldCase;
     const std::vector<int16_t> a = RandomSamples(2000, 20000, 21);
     const std::vector<int16_t> b = RandomSamples(1990, 20000, 22);
     const std::vector<int16_t> ones(b.size(), 1);
@@ -280,15 +285,7 @@ TEST(CeCorrelator, FoldOnceMatchesTheSampleBySampleRule)
 // alone; a product over a channel shorter than the range's is not folded at all.
 TEST(CeCorrelator, FoldEachIntoMatchesTheSampleBySampleRuleForEveryProduct)
 {
-    struct Case {
-        unsigned bins;
-        double position;
-        double step;
-        int start;
-        int length;
-        const char* what;
-    };
-    constexpr int OFFSET = 2;
+    using Case = FoldCase;
     const std::vector<int16_t> a = RandomSamples(3000, 20000, 31);
     const std::vector<int16_t> b = RandomSamples(2990, 20000, 32);
     const std::vector<int16_t> c = RandomSamples(3000, 20000, 33);
@@ -299,14 +296,14 @@ TEST(CeCorrelator, FoldEachIntoMatchesTheSampleBySampleRuleForEveryProduct)
     const auto channelC = MakeChannel(c);
     const auto channelD = MakeChannel(d);
     const auto shortD = MakeChannel(std::vector<int16_t>(d.begin(), d.end() - 1));
-    for (const Case& k : {Case{8, 5.5, 1.0, 3, 2500, "partial first symbol"},
-                          Case{9, 2.0, 0.75, 4, 100000, "slow step to the end of b"}}) {
+    for (const Case& k : {Case{8, 5.5, 1.0, 3, 2500, 2, 5.5, "partial first symbol"},
+                          Case{9, 2.0, 0.75, 4, 100000, 2, 2.0, "slow step to the end of b"}}) {
         SCOPED_TRACE(k.what);
         const std::vector<Reference> expected = {
-            ReferenceFoldOnce(a, b, k.bins, k.start, k.length, OFFSET, k.position, k.step),
-            ReferenceFoldOnce(c, b, k.bins, k.start, k.length, OFFSET, k.position, k.step),
-            ReferenceFoldOnce(a, d, k.bins, k.start, k.length, OFFSET, k.position, k.step),
-            ReferenceFoldOnce(ones, ones, k.bins, k.start, k.length, OFFSET, k.position, k.step)};
+            ReferenceFoldOnce(a, b, k.bins, k.start, k.length, k.offset, k.reducedStart, k.step),
+            ReferenceFoldOnce(c, b, k.bins, k.start, k.length, k.offset, k.reducedStart, k.step),
+            ReferenceFoldOnce(a, d, k.bins, k.start, k.length, k.offset, k.reducedStart, k.step),
+            ReferenceFoldOnce(ones, ones, k.bins, k.start, k.length, k.offset, k.reducedStart, k.step)};
         for (const int threads : THREAD_COUNTS) {
             SCOPED_TRACE(std::to_string(threads) + " threads");
             const WorkerThreadsSetTo set(threads);
@@ -317,7 +314,7 @@ TEST(CeCorrelator, FoldEachIntoMatchesTheSampleBySampleRuleForEveryProduct)
                                                           {channelA.get(), channelD.get(), folds[2].data()}};
             int folded = 0;
             const double end = correlator->FoldEachInto(*channelA, *channelB, products, folds[3].data(), k.start,
-                                                        k.length, OFFSET, k.position, k.step, folded);
+                                                        k.length, k.offset, k.position, k.step, folded);
             EXPECT_EQ(folded, expected[0].symbols);
             EXPECT_EQ(end, expected[0].position);
             for (size_t i = 0; i < folds.size(); ++i)
@@ -326,8 +323,8 @@ TEST(CeCorrelator, FoldEachIntoMatchesTheSampleBySampleRuleForEveryProduct)
 
             const CeCorrelator::ProductFold tooShort[] = {{channelA.get(), channelB.get(), folds[0].data()},
                                                           {channelA.get(), shortD.get(), folds[1].data()}};
-            correlator->FoldEachInto(*channelA, *channelB, tooShort, nullptr, k.start, k.length, OFFSET, k.position,
-                                     k.step, folded);
+            correlator->FoldEachInto(*channelA, *channelB, tooShort, nullptr, k.start, k.length, k.offset,
+                                     k.position, k.step, folded);
             EXPECT_EQ(folded, 0);
             EXPECT_EQ(folds[0], std::vector<double>(k.bins, 0.0));
             EXPECT_EQ(folds[1], std::vector<double>(k.bins, 0.0));
