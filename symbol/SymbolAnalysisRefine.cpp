@@ -82,19 +82,21 @@ SegmentFolds SymbolAnalysis::FoldStretches(int count, int length, double step, d
     const double middle = start + 0.5 * count * length;
     for (int k = 0; k < count; ++k)
         inPhase.m_middles.push_back(start + k * length + 0.5 * length - middle);
-    // The stretches side by side, each into folds of its own.
+    // The stretches side by side, each into folds of its own: their products are integers,
+    // so each fold is the same on any thread.
     ParallelFor(static_cast<size_t>(count), [&](size_t k) {
         const int from = start + static_cast<int>(k) * length;
         const double position = std::fmod(first + static_cast<double>(k) * length * step, bins);
-        // The products of the stretch, all folded in one walk over its samples: I I' and
-        // Q Q' (their sum is the real part of the complex correlation, as in the noise
-        // measurement) and, for an I/Q pair, the quadrature part Im (I + jQ)(I' - jQ') =
-        // Q I' - I Q'; then how many products each bin holds.
+        // The products of the stretch, all folded in one walk over its samples, each into a
+        // part of its own: 0 and 1, I I' and Q Q' (their sum is the real part of the complex
+        // correlation, as in the noise measurement); for an I/Q pair 2 and 3, Q I' and I Q'
+        // (the quadrature part Im (I + jQ)(I' - jQ') = Q I' - I Q'); then in 4 how many
+        // products each bin holds.
         std::vector<double> work(5 * static_cast<size_t>(m_irepeat));
         const auto part = [&](size_t i) { return work.data() + i * m_irepeat; };
         std::vector<CeCorrelator::ProductFold> products;
         for (int m = 0; m < m_channelCount; ++m)
-            products.push_back({m_source[m].get(), &Partner(m), part(products.size())});
+            products.push_back({m_source[m].get(), &Partner(m), part(static_cast<size_t>(m))});
         if (pair) {
             products.push_back({m_source[1].get(), &Partner(0), part(2)});
             products.push_back({m_source[0].get(), &Partner(1), part(3)});
@@ -103,8 +105,6 @@ SegmentFolds SymbolAnalysis::FoldStretches(int count, int length, double step, d
         int symbols = 0;
         m_correlator->FoldEachInto(*m_source[0], Partner(0), products, counts, from, length, m_ioffset, position, step,
                                    symbols);
-        // Added up as folds of their own: their products are integers, so each fold is the
-        // same on any thread.
         const auto addFold = [&](double* fold, const double* product, double sign) {
             for (unsigned int j = 0; j < m_irepeat; ++j)
                 fold[j] += sign * product[j];
