@@ -35,6 +35,7 @@ set(QUORVANE_TESTS_symbol symbol generator)     # cross-checks against generated
 set(QUORVANE_TESTS_robustness document)
 set(QUORVANE_TESTS_fuzz document)
 set(QUORVANE_TESTS_bench document graphs/qt)
+set(QUORVANE_TESTS_snapshot export)                  # reports of a set of recordings, to compare builds
 
 # The libraries' names: quorvane_<folder>, with graphs/qt as quorvane_graphs_qt.
 function(quorvane_layer_target folder out)
