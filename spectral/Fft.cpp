@@ -16,7 +16,7 @@ using namespace fft_detail;
 
 // Points of a block that runs through all its small stages before the next block starts,
 // so those stages work in the first-level cache (16 KiB of data).
-constexpr size_t BLOCK_POINTS = 2048;
+constexpr size_t CACHE_BLOCK_POINTS = 2048;
 // Twiddles computed per transform for half-spans beyond the cache, a chunk at a time (a
 // multiple of the vector kernels' 8 lanes).
 constexpr size_t TWIDDLE_CHUNK = 256;
@@ -69,7 +69,7 @@ void RunStage(const StageKernels& kernels, float* data, size_t n, size_t h)
 // half-span h up inside one cache-sized block, then the wide stages over the whole array.
 void RunStages(const StageKernels& kernels, float* data, size_t n, size_t h)
 {
-    const size_t block = std::min(n, BLOCK_POINTS);
+    const size_t block = std::min(n, CACHE_BLOCK_POINTS);
     // Within a block shorter than the transform, no stage is the last one.
     const StageKernels inBlock = block == n ? kernels : StageKernels{kernels.stage, kernels.stage};
     for (size_t base = 0; base < n; base += block)

@@ -32,6 +32,12 @@ using FftStageKernel = void (*)(float* data, size_t spans, size_t h, size_t mCou
 
 namespace fft_detail {
 
+// Bit reversal and the vector transform's first stages work on blocks (tiles) of
+// 2^3 x 2^3 points: 8 complex floats are one cache line, 8 floats one register.
+constexpr int BLOCK_BITS = 3;
+constexpr size_t BLOCK_POINTS = size_t{1} << BLOCK_BITS;
+constexpr size_t BLOCK_REVERSAL[BLOCK_POINTS] = {0, 4, 2, 6, 1, 5, 3, 7};
+
 void StagePortable(float* data, size_t spans, size_t h, size_t mCount, const double* wr, const double* wi);
 
 // The twiddles of half-spans 1, 2 and 4 (1 + 2 + 4 of them, in that order), each repeated

@@ -20,9 +20,8 @@ template <class Lanes>
 struct SplitTransform {
     using F8 = typename Lanes::F8;
 
-    static constexpr size_t TILE_BITS = 3;
-    static constexpr size_t TILE = 8;
-    static constexpr size_t REVERSED3[TILE] = {0, 4, 2, 6, 1, 5, 3, 7};
+    static constexpr size_t TILE_BITS = BLOCK_BITS;
+    static constexpr size_t TILE = BLOCK_POINTS;
 
     // The butterfly of a against b, both split blocks; wr/wi: 8 twiddles each.
     [[gnu::always_inline]] static void Butterfly(F8& aRe, F8& aIm, F8& bRe, F8& bIm, const double* wr, const double* wi)
@@ -136,8 +135,8 @@ struct SplitTransform {
         F8 pointRe[TILE];
         F8 pointIm[TILE];
         for (size_t l = 0; l < TILE; ++l) {
-            pointRe[l] = re[REVERSED3[l]];
-            pointIm[l] = im[REVERSED3[l]];
+            pointRe[l] = re[BLOCK_REVERSAL[l]];
+            pointIm[l] = im[BLOCK_REVERSAL[l]];
         }
         TileStage<1>(pointRe, pointIm, twiddles);
         TileStage<2>(pointRe, pointIm, twiddles);
@@ -145,7 +144,7 @@ struct SplitTransform {
         Lanes::Transpose(pointRe);
         Lanes::Transpose(pointIm);
         for (size_t c = 0; c < TILE; ++c) {
-            float* row = out + 2 * REVERSED3[c] * rowStride;
+            float* row = out + 2 * BLOCK_REVERSAL[c] * rowStride;
             Lanes::Store(row, pointRe[c]);
             Lanes::Store(row + TILE, pointIm[c]);
         }

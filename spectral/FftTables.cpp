@@ -24,10 +24,6 @@ namespace {
 // Half-spans up to 2^16 are cached (2 MiB for all of them); larger transforms, which the
 // analysis hardly uses, compute their top stages' twiddles on the fly.
 constexpr int MAX_CACHED_TWIDDLE_LEVEL = 16;
-// Bit reversal works on blocks of 2^3 x 2^3 points: 8 complex floats are one cache line.
-constexpr int BLOCK_BITS = 3;
-constexpr size_t BLOCK_POINTS = 8;
-constexpr size_t BLOCK_REVERSAL[BLOCK_POINTS] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // In a block that is its own partner, the (high, low) positions that precede the position
 // they trade with: each of its 28 exchanges once.

@@ -1,6 +1,7 @@
 #include "symbol/FirFilter.h"
 
 #include "samples/SampleChannel.h"
+#include "symbol/Sinc.h"
 #include "platform/CpuClones.h"
 #include "platform/Trace.h"
 #include "platform/WorkerPool.h"
@@ -47,11 +48,6 @@ int32_t TruncateClamped(double value, double limit)
 int16_t Clamp16(int32_t value)
 {
     return static_cast<int16_t>(std::clamp(value, -32767, 32767));
-}
-
-double Sinc(double argument)
-{
-    return std::fabs(argument) <= TINY_ARGUMENT ? 1.0 : std::sin(argument) / argument;
 }
 
 // Kaiser window at x in [-1, 1].
