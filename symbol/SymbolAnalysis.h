@@ -133,7 +133,8 @@ public:
     int ChannelCount() const { return m_channelCount; }
     // Null until the cyclic extension is set.
     CeCorrelator* Correlator() const { return m_correlator.get(); }
-    const SampleChannel* Source(int channel) const { return m_source[static_cast<size_t>(channel)].get(); }
+    ChannelSpan Source() const { return m_source; }
+    double CentreFrequency() const { return m_centreFrequency; }
     // The delayed copy, the rotated one (null for a rotation of 0 or a single channel), and
     // the rotation the pair stands rotated by.
     const SampleChannel* Delayed(int channel) const { return m_delayed[static_cast<size_t>(channel)].get(); }
