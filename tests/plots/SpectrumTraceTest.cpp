@@ -57,7 +57,7 @@ TEST(AddSpectrumTrace, KeepsOnlyPointsWithinLowAndHigh)
     EXPECT_EQ(graph.m_traces[0]->m_x[2], 1000.0);
 
     Graph nothing;
-    EXPECT_EQ(spectra->AddSpectrumTrace(nothing, 8, VALUES, "", nullptr, false, 1.0, 2000.0, 3000.0, -1000.0), 0);
+    EXPECT_EQ(AddSpectrumTrace(*spectra, nothing, 8, VALUES, "", nullptr, false, 1.0, 2000.0, 3000.0, -1000.0), 0);
     EXPECT_EQ(nothing.m_traceCount, 0);
 }
 
@@ -94,7 +94,7 @@ TEST(AddSpectrumTrace, AddsTheCalibrationAndFlagsEveryCalibrationPoint)
     }
 
     Graph plain;
-    spectra->AddSpectrumTrace(plain, 8, VALUES, "", nullptr, true, 1.0, WIDE_LOW, WIDE_HIGH, -1000.0);
+    AddSpectrumTrace(*spectra, plain, 8, VALUES, "", nullptr, true, 1.0, WIDE_LOW, WIDE_HIGH, -1000.0);
     ASSERT_NE(plain.m_traces[0]->m_altFlags, nullptr);
     for (int j = 0; j < 8; ++j)
         EXPECT_EQ(plain.m_traces[0]->m_altFlags[j], 0) << j;
