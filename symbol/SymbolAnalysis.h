@@ -143,10 +143,10 @@ public:
     // The copy channel `channel` is multiplied with: its delayed copy, rotated for a pair.
     // Only once the copies are made (Derotate).
     const SampleChannel& Partner(int channel) const;
-    int CorrelationStart() const;    // first sample whose partner lies inside the copies
-    int UsableLength() const;        // samples of channel 0 from CorrelationStart on
 
 private:
+    int CorrelationStart() const;    // first sample whose partner lies inside the copies
+    int UsableLength() const;        // samples of channel 0 from CorrelationStart on
     double SampleRate() const;       // of the first analysed channel; 0 without one
     bool HasSource() const;          // every analysed channel is there
     bool HasCopies() const;          // geometry set and the copies the correlator reads made

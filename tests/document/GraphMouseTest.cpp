@@ -382,7 +382,10 @@ TEST_F(GraphMouseTest, TheSweepMarksTheRateErrorInUse)
 {
     CQuorvaneDoc& doc = *m_doc;
     EXPECT_EQ(ChosenPpmLines(), std::vector<double>{doc.m_analysis.m_rate.m_pickedPpm}) << "after the analysis";
+    const Graph* sweep = doc.m_slots.m_graphs[static_cast<size_t>(doc.m_slots.m_symbolSlot)].get();
     Click(doc.m_slots.m_symbolSlot, doc.m_slots.m_symbolSlot, 3.5, 0);
+    EXPECT_NE(doc.m_slots.m_graphs[static_cast<size_t>(doc.m_slots.m_symbolSlot)].get(), sweep)
+        << "the sweep graph is rebuilt, not edited";
     Click(doc.m_slots.m_symbolSlot, doc.m_slots.m_symbolSlot, -1.25, 0);
     EXPECT_EQ(ChosenPpmLines(), std::vector<double>{-1.25}) << "one line, moved by each click";
 }
