@@ -142,6 +142,8 @@ public:
 private:
     void RemoveDcOffsets();
     void CreateSymbolAnalysis(ChannelSpan source);
+    // Numbers the graph slots of a run from what it made.
+    void AssignGraphSlots();
     bool MakeComparison();
     void FinishGraphClick();
     // The spectrum view's centre (Hz) kept inside the recorded band for the current width.
