@@ -7,22 +7,24 @@
 #   export/                    what both leave behind: images, JSON summary, CSV of a graph
 #   graphs/qt/                 graphs drawn through QPainter into screens, PNG and SVG
 #   document/                  CQuorvaneDoc, recording files, parameter sets
+#   plots/                     the graphs of the analysis, built from the values it returns
 #   generator/                 synthetic DMT and CW recordings
 #   symbol/                    symbol analysis: correlator, sweep, noise measurement
-#   spectral/                  FFT, spectra, suppression, spectrum graphs
+#   spectral/                  FFT, spectra, suppression
 #   graphs/  calibration/      graph model and painter; calibration curves
 #   samples/                   sample channels and allocation
 #   platform/                  console, archives, files, dialogs
-set(QUORVANE_LAYERS platform samples calibration graphs spectral symbol generator document graphs/qt export cli app)
+set(QUORVANE_LAYERS platform samples calibration graphs spectral symbol generator plots document graphs/qt export cli app)
 
 set(QUORVANE_USES_platform "")
 set(QUORVANE_USES_samples platform)
 set(QUORVANE_USES_calibration platform)
 set(QUORVANE_USES_graphs platform)
-set(QUORVANE_USES_spectral calibration graphs samples platform)
-set(QUORVANE_USES_symbol spectral graphs samples platform)
+set(QUORVANE_USES_spectral calibration samples platform)
+set(QUORVANE_USES_symbol spectral samples platform)
 set(QUORVANE_USES_generator symbol samples platform)
-set(QUORVANE_USES_document generator symbol spectral calibration graphs samples platform)
+set(QUORVANE_USES_plots graphs spectral symbol calibration samples platform)
+set(QUORVANE_USES_document plots generator symbol spectral calibration graphs samples platform)
 set(QUORVANE_USES_graphs/qt graphs platform)
 set(QUORVANE_USES_export document graphs/qt graphs platform)
 set(QUORVANE_USES_cli export document graphs/qt graphs platform)
@@ -31,7 +33,7 @@ set(QUORVANE_USES_app export document graphs/qt graphs platform)
 # What each test folder exercises, where that is more than the folder of its name: tests
 # may include these folders and everything below them.
 set(QUORVANE_TESTS_graphs graphs graphs/qt)     # the painter on screen surfaces too
-set(QUORVANE_TESTS_symbol symbol generator)     # cross-checks against generated recordings
+set(QUORVANE_TESTS_symbol symbol generator plots) # cross-checks against generated recordings; the graphs of a run
 set(QUORVANE_TESTS_robustness document)
 set(QUORVANE_TESTS_fuzz document)
 set(QUORVANE_TESTS_bench document graphs/qt)

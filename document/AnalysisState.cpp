@@ -9,8 +9,10 @@ AnalysisState::~AnalysisState() = default;
 void AnalysisState::Free()
 {
     m_symbolAnalysis.reset();
+    m_symbolOutcome.reset();
     m_clippings = -1;
-    m_ppmChosenByClick = false;
+    // A window shift chosen on the fold graph outlives the analysis.
+    m_rate = RateChoice{.m_windowShift = m_rate.m_windowShift};
     m_lineSpectraOn = nullptr;
     m_spectra.reset();
     m_suppressedSpectra.reset();

@@ -1,10 +1,11 @@
 // What a document computed from its recording: the spectra before and after narrowband
-// suppression, the rebuilt channels, the symbol analysis, and the rotation and window
-// shift that clicks on the symbol graphs change. Owned by the document; emptied whenever
+// suppression, the rebuilt channels, the symbol analysis and what it returned, and the
+// rate choice that clicks on the symbol graphs change. Owned by the document; emptied whenever
 // the analysis runs again.
 #pragma once
 
 #include "samples/SampleChannel.h"
+#include "symbol/RateChoice.h"
 
 #include <array>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 class ChannelSpectra;
 class SymbolAnalysis;
+struct SymbolOutcome;
 
 struct AnalysisState {
     AnalysisState();
@@ -26,12 +28,13 @@ struct AnalysisState {
     std::unique_ptr<ChannelSpectra> m_suppressedSpectra;
     std::array<std::unique_ptr<SampleChannel>, 2> m_suppressed;
     std::unique_ptr<SymbolAnalysis> m_symbolAnalysis;
+    // What the symbol analysis returned, renewed in part by the re-measurements after clicks.
+    std::unique_ptr<SymbolOutcome> m_symbolOutcome;
     // The spectra the symbol analysis worked on, which draw its line spectra; borrowed
     // from m_spectra or m_suppressedSpectra.
     const ChannelSpectra* m_lineSpectraOn = nullptr;
     bool m_narrowSuppression = false;
     int32_t m_clippings = -1;   // bins notched by the last suppression; -1 when none ran
-    double m_loRotation = 0.0;  // radians per DMT symbol
-    double m_windowShift = 0.0; // degrees of the extended symbol
-    bool m_ppmChosenByClick = false; // the rate error in use was picked on the sweep graph
+    // The rate error, LO rotation and window shift in use: the run's, as clicks change them.
+    RateChoice m_rate;
 };

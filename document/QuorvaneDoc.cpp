@@ -5,8 +5,9 @@
 #include "platform/Archive.h"
 #include "samples/Allocation.h"
 #include "spectral/ChannelSpectra.h"
-#include "spectral/SpectrumGraph.h"
+#include "plots/SpectrumGraph.h"
 #include "symbol/SymbolAnalysis.h"
+#include "symbol/SymbolOutcome.h"
 
 #include <algorithm>
 
@@ -79,9 +80,9 @@ AnalysisResults CQuorvaneDoc::Results() const
         results.m_clippings = m_analysis.m_clippings;
         results.m_notchedPercent = m_analysis.m_spectra->m_notchedPercent;
     }
-    if (const SymbolAnalysis* symbols = m_analysis.m_symbolAnalysis.get()) {
+    if (m_analysis.m_symbolAnalysis && m_analysis.m_symbolOutcome) {
         results.m_symbolsAnalysed = true;
-        results.m_symbols = symbols->m_results;
+        results.m_symbols = m_analysis.m_symbolOutcome->m_figures;
     }
     ExplainAbsentFigures(results);
     return results;

@@ -61,8 +61,9 @@ public:
     // Rebuilds the spectrum graphs (and, withFftOfFft, the FFT-of-FFT graphs, keeping the
     // on-demand slot of the suppressed spectra's one) from the current results.
     void RebuildSpectrumGraphs(bool withFftOfFft);
-    // Renews the FFT-correlation results into the I/Q-rotate graph, if any, and, withCeGraph,
-    // the cyclic-extension correlation graph.
+    // Measures the FFT correlation again at the rate in use, and, withCeGraph, the noise, and
+    // rebuilds the symbol graphs from the results: the sweep, the I/Q-rotate graph, if any,
+    // and, withCeGraph, the cyclic-extension correlation graph.
     void RebuildSymbolGraphs(bool withCeGraph);
 
     // "View Params": the view dialog, then the graphs are rebuilt. The I/Q-rotate graph
@@ -141,12 +142,16 @@ public:
 private:
     void RemoveDcOffsets();
     void CreateSymbolAnalysis(ChannelSpan source);
+    // Numbers the graph slots of a run from what it made.
+    void AssignGraphSlots();
     bool MakeComparison();
     void FinishGraphClick();
     // The spectrum view's centre (Hz) kept inside the recorded band for the current width.
     double ClampedCentre(double centre) const;
-    // Puts the sweep's line at the rate error in use.
-    void MarkChosenPpm();
+    // Fills the symbol graphs' slots from what the symbol analysis returned: the sweep, the
+    // I/Q-rotate graph, if any, and, withCeGraph, the cyclic-extension correlation graph
+    // (with the plateau's place afterRun).
+    void BuildSymbolGraphs(bool withCeGraph, bool afterRun);
     bool MakeSyntheticRecording(DialogHost& host);
     void UpdateAllViews();
     void ExplainAbsentFigures(AnalysisResults& results) const;

@@ -2,6 +2,7 @@
 #include "document/QuorvaneDoc.h"
 
 #include "graphs/Graph.h"
+#include "plots/SymbolGraphs.h"
 #include "platform/CpuClones.h"
 #include "platform/StageClock.h"
 #include "platform/Trace.h"
@@ -36,7 +37,6 @@ void CQuorvaneDoc::RunAnalysis(double peak)
     m_analysis.m_spectra = std::make_unique<ChannelSpectra>(channels, m_recording.m_channelCount, fftLength, m_recording.m_centreFrequency,
                                                  m_analysis.m_narrowSuppression, m_recording.m_hereCalibration.get(), nullptr,
                                                  m_recording.m_responseCalibration.get());
-    m_slots.m_spectrumSlot = m_slots.m_slotCount++;
     StageMark("spectra");
 
     ChannelSpectra* symbolSpectra = m_analysis.m_spectra.get();
@@ -55,35 +55,39 @@ void CQuorvaneDoc::RunAnalysis(double peak)
                                                                    m_recording.m_centreFrequency, false, m_recording.m_hereCalibration.get(),
                                                                    mask, nullptr);
             StageMark("suppressed spectra");
-            m_slots.m_suppressedSpectrumSlot = m_slots.m_slotCount++;
             CreateSymbolAnalysis(suppressed);
             symbolSpectra = m_analysis.m_suppressedSpectra.get();
         } else {
             // Nothing could be rebuilt (a recording shorter than one segment): the symbol
             // analysis works on the recording itself.
-            m_slots.m_fftOfFftSlot = m_slots.m_slotCount++;
             CreateSymbolAnalysis(channels);
         }
         Trace("Clippings = %d of %d = %8.4f%%\n", clippings, fftLength,
               static_cast<double>(clippings) / fftLength * 100.0);
     } else {
-        m_slots.m_fftOfFftSlot = m_slots.m_slotCount++;
         CreateSymbolAnalysis(channels);
     }
 
-    if (m_slots.m_iqRotateSlot == -1 && m_viewParams.m_showIqRotate)
-        m_slots.m_iqRotateSlot = m_slots.m_slotCount++;
-    m_analysis.m_symbolAnalysis->m_useRefinedPpm = m_analysisParams.m_useRefinedPpm;
-    m_analysis.m_symbolAnalysis->Run(m_analysisParams.m_cyclicExtension, m_recording.m_rateCorrection,
-                          m_slots.m_iqRotateSlot >= 0 ? m_slots.m_graphs[m_slots.m_iqRotateSlot].get() : nullptr,
-                          m_analysisParams.m_ppmSweepRange, m_analysisParams.m_ppmCentre);
+    SymbolRunParams run;
+    run.m_cyclicExtension = m_analysisParams.m_cyclicExtension;
+    run.m_rateCorrection = m_recording.m_rateCorrection;
+    run.m_sweepRange = m_analysisParams.m_ppmSweepRange;
+    run.m_sweepCentre = m_analysisParams.m_ppmCentre;
+    run.m_useRefinedPpm = m_analysisParams.m_useRefinedPpm;
+    run.m_drawFftCorrelation = m_viewParams.m_showIqRotate;
+    m_analysis.m_symbolOutcome = std::make_unique<SymbolOutcome>(m_analysis.m_symbolAnalysis->Run(run));
     m_analysis.m_lineSpectraOn = symbolSpectra;
     // Clicks redo the FFT correlation at the rotation the run ended with: with the refined
     // figures in use it also took off the plateau's measured phase. (LoRotation's console
     // line stays in the account.)
-    const double centreRotation = m_analysis.m_symbolAnalysis->LoRotation();
-    m_analysis.m_loRotation = m_analysis.m_symbolAnalysis->m_results.m_loRotation.value_or(centreRotation);
-    MarkChosenPpm();
+    const SymbolOutcome& outcome = *m_analysis.m_symbolOutcome;
+    const double windowShift = m_analysis.m_rate.m_windowShift;
+    m_analysis.m_rate = outcome.m_rate;
+    m_analysis.m_rate.m_windowShift = windowShift;
+    const double centreRotation = m_analysis.m_symbolAnalysis->LoRotation(outcome.m_rate.m_ppm);
+    m_analysis.m_rate.m_rotation = outcome.m_figures.m_loRotation.value_or(centreRotation);
+    AssignGraphSlots();
+    BuildSymbolGraphs(true, true);
     RebuildSpectrumGraphs(true);
     // Buffers freed on the way served the later stages; what is left goes back to the system.
     TrimLargeBlocks();
@@ -108,10 +112,23 @@ int ChooseFftLength(double sampleRate, int32_t sampleCount, double rawFftBandwid
 void CQuorvaneDoc::CreateSymbolAnalysis(ChannelSpan source)
 {
     m_analysis.m_symbolAnalysis = std::make_unique<SymbolAnalysis>(
-        m_slots.m_graphs[m_slots.m_slotCount].get(), m_slots.m_graphs[m_slots.m_slotCount + 1].get(), std::min(m_recording.m_channelCount, 2),
-        source[0]->m_sampleRate / m_analysisParams.m_subcarrierSpacing, source, m_recording.m_centreFrequency);
+        std::min(m_recording.m_channelCount, 2), source[0]->m_sampleRate / m_analysisParams.m_subcarrierSpacing, source, m_recording.m_centreFrequency);
+}
+
+void CQuorvaneDoc::AssignGraphSlots()
+{
+    // The order the panes show them in: the spectrum, the suppressed spectrum (or, without
+    // one, the spectrum's FFT of FFT), the sweep with the fold beside it, and the I/Q-rotate
+    // graph when it is shown.
+    m_slots.m_spectrumSlot = m_slots.m_slotCount++;
+    if (m_analysis.m_suppressedSpectra)
+        m_slots.m_suppressedSpectrumSlot = m_slots.m_slotCount++;
+    else
+        m_slots.m_fftOfFftSlot = m_slots.m_slotCount++;
     m_slots.m_symbolSlot = m_slots.m_slotCount;
     m_slots.m_slotCount += 2;
+    if (m_viewParams.m_showIqRotate)
+        m_slots.m_iqRotateSlot = m_slots.m_slotCount++;
 }
 
 namespace {

@@ -3,9 +3,11 @@
 
 #include "graphs/Graph.h"
 #include "spectral/ChannelSpectra.h"
-#include "spectral/FftOfFftGraph.h"
-#include "spectral/SpectrumGraph.h"
+#include "plots/FftOfFftGraph.h"
+#include "plots/SpectrumGraph.h"
+#include "plots/SymbolGraphs.h"
 #include "symbol/SymbolAnalysis.h"
+#include "symbol/SymbolOutcome.h"
 
 #include <algorithm>
 #include <span>
@@ -30,12 +32,13 @@ SpectrumView SpectrumViewOf(const CviewParams& view)
 std::vector<std::span<const double>> LineSpectraOf(const AnalysisState& analysis, const ChannelSpectra& spectra)
 {
     std::vector<std::span<const double>> lines;
-    const SymbolAnalysis* symbols = analysis.m_symbolAnalysis.get();
-    if (!symbols || analysis.m_lineSpectraOn != &spectra || symbols->m_fftPoints < 1)
+    const SymbolOutcome* symbols = analysis.m_symbolOutcome.get();
+    if (!symbols || analysis.m_lineSpectraOn != &spectra || symbols->m_history.m_points < 1)
         return lines;
-    const int count = std::min(symbols->m_historyCount, SymbolAnalysis::MAX_HISTORY);
+    const LineSpectraHistory& history = symbols->m_history;
+    const int count = std::min(history.m_count, LineSpectraHistory::MAX_LINES);
     for (int k = 0; k < count; ++k)
-        lines.emplace_back(symbols->m_history[static_cast<size_t>(k)].get(), static_cast<size_t>(symbols->m_fftPoints));
+        lines.emplace_back(history.m_lines[static_cast<size_t>(k)].get(), static_cast<size_t>(history.m_points));
     return lines;
 }
 
@@ -71,10 +74,27 @@ void CQuorvaneDoc::RebuildSpectrumGraphs(bool withFftOfFft)
 
 void CQuorvaneDoc::RebuildSymbolGraphs(bool withCeGraph)
 {
-    if (!m_analysis.m_symbolAnalysis)
+    if (!m_analysis.m_symbolAnalysis || !m_analysis.m_symbolOutcome)
         return;
-    Graph* iqRotate = m_slots.m_iqRotateSlot >= 0 ? m_slots.Renew(m_slots.m_iqRotateSlot) : nullptr;
-    m_analysis.m_symbolAnalysis->RedoFftCorrelation(iqRotate, m_viewParams.m_allowMultiLine, m_analysis.m_windowShift, m_analysis.m_loRotation);
-    if (withCeGraph && m_slots.m_symbolSlot >= 0)
-        m_analysis.m_symbolAnalysis->RedoNoise(m_slots.Renew(m_slots.m_symbolSlot + 1));
+    SymbolOutcome& outcome = *m_analysis.m_symbolOutcome;
+    const bool drawFft = m_slots.m_iqRotateSlot >= 0;
+    m_analysis.m_symbolAnalysis->RedoFftCorrelation(m_analysis.m_rate, m_viewParams.m_allowMultiLine, drawFft, outcome);
+    if (withCeGraph)
+        m_analysis.m_symbolAnalysis->RedoNoise(m_analysis.m_rate, outcome);
+    BuildSymbolGraphs(withCeGraph, false);
+}
+
+void CQuorvaneDoc::BuildSymbolGraphs(bool withCeGraph, bool afterRun)
+{
+    const SymbolOutcome* outcome = m_analysis.m_symbolOutcome.get();
+    if (!outcome)
+        return;
+    if (m_slots.m_symbolSlot >= 0) {
+        BuildSweepGraph(*m_slots.Renew(m_slots.m_symbolSlot), *outcome, m_analysis.m_rate);
+        // The plateau's place comes from the run's sweep; a re-measured fold is shown alone.
+        if (withCeGraph)
+            BuildFoldGraph(*m_slots.Renew(m_slots.m_symbolSlot + 1), *outcome, afterRun);
+    }
+    if (m_slots.m_iqRotateSlot >= 0)
+        BuildFftCorrelationGraph(*m_slots.Renew(m_slots.m_iqRotateSlot), *outcome);
 }

@@ -6,15 +6,13 @@
 #include "graphs/Graph.h"
 #include "spectral/ChannelSpectra.h"
 #include "symbol/SymbolAnalysis.h"
+#include "symbol/SymbolOutcome.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace {
-
-// The line on the sweep at the rate error in use: a colour no trace has.
-constexpr Rgb CHOSEN_PPM_COLOUR{255, 0, 255};
 
 // Removes the point nearest f when it lies within tol: Ctrl-click on the curve.
 void RemoveNearestPoint(CalibrationTable& table, double f, double tol)
@@ -43,27 +41,30 @@ void CQuorvaneDoc::OnGraphClick(double x, double y, int slot, bool ctrl, bool sh
     if (slot != m_slots.m_pressedSlot)
         return;
     const SlotRole role = m_slots.RoleOf(slot);
-    if (!m_recording.m_isComparison && m_analysis.m_symbolAnalysis && m_slots.m_symbolSlot >= 0) {
+    if (!m_recording.m_isComparison && m_analysis.m_symbolAnalysis && m_analysis.m_symbolOutcome &&
+        m_slots.m_symbolSlot >= 0) {
+        SymbolOutcome& outcome = *m_analysis.m_symbolOutcome;
         const SlotRole spectrumInUse = m_analysis.m_narrowSuppression ? SlotRole::SuppressedSpectrum : SlotRole::Spectrum;
         if (role != SlotRole::CyclicExtension && (m_viewParams.m_allowMultiLine || role == spectrumInUse))
-            m_analysis.m_symbolAnalysis->ClearHistory();
+            outcome.m_history.Clear();
         if (role == SlotRole::PpmSweep || role == SlotRole::CyclicExtension || role == SlotRole::IqRotate) {
-            bool changed = false;
-            if (role == SlotRole::PpmSweep) {
-                m_analysis.m_symbolAnalysis->m_ppm = x;
-                m_analysis.m_ppmChosenByClick = true;
-                MarkChosenPpm();
-                changed = true;
-            } else if (role == SlotRole::IqRotate) {
-                m_analysis.m_loRotation = x / 180 * std::numbers::pi;
-                changed = true;
-            }
-            if (role == SlotRole::CyclicExtension) {
-                m_analysis.m_windowShift = x;
+            RateClick click;
+            if (role == SlotRole::PpmSweep)
+                click.m_ppm = x;
+            else if (role == SlotRole::IqRotate)
+                click.m_rotation = x / 180 * std::numbers::pi;
+            else
+                click.m_windowShift = x;
+            m_analysis.m_rate =
+                ChooseRate(m_analysis.m_rate, outcome.m_figures, m_analysisParams.m_useRefinedPpm, click);
+            // The rate and the rotation change what the noise measurement shows; the window
+            // shift only the FFT correlation. Several line spectra at once wait for a click
+            // on the fold graph.
+            const bool changed = role != SlotRole::CyclicExtension;
+            if (role == SlotRole::CyclicExtension || !m_viewParams.m_allowMultiLine)
                 RebuildSymbolGraphs(changed);
-            } else if (!m_viewParams.m_allowMultiLine) {
-                RebuildSymbolGraphs(changed);
-            }
+            else
+                BuildSymbolGraphs(false, false);
             FinishGraphClick();
             return;
         }
@@ -211,20 +212,4 @@ void CQuorvaneDoc::ResetSpectrumView()
     m_viewParams.m_spectrumWidth = FullSpectrumWidthKHz(m_recording.m_header.SampleRate);
     RebuildSpectrumGraphs(false);
     UpdateAllViews();
-}
-
-void CQuorvaneDoc::MarkChosenPpm()
-{
-    Graph* sweep = m_slots.GraphIn(m_slots.m_symbolSlot);
-    if (!sweep || !m_analysis.m_symbolAnalysis)
-        return;
-    const double ppm = m_analysis.m_symbolAnalysis->m_ppm;
-    if (!std::isfinite(ppm))
-        return;
-    for (int i = 0; i < sweep->m_markerCount; ++i)
-        if (sweep->m_markerColour[static_cast<size_t>(i)] == CHOSEN_PPM_COLOUR) {
-            sweep->m_markerX[static_cast<size_t>(i)] = ppm;
-            return;
-        }
-    sweep->AddMarker(ppm, CHOSEN_PPM_COLOUR, false);
 }

@@ -33,7 +33,7 @@ void CQuorvaneDoc::ExplainAbsentFigures(AnalysisResults& results) const
         else
             results.m_noiseNotMeasurable = stopped;
     }
-    results.m_ppmChosenByClick = m_analysis.m_ppmChosenByClick && symbols.m_ppm.has_value();
+    results.m_ppmChosenByClick = m_analysis.m_rate.m_byClick && symbols.m_ppm.has_value();
     if (!symbols.m_ppm)
         results.m_ppmNotMeasured = noRun ? noRun : stopped;
     else if (results.m_ppmChosenByClick || symbols.m_ppmFromSweep)

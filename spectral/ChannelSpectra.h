@@ -15,7 +15,6 @@
 #include <string>
 
 class CalibrationTable;
-class Graph;
 
 class ChannelSpectra {
 public:
@@ -39,16 +38,6 @@ public:
     ChannelSpectra(const ChannelSpectra&) = delete;
     ChannelSpectra& operator=(const ChannelSpectra&) = delete;
     ~ChannelSpectra();
-
-    // Adds count values laid evenly across the sample rate and centred on the centre
-    // frequency as a trace of dB (20 log10(value * scale), plus calibration when given, at
-    // least floor) over x in m_displayUnit, keeping x within [low, high]. With
-    // showCalibrationPoints the points carry alternate-pen flags that change at every
-    // calibration point. Returns the number of points; adds nothing when none is in range.
-    // A value of 0 is drawn at the floor; a point that would still not be finite is left out.
-    int AddSpectrumTrace(Graph& graph, int count, const double* values, const std::string& name,
-                         CalibrationTable* calibration, bool showCalibrationPoints, double scale, double low,
-                         double high, double floor);
 
     // Where bins lie: the absolute frequency (Hz) of a (fractional) bin index and back. An
     // I/Q spectrum is in display order about the centre frequency, a real one runs from the

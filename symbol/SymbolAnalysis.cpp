@@ -1,6 +1,5 @@
 #include "symbol/SymbolAnalysis.h"
 
-#include "graphs/Graph.h"
 #include "platform/CpuClones.h"
 #include "platform/StageClock.h"
 #include "platform/Trace.h"
@@ -12,11 +11,8 @@
 #include <cmath>
 #include <numbers>
 
-SymbolAnalysis::SymbolAnalysis(Graph* sweepGraph, Graph* ceGraph, int channelCount, double symWidth,
-                               ChannelSpan source, double centreFrequency)
-    : m_sweepGraph(sweepGraph),
-      m_ceGraph(ceGraph),
-      // The copies exist for at most two channels, and never for more than the source has.
+SymbolAnalysis::SymbolAnalysis(int channelCount, double symWidth, ChannelSpan source, double centreFrequency)
+    : // The copies exist for at most two channels, and never for more than the source has.
       m_channelCount(std::clamp(channelCount, 0, std::min(MAX_ANALYSED_CHANNELS, static_cast<int>(source.size())))),
       m_symWidth(symWidth),
       m_source(source),
@@ -98,10 +94,10 @@ bool SymbolAnalysis::SetCyclicExtension(int ce)
     return m_correlator != nullptr;
 }
 
-double SymbolAnalysis::LoRotation() const
+double SymbolAnalysis::LoRotation(double ppm) const
 {
     const double rate = SampleRate();
-    const double factor = RatePpm() / 1e6 + 1;
+    const double factor = ppm / 1e6 + 1;
     if (!(rate > 0.0) || !(factor > 0.0) || !std::isfinite(m_symWidth) || !std::isfinite(m_centreFrequency) ||
         !std::isfinite(rate * factor))
         return 0.0;
@@ -150,11 +146,11 @@ void RotatePair(const int16_t* in, const int16_t* qn, int16_t* outI, int16_t* ou
 
 } // namespace
 
-bool SymbolAnalysis::Derotate()
+bool SymbolAnalysis::Derotate(double rotation)
 {
     if (!HasSource() || !m_correlator)
         return false;
-    if (m_rotationMade && m_appliedRotate == m_rotate)
+    if (m_rotationMade && m_appliedRotate == rotation)
         return true;
     m_rotated = {};
     m_rotationMade = false;
@@ -174,10 +170,10 @@ bool SymbolAnalysis::Derotate()
         }
     }
 
-    m_appliedRotate = m_rotate;
+    m_appliedRotate = rotation;
     if (m_channelCount < MAX_ANALYSED_CHANNELS)
         return true; // no Q channel: the delayed copy serves unrotated
-    const double rotate = std::isfinite(m_rotate) ? m_rotate : 0.0;
+    const double rotate = std::isfinite(rotation) ? rotation : 0.0;
     const double c = std::cos(rotate);
     const double s = std::sin(rotate);
     if (c == 1.0 && s == 0.0) {
@@ -209,58 +205,68 @@ bool SymbolAnalysis::Derotate()
     return true;
 }
 
-bool SymbolAnalysis::Run(int ce, int rateCorrection, Graph* fftGraph, double sweepRange, double sweepCentre)
+SymbolOutcome SymbolAnalysis::Run(const SymbolRunParams& params)
 {
-    m_results = {};
+    SymbolOutcome out;
+    SymbolResults& figures = out.m_figures;
+    const bool useRefined = params.m_useRefinedPpm;
+    // Until a sweep picks one, the rate is 0 ppm.
+    out.m_rate = ChooseRate({}, figures, useRefined);
     if (!HasSource()) {
         Trace("Symbol analysis skipped: no channels to analyse\n");
-        return false;
+        return out;
     }
-    if (!SetCyclicExtension(ce == 0 ? 5 : ce))
-        return false;
-    m_rotate = LoRotation();
-    if (!Derotate())
-        return false;
+    out.m_sampleRate = SampleRate();
+    if (!SetCyclicExtension(params.m_cyclicExtension == 0 ? 5 : params.m_cyclicExtension))
+        return out;
+    double rotate = LoRotation(out.m_rate.m_ppm);
+    if (!Derotate(rotate))
+        return out;
     StageMark("delay and rotation");
 
-    double centre = sweepCentre;
-    if (sweepRange >= 0.5)
-        centre = SweepPpm(sweepRange, centre);
+    double centre = params.m_sweepCentre;
+    if (params.m_sweepRange >= 0.5)
+        centre = SweepPpm(params.m_sweepRange, centre, out.m_rate.m_pickedPpm, out);
+    const double picked = params.m_sweepRange >= 0.5 ? centre : out.m_rate.m_pickedPpm;
+    out.m_rate = ChooseRate(RateChoice{.m_pickedPpm = picked}, figures, useRefined);
     StageMark("sweep");
 
-    m_rotate = LoRotation(); // the rotation depends on m_ppm
-    if (!Derotate())
-        return false;
+    rotate = LoRotation(out.m_rate.m_ppm); // the rotation depends on the rate
+    if (!Derotate(rotate))
+        return out;
     StageMark("rotation at the swept rate");
-    RefineRate(sweepRange, sweepCentre);
+    RefineRate(params.m_sweepRange, params.m_sweepCentre, picked, figures);
     StageMark("refined rate and detection");
-    if (UsingRefined()) {
-        m_rotate = LoRotation();
+    RateChoice rate = ChooseRate(out.m_rate, figures, useRefined);
+    out.m_rate = rate;
+    if (rate.m_refined) {
+        rotate = LoRotation(rate.m_ppm);
         // The refinement measured the phase the LO's place off the subcarrier grid gives the
         // correlation; taken off as well, the noise measurement and the FFT correlation see
         // the whole plateau in the real part.
-        if (m_results.m_plateauPhase) {
-            m_rotate = std::remainder(m_appliedRotate - *m_results.m_plateauPhase, 2 * std::numbers::pi);
-            Trace("LO rotation from the plateau's phase: rotate = %f, deg = %f\n", m_rotate,
-                  m_rotate / std::numbers::pi * 180);
+        if (figures.m_plateauPhase) {
+            rotate = std::remainder(m_appliedRotate - *figures.m_plateauPhase, 2 * std::numbers::pi);
+            Trace("LO rotation from the plateau's phase: rotate = %f, deg = %f\n", rotate,
+                  rotate / std::numbers::pi * 180);
         }
-        if (!Derotate())
-            return false;
-        centre = RatePpm();
+        if (!Derotate(rotate))
+            return out;
+        centre = rate.m_ppm;
     }
-    m_results.m_loRotation = m_rotate;
+    figures.m_loRotation = rotate;
+    rate.m_rotation = rotate;
+    out.m_rate = rate;
 
     const int start = CorrelationStart();
     const int length = UsableLength();
-    MeasureNoise(start, length, std::fmod(m_symRepeat * 0.5 + RealignInUse(), m_symRepeat));
+    MeasureNoise(start, length, std::fmod(m_symRepeat * 0.5 + RealignOf(rate), m_symRepeat), rate, out);
+    out.m_zeroLinesAtRun = out.m_zeroLines;
     StageMark("noise measurement");
-    if (rateCorrection != 0 && m_sweepGraph) {
-        const double rate = SampleRate();
-        m_sweepGraph->SetTitle(
-            Formatted("WARNING Sample rate = %6.0f CORRECTED from %6.0f", rate, rate - rateCorrection));
-    }
-    FftCorrelate(start, length, fftGraph, false, centre, std::fmod(2 * m_symRepeat - RealignInUse(), m_symRepeat));
+    out.m_rateCorrection = params.m_rateCorrection;
+    FftCorrelate(start, length, params.m_drawFftCorrelation, false, centre,
+                 std::fmod(2 * m_symRepeat - RealignOf(rate), m_symRepeat), rate, out);
     StageMark("FFT correlation");
-    ReportRefinement();
-    return true;
+    ReportRefinement(figures);
+    out.m_completed = true;
+    return out;
 }

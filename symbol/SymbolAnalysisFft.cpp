@@ -1,57 +1,42 @@
 // The FFT-based correlation: at which frequencies the repeating (xDSL) part lies.
 #include "symbol/SymbolAnalysis.h"
 
-#include "graphs/Graph.h"
 #include "platform/Trace.h"
 #include "samples/Allocation.h"
 #include "symbol/CeCrossSpectrum.h"
-#include "symbol/SymbolText.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-namespace {
-
-constexpr Rgb BLUE{0, 0, 255};
-
-// Frequency as phase advance per sample, -180 to +180 degrees across the N points.
-std::unique_ptr<double[]> PhaseAxis(int n)
+void LineSpectraHistory::Clear()
 {
-    auto x = TryAllocateUncleared<double>(static_cast<size_t>(n), "the I/Q rotate graph");
-    if (x)
-        for (int i = 0; i < n; ++i)
-            x[i] = (i - (n - 1) / 2.0) * 360 / (n - 1);
-    return x;
-}
-
-} // namespace
-
-void SymbolAnalysis::ClearHistory()
-{
-    for (auto& line : m_history)
+    for (auto& line : m_lines)
         line.reset();
-    m_historyCount = 0;
+    m_count = 0;
 }
 
-void SymbolAnalysis::FftCorrelate(int start, int length, Graph* graph, bool keep, double ppm, double windowAlign)
+void SymbolAnalysis::FftCorrelate(int start, int length, bool draw, bool keep, double ppm, double windowAlign,
+                                  const RateChoice& rate, SymbolOutcome& outcome)
 {
+    outcome.m_fft = {};
     const double f = ppm / 1e6 + 1;
     if (!HasSource() || !m_correlator || !(f > 0) || !std::isfinite(f))
         return;
     const int window = static_cast<int>(m_ceWidth * 1.5 + 0.5);
     const double symRepeat = m_symRepeat / f;
     const double symWidth = m_symWidth / f;
-    const double degrees = m_rotate * 180 / std::numbers::pi;
-    Trace("windowAlign = %f, centreRotate = %f deg = %f\n", windowAlign, m_rotate, degrees);
+    const double rotate = rate.m_rotation;
+    const double degrees = rotate * 180 / std::numbers::pi;
+    Trace("windowAlign = %f, centreRotate = %f deg = %f\n", windowAlign, rotate, degrees);
 
     CrossSpectrum spectrum;
     if (!CeCrossSpectrum(m_source.first(static_cast<size_t>(m_channelCount)), length, start + windowAlign, window,
-                         symRepeat, symWidth, m_rotate, spectrum))
+                         symRepeat, symWidth, rotate, spectrum))
         return;
     const int n = spectrum.m_points;
     const int sets = spectrum.m_sets;
-    m_results.m_fftSets = sets;
+    outcome.m_figures.m_fftSets = sets;
 
     // Magnitudes only from a cross-spectrum that summed something; without a set they would
     // be 0 / 0.
@@ -66,36 +51,37 @@ void SymbolAnalysis::FftCorrelate(int start, int length, Graph* graph, bool keep
         Trace("FFT Based correlation has no complete set: no line spectrum\n");
     }
 
-    if (graph) {
-        graph->AddTrace(n, PhaseAxis(n), std::move(spectrum.m_real), "Real correlation");
-        graph->AddTrace(n, PhaseAxis(n), std::move(spectrum.m_imaginary), "Imaginary correlation");
-        graph->SetYFormat("%g");
-        const double expected = LoRotation() * 180 / std::numbers::pi;
-        graph->SetTitle(Formatted(
-            "FFT Based correlation length = %d sets = %d, centre rotate degrees =%6.0f expected =%6.0f", n, sets,
-            degrees, expected));
-        graph->AddMarker(degrees, BLUE, false);
+    FftCorrelationSeries& series = outcome.m_fft;
+    series.m_made = true;
+    series.m_points = n;
+    series.m_sets = sets;
+    series.m_real = std::move(spectrum.m_real);
+    series.m_imaginary = std::move(spectrum.m_imaginary);
+    if (draw) {
+        series.m_drawn = true;
+        series.m_degrees = degrees;
+        series.m_expected = LoRotation(rate.m_ppm) * 180 / std::numbers::pi;
     }
 
+    LineSpectraHistory& history = outcome.m_history;
     if (!keep)
-        ClearHistory();
-    if (!magnitude || m_historyCount >= MAX_HISTORY)
+        history.Clear();
+    if (!magnitude || history.m_count >= MAX_HISTORY)
         return;
-    m_fftPoints = n;
-    m_history[static_cast<size_t>(m_historyCount++)] = std::move(magnitude);
+    history.m_points = n;
+    history.m_lines[static_cast<size_t>(history.m_count++)] = std::move(magnitude);
 }
 
-void SymbolAnalysis::RedoFftCorrelation(Graph* graph, bool keep, double shiftDegrees, double rotate)
+void SymbolAnalysis::RedoFftCorrelation(const RateChoice& rate, bool keep, bool draw, SymbolOutcome& outcome)
 {
-    // A click far outside a graph can give any finite value: the rotation must still print
-    // in degrees, and a shift too large to scale loses only whole extended symbols.
-    m_rotate = std::isfinite(rotate * 180 / std::numbers::pi) ? rotate : 0.0;
-    m_results.m_loRotation = m_rotate;
+    outcome.m_figures.m_loRotation = rate.m_rotation;
+    outcome.m_fft = {};
     if (!HasSource() || !m_correlator)
         return;
-    double turns = shiftDegrees / 360;
+    // A shift too large to scale loses only whole extended symbols.
+    double turns = rate.m_windowShift / 360;
     if (!std::isfinite(turns * m_symRepeat))
         turns = std::isfinite(turns) ? std::fmod(turns, 1.0) : 0.0;
-    const double windowAlign = std::fmod(2 * m_symRepeat - RealignInUse() + turns * m_symRepeat, m_symRepeat);
-    FftCorrelate(CorrelationStart(), UsableLength(), graph, keep, RatePpm(), windowAlign);
+    const double windowAlign = std::fmod(2 * m_symRepeat - RealignOf(rate) + turns * m_symRepeat, m_symRepeat);
+    FftCorrelate(CorrelationStart(), UsableLength(), draw, keep, rate.m_ppm, windowAlign, rate, outcome);
 }

@@ -1,20 +1,16 @@
 // The xDSL noise measurement: the fold's plateau against everything recorded.
 #include "symbol/SymbolAnalysis.h"
 
-#include "graphs/Graph.h"
 #include "platform/Trace.h"
 #include "platform/WorkerPool.h"
 #include "samples/Allocation.h"
 #include "symbol/ChannelRms.h"
-#include "symbol/SymbolText.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
 namespace {
-
-constexpr Rgb BLACK{0, 0, 0};
 
 // What stops the plateau from being measured, or null.
 const char* Unmeasurable(int width, int symbols)
@@ -94,11 +90,13 @@ void ReportNoiseFigures(double peak, double all, SymbolResults& results)
     results.m_ratioDb = db;
 }
 
-void SymbolAnalysis::MeasureNoise(int start, int length, double realign)
+void SymbolAnalysis::MeasureNoise(int start, int length, double realign, const RateChoice& rate,
+                                  SymbolOutcome& outcome)
 {
     if (!HasCopies())
         return;
-    const double factor = RatePpm() / 1e6 + 1;
+    SymbolResults& figures = outcome.m_figures;
+    const double factor = rate.m_ppm / 1e6 + 1;
     const double step = m_irepeat * factor / m_symRepeat;
     const unsigned int n = m_irepeat;
     // Two extended symbols from -180 to 540 degrees: 2n points for an even n, 2n - 1 for
@@ -130,35 +128,35 @@ void SymbolAnalysis::MeasureNoise(int start, int length, double realign)
     }
 
     if (why) {
-        ClearNoiseFigures(m_results);
-        m_results.m_noiseNotMeasurable = why;
+        ClearNoiseFigures(figures);
+        figures.m_noiseNotMeasurable = why;
         Trace("xDSL noise is not measurable: %s\n", why);
     } else {
-        ReportNoiseFigures(peak, all, m_results);
+        ReportNoiseFigures(peak, all, figures);
     }
-    m_results.m_ppm = m_ppm;
-    m_results.m_realign = m_realign;
+    figures.m_ppm = rate.m_pickedPpm;
+    figures.m_realign = m_realign;
 
-    if (m_ceGraph && x && y) {
+    if (x && y) {
         for (int j = lo; j < hi; ++j)
             x[j - lo] = std::max(-180.0, (static_cast<double>(j) / n - 0.5) * 360);
         ScaleToPercent(y.get(), count);
-        m_ceGraph->AddTrace(count, std::move(x), std::move(y), "");
-        m_ceGraph->SetYFormat("%g%%");
+        outcome.m_fold = {count, std::move(x), std::move(y)};
     }
-    if (m_sweepGraph)
-        m_sweepGraph->AddMarker(0, BLACK, false);
-    if (m_ceGraph)
-        m_ceGraph->SetTitle(Formatted("Sample rate =%6.0fKHz, Frequency error =%+6.1f ppm", SampleRate() / 1000,
-                                      RatePpm()));
+    ++outcome.m_zeroLines;
+    outcome.m_foldMeasured = true;
+    outcome.m_sampleRate = SampleRate();
+    outcome.m_foldPpm = rate.m_ppm;
 }
 
-void SymbolAnalysis::RedoNoise(Graph* graph)
+void SymbolAnalysis::RedoNoise(const RateChoice& rate, SymbolOutcome& outcome)
 {
-    m_ceGraph = graph;
+    outcome.m_foldMeasured = false;
+    outcome.m_fold = {};
     if (!HasSource() || !m_correlator)
         return;
-    if (!Derotate())
+    if (!Derotate(rate.m_rotation))
         return;
-    MeasureNoise(CorrelationStart(), UsableLength(), std::fmod(m_symRepeat * 0.5 + RealignInUse(), m_symRepeat));
+    MeasureNoise(CorrelationStart(), UsableLength(), std::fmod(m_symRepeat * 0.5 + RealignOf(rate), m_symRepeat), rate,
+                 outcome);
 }

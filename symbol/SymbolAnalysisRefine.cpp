@@ -51,22 +51,7 @@ void SymbolAnalysis::TakeOffLevel(double* fold, const double* counts) const
         fold[j] -= level * counts[j];
 }
 
-bool SymbolAnalysis::UsingRefined() const
-{
-    return m_useRefinedPpm && m_results.m_ppmRefined && m_ppm == m_ppmRefinedFrom;
-}
-
-double SymbolAnalysis::RatePpm() const
-{
-    return UsingRefined() ? *m_results.m_ppmRefined : m_ppm;
-}
-
-double SymbolAnalysis::RealignInUse() const
-{
-    return UsingRefined() ? m_realignRefined : m_realign;
-}
-
-SegmentFolds SymbolAnalysis::FoldStretches(int count, int length, double step, double first)
+SegmentFolds SymbolAnalysis::FoldStretches(int count, int length, double step, double first, SymbolResults& figures)
 {
     // Every stretch continues the positions of the one before, so a plateau that keeps its
     // place in the symbol keeps its bin from stretch to stretch at the true rate.
@@ -126,18 +111,18 @@ SegmentFolds SymbolAnalysis::FoldStretches(int count, int length, double step, d
     // The plateau's phase is what the LO's place off the subcarrier grid made it; turned
     // back by it, the whole plateau stands in the in-phase part.
     quadrature.m_middles = inPhase.m_middles;
-    m_results.m_plateauPhase = PlateauPhase(inPhase, quadrature, m_ceWidth);
-    return TurnedFolds(inPhase, quadrature, *m_results.m_plateauPhase);
+    figures.m_plateauPhase = PlateauPhase(inPhase, quadrature, m_ceWidth);
+    return TurnedFolds(inPhase, quadrature, *figures.m_plateauPhase);
 }
 
-void SymbolAnalysis::RefineRate(double range, double centre)
+void SymbolAnalysis::RefineRate(double range, double centre, double ppm, SymbolResults& figures)
 {
-    m_results.m_ppmRefined.reset();
-    m_results.m_ppmUncertainty.reset();
-    m_results.m_xdslDetected = false;
-    m_results.m_detectionSignificance.reset();
-    m_results.m_plateauPhase.reset();
-    if (!HasCopies() || m_irepeat == 0 || !std::isfinite(m_ppm))
+    figures.m_ppmRefined.reset();
+    figures.m_ppmUncertainty.reset();
+    figures.m_xdslDetected = false;
+    figures.m_detectionSignificance.reset();
+    figures.m_plateauPhase.reset();
+    if (!HasCopies() || m_irepeat == 0 || !std::isfinite(ppm))
         return;
     const int start = CorrelationStart();
     const int usable = UsableLength();
@@ -146,36 +131,35 @@ void SymbolAnalysis::RefineRate(double range, double centre)
     if (count < MIN_STRETCHES)
         return;
 
-    const double step = m_irepeat * (m_ppm / 1e6 + 1) / m_symRepeat;
+    const double step = m_irepeat * (ppm / 1e6 + 1) / m_symRepeat;
     const double first = std::fmod(m_symRepeat * 0.5 + m_realign, m_symRepeat);
     const int length = usable / count;
     const double middle = start + 0.5 * count * length;
-    const SegmentFolds folds = FoldStretches(count, length, step, first);
+    const SegmentFolds folds = FoldStretches(count, length, step, first, figures);
 
-    // A plateau drifting by d bins per sample lies still about m_ppm - d / binsPerPpm.
+    // A plateau drifting by d bins per sample lies still about ppm - d / binsPerPpm.
     const double binsPerPpm = 1e-6 * m_irepeat / m_symRepeat;
     const double reach = std::isfinite(range) ? std::max(range, LEAST_SEARCH_PPM) : LEAST_SEARCH_PPM;
-    const double middlePpm = std::isfinite(centre) ? centre : m_ppm;
-    const double lowest = std::max(std::min(middlePpm - reach, m_ppm - LEAST_SEARCH_PPM), m_ppm - MOST_SEARCH_PPM);
-    const double highest = std::min(std::max(middlePpm + reach, m_ppm + LEAST_SEARCH_PPM), m_ppm + MOST_SEARCH_PPM);
-    const auto fit = FitPlateau(folds, m_ceWidth, (m_ppm - highest) * binsPerPpm, (m_ppm - lowest) * binsPerPpm);
+    const double middlePpm = std::isfinite(centre) ? centre : ppm;
+    const double lowest = std::max(std::min(middlePpm - reach, ppm - LEAST_SEARCH_PPM), ppm - MOST_SEARCH_PPM);
+    const double highest = std::min(std::max(middlePpm + reach, ppm + LEAST_SEARCH_PPM), ppm + MOST_SEARCH_PPM);
+    const auto fit = FitPlateau(folds, m_ceWidth, (ppm - highest) * binsPerPpm, (ppm - lowest) * binsPerPpm);
     if (!fit)
         return;
-    m_results.m_detectionSignificance = fit->m_significance;
-    m_results.m_xdslDetected = fit->m_significance >= DETECTION_THRESHOLD;
-    if (!fit->m_driftFound || !m_results.m_xdslDetected)
+    figures.m_detectionSignificance = fit->m_significance;
+    figures.m_xdslDetected = fit->m_significance >= DETECTION_THRESHOLD;
+    if (!fit->m_driftFound || !figures.m_xdslDetected)
         return;
 
     // A plateau drifting by d bins per sample through folds made at bin step s lies still
     // at step s - d.
     const double factor = (step - fit->m_drift) * m_symRepeat / m_irepeat;
-    const double ppm = (factor - 1) * 1e6;
+    const double refined = (factor - 1) * 1e6;
     const double error = fit->m_error * m_symRepeat / m_irepeat * 1e6;
-    if (!std::isfinite(ppm) || !std::isfinite(error))
+    if (!std::isfinite(refined) || !std::isfinite(error))
         return;
-    m_results.m_ppmRefined = ppm;
-    m_results.m_ppmUncertainty = error;
-    m_ppmRefinedFrom = m_ppm;
+    figures.m_ppmRefined = refined;
+    figures.m_ppmUncertainty = error;
     // At the refined step the plateau keeps the place it has at the middle sample; the
     // fold then starts where that place lands at bin m_irepeat / 2, as m_realign does.
     const double start0 = first + fit->m_drift * (middle - start) + 0.5 * m_irepeat - fit->m_centre;
@@ -183,9 +167,8 @@ void SymbolAnalysis::RefineRate(double range, double centre)
     m_realignRefined = realign < 0 ? realign + m_symRepeat : realign;
 }
 
-void SymbolAnalysis::ReportRefinement() const
+void SymbolAnalysis::ReportRefinement(const SymbolResults& r)
 {
-    const SymbolResults& r = m_results;
     if (r.m_detectionSignificance)
         Trace("xDSL detection: significance %.1f, threshold %.1f (false alarm about 1 in %d): %s\n",
               *r.m_detectionSignificance, DETECTION_THRESHOLD, DETECTION_FALSE_ALARM,

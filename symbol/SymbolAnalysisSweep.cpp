@@ -2,11 +2,9 @@
 // highest plateau. One pass over the samples per refinement, then a fold per trial rate.
 #include "symbol/SymbolAnalysis.h"
 
-#include "graphs/Graph.h"
 #include "platform/Trace.h"
 #include "platform/WorkerPool.h"
 #include "samples/Allocation.h"
-#include "symbol/SymbolText.h"
 
 #include <algorithm>
 #include <array>
@@ -16,8 +14,6 @@
 
 namespace {
 
-constexpr Rgb BLACK{0, 0, 0};
-constexpr Rgb BLUE{0, 0, 255};
 constexpr int MIN_POINTS = 11;
 constexpr int MIN_CORRELATION = 500000; // samples
 constexpr int REFINEMENTS = 11;
@@ -72,7 +68,7 @@ bool SymbolAnalysis::PlanSweep(double range, int usable, int& points, double& st
     return false;
 }
 
-double SymbolAnalysis::SweepChannel(int start, int corLength, int points, int channel, bool makeGraph,
+double SymbolAnalysis::SweepChannel(int start, int corLength, int points, int channel, SweepTrace* trace,
                                     double& alignment, double& maxSignal, double centreFactor, double step)
 {
     alignment = 0;
@@ -120,7 +116,7 @@ double SymbolAnalysis::SweepChannel(int start, int corLength, int points, int ch
     }
     maxSignal = best;
 
-    if (makeGraph && m_sweepGraph) {
+    if (trace) {
         auto x = TryAllocateUncleared<double>(static_cast<size_t>(points), "the sweep graph");
         auto y = TryAllocateUncleared<double>(static_cast<size_t>(points), "the sweep graph");
         if (x && y) {
@@ -129,18 +125,18 @@ double SymbolAnalysis::SweepChannel(int start, int corLength, int points, int ch
                 // A fold of silence scores 0 everywhere: a flat line rather than 0 * infinity.
                 y[i] = best > 0 ? std::min(100.0, signal[i] * (100 / best)) : 0.0;
             }
-            const char* name = channel == 0 ? "Ch0 +-%4.0fppm Sweep" : "Ch1 +-%4.0fppm Sweep";
-            m_sweepGraph->AddTrace(points, std::move(x), std::move(y), Formatted(name, half * step * 1e6));
-            m_sweepGraph->SetYFormat("%g%%");
+            trace->m_channel = channel;
+            trace->m_rangePpm = half * step * 1e6;
+            trace->m_points = {points, std::move(x), std::move(y)};
         }
     }
     return bestFactor;
 }
 
-double SymbolAnalysis::SweepPpm(double range, double centre)
+double SymbolAnalysis::SweepPpm(double range, double centre, double ppm, SymbolOutcome& outcome)
 {
     if (!HasCopies() || !std::isfinite(range) || !std::isfinite(centre))
-        return m_ppm;
+        return ppm;
     const int start = CorrelationStart();
     const int usable = UsableLength();
     Trace("\nThe usable UPSAMPLED wave is %dK points per channel\n", usable / 1000);
@@ -164,7 +160,11 @@ double SymbolAnalysis::SweepPpm(double range, double centre)
             if (previousStep * 0.7 > step || i == 1) {
                 double alignment = 0.0;
                 double maxSignal = 0.0;
-                f = SweepChannel(start, corLength, points, ch, i == 0, alignment, maxSignal, f, step);
+                SweepTrace trace;
+                f = SweepChannel(start, corLength, points, ch, i == 0 ? &trace : nullptr, alignment, maxSignal, f,
+                                 step);
+                if (trace.m_points.m_count > 0)
+                    outcome.m_sweep.push_back(std::move(trace));
                 previousStep = step;
                 Trace("Max signal of %7.3f occurs at %+6.2f ppm (steps of %+6.2f ppm sweep+-%6.2f)\n", maxSignal,
                       (f - 1) * 1e6, step * 1e6, r * 1e6);
@@ -174,14 +174,9 @@ double SymbolAnalysis::SweepPpm(double range, double centre)
         }
     }
 
-    if (m_ceGraph) {
-        // Where the cyclic extension's plateau belongs, in degrees of the extended symbol.
-        const double h = m_ceWidth / m_symRepeat * 180;
-        m_ceGraph->AddMarker(0, BLACK, false);
-        m_ceGraph->AddMarker(360, BLACK, false);
-        for (const double x : {h, -h, h + 360, 360 - h})
-            m_ceGraph->AddMarker(x, BLUE, true);
-    }
+    // Where the cyclic extension's plateau belongs, in degrees of the extended symbol.
+    outcome.m_plateauMarked = true;
+    outcome.m_plateauDegrees = m_ceWidth / m_symRepeat * 180;
     double ppmSum = 0.0;
     bool measured = true;
     for (int ch = 0; ch < m_channelCount; ++ch) {
@@ -195,9 +190,9 @@ double SymbolAnalysis::SweepPpm(double range, double centre)
     if (m_channelCount == MAX_ANALYSED_CHANNELS)
         a = CombineAlignments(sweeps[0].alignment, sweeps[1].alignment, m_symRepeat);
     m_realign = std::fmod(2 * m_symRepeat - a, m_symRepeat);
-    m_ppm = ppmSum / m_channelCount;
-    m_results.m_ppm = m_ppm;
-    m_results.m_ppmFromSweep = measured;
-    m_results.m_realign = m_realign;
-    return m_ppm;
+    const double swept = ppmSum / m_channelCount;
+    outcome.m_figures.m_ppm = swept;
+    outcome.m_figures.m_ppmFromSweep = measured;
+    outcome.m_figures.m_realign = m_realign;
+    return swept;
 }

@@ -235,7 +235,7 @@ void MouseTest::AClickOnTheSweepSetsTheRateError()
     disconnect(watch);
     QVERIFY(askedFromWorker);
     QVERIFY(busyMeanwhile);
-    QCOMPARE(Doc().m_analysis.m_symbolAnalysis->m_ppm, expected.x);
+    QCOMPARE(Doc().m_analysis.m_rate.m_pickedPpm, expected.x);
     QVERIFY2(Doc().m_slots.m_graphs[static_cast<size_t>(slot + 1)].get() != ceGraph, "the cyclic-extension graph is renewed");
     QCOMPARE(Doc().m_slots.m_pressedSlot, -1);
     const QString console = m_app->MainFrame()->Console().Text();
@@ -260,7 +260,7 @@ void MouseTest::PressAndReleaseOnDifferentGraphsDoNothing()
     const int sweepSlot = Doc().m_slots.m_symbolSlot;
     CQuorvaneView& spectrum = PaneShowing(spectrumSlot);
     CQuorvaneView& sweep = PaneShowing(sweepSlot);
-    const double ppm = Doc().m_analysis.m_symbolAnalysis->m_ppm;
+    const double ppm = Doc().m_analysis.m_rate.m_pickedPpm;
     const double centre = Doc().m_viewParams.m_spectrumCentre;
     const Graph* spectrumGraph = Doc().m_slots.m_graphs[static_cast<size_t>(spectrumSlot)].get();
     const Graph* sweepGraph = Doc().m_slots.m_graphs[static_cast<size_t>(sweepSlot)].get();
@@ -273,7 +273,7 @@ void MouseTest::PressAndReleaseOnDifferentGraphsDoNothing()
     else
         QTest::mouseRelease(&sweep, Qt::LeftButton, Qt::NoModifier, releaseAt);
     Settle();
-    QCOMPARE(Doc().m_analysis.m_symbolAnalysis->m_ppm, ppm);
+    QCOMPARE(Doc().m_analysis.m_rate.m_pickedPpm, ppm);
     QCOMPARE(Doc().m_viewParams.m_spectrumCentre, centre);
     QCOMPARE(Doc().m_slots.m_graphs[static_cast<size_t>(spectrumSlot)].get(), spectrumGraph);
     QCOMPARE(Doc().m_slots.m_graphs[static_cast<size_t>(sweepSlot)].get(), sweepGraph);

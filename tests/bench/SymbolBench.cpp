@@ -2,7 +2,6 @@
 // 2 MS/s (15 s), made by the synthetic generator with a 3.7 ppm rate error.
 #include "samples/SampleChannel.h"
 #include "generator/VdslGenerator.h"
-#include "graphs/Graph.h"
 #include "platform/Trace.h"
 #include "symbol/SymbolAnalysis.h"
 
@@ -34,19 +33,18 @@ const Recording* TheRecording()
 
 // An analysis of the recording with its geometry set and its copies made.
 struct Prepared {
-    Graph sweep, ce;
     SymbolAnalysis analysis;
+    SymbolOutcome outcome;
 
     explicit Prepared(const Recording& recording)
-        : analysis(&sweep, &ce, 2, RATE / SPACING, ChannelSpan(recording.data(), 2), 0.0)
+        : analysis(2, RATE / SPACING, ChannelSpan(recording.data(), 2), 0.0)
     {
     }
     bool Ready()
     {
         TraceCapture quiet;
         // An LO off the subcarrier grid, so that the pair is rotated.
-        analysis.m_rotate = 0.3;
-        return analysis.SetCyclicExtension(5) && analysis.Derotate();
+        return analysis.SetCyclicExtension(5) && analysis.Derotate(0.3);
     }
 };
 
@@ -78,19 +76,20 @@ void AccumulateOneChannel30M(benchmark::State& state)
     if (!prepared)
         return;
     SymbolAnalysis& a = prepared->analysis;
-    const double step = a.m_irepeat / a.m_symRepeat;
-    const int start = std::max(-a.m_ioffset, 0);
+    const SymbolGeometry g = a.Geometry();
+    const double step = g.m_irepeat / g.m_symRepeat;
+    const int start = std::max(-g.m_ioffset, 0);
     int64_t samples = 0;
     for (auto _ : state) {
-        if (!a.m_correlator->Accumulate(*a.m_source[0], a.Partner(0), start, SAMPLES, a.m_ioffset, step)) {
+        if (!a.Correlator()->Accumulate(*a.Source()[0], a.Partner(0), start, SAMPLES, g.m_ioffset, step)) {
             state.SkipWithError("no memory");
             return;
         }
-        benchmark::DoNotOptimize(a.m_correlator->m_rowData.get());
+        benchmark::DoNotOptimize(a.Correlator()->m_rowData.get());
         samples += SAMPLES;
     }
     SetRates(state, samples);
-    state.counters["rows"] = a.m_correlator->m_rows;
+    state.counters["rows"] = a.Correlator()->m_rows;
 }
 
 // The trial rates of a full-width sweep on the rows of the whole recording: MAX_POINTS
@@ -101,14 +100,15 @@ void FoldRowsFindPeakSweep4000(benchmark::State& state)
     if (!prepared)
         return;
     SymbolAnalysis& a = prepared->analysis;
-    CeCorrelator& correlator = *a.m_correlator;
-    const double centre = a.m_irepeat / a.m_symRepeat;
-    if (!correlator.Accumulate(*a.m_source[0], a.Partner(0), std::max(-a.m_ioffset, 0), SAMPLES, a.m_ioffset,
+    CeCorrelator& correlator = *a.Correlator();
+    const SymbolGeometry g = a.Geometry();
+    const double centre = g.m_irepeat / g.m_symRepeat;
+    if (!correlator.Accumulate(*a.Source()[0], a.Partner(0), std::max(-g.m_ioffset, 0), SAMPLES, g.m_ioffset,
                                centre)) {
         state.SkipWithError("no memory");
         return;
     }
-    const int width = static_cast<int>(a.m_ceWidth * 4 / 5 + 0.5);
+    const int width = static_cast<int>(g.m_ceWidth * 4 / 5 + 0.5);
     const double stepPerTrial = 1e-8 * centre;
     int64_t trials = 0;
     for (auto _ : state) {
@@ -149,8 +149,7 @@ void DerotateNewRotation30M(benchmark::State& state)
     int64_t samples = 0;
     double rotate = 0.0;
     for (auto _ : state) {
-        prepared->analysis.m_rotate = rotate += 0.1;
-        if (!prepared->analysis.Derotate()) {
+        if (!prepared->analysis.Derotate(rotate += 0.1)) {
             state.SkipWithError("no memory");
             return;
         }
@@ -166,16 +165,17 @@ void FftCorrelate30M(benchmark::State& state)
     if (!prepared)
         return;
     TraceCapture quiet;
+    RateChoice rate;
+    rate.m_rotation = 0.3; // the rotation the copies were made with
     int64_t samples = 0;
     for (auto _ : state) {
-        Graph graph;
-        prepared->analysis.FftCorrelate(0, SAMPLES, &graph, false, 3.7, 0.0);
-        benchmark::DoNotOptimize(prepared->analysis.m_history[0].get());
+        prepared->analysis.FftCorrelate(0, SAMPLES, true, false, 3.7, 0.0, rate, prepared->outcome);
+        benchmark::DoNotOptimize(prepared->outcome.m_history.m_lines[0].get());
         samples += SAMPLES;
         quiet.Clear();
     }
     SetRates(state, samples);
-    state.counters["sets"] = prepared->analysis.m_results.m_fftSets;
+    state.counters["sets"] = prepared->outcome.m_figures.m_fftSets;
 }
 
 // The whole run as the pipeline makes it: geometry, copies, the +-25 ppm sweep, the noise
@@ -190,13 +190,17 @@ void RunDefaultParameters30M(benchmark::State& state)
     TraceCapture quiet;
     double ppm = 0.0;
     for (auto _ : state) {
-        Graph sweep, ce, fft;
-        SymbolAnalysis analysis(&sweep, &ce, 2, RATE / SPACING, ChannelSpan(recording->data(), 2), 0.0);
-        if (!analysis.Run(5, 0, &fft, 25.0, 0.0)) {
+        SymbolAnalysis analysis(2, RATE / SPACING, ChannelSpan(recording->data(), 2), 0.0);
+        SymbolRunParams params;
+        params.m_cyclicExtension = 5;
+        params.m_sweepRange = 25.0;
+        params.m_drawFftCorrelation = true;
+        const SymbolOutcome outcome = analysis.Run(params);
+        if (!outcome.m_completed) {
             state.SkipWithError("run refused");
             return;
         }
-        ppm = analysis.m_ppm;
+        ppm = outcome.m_rate.m_pickedPpm;
         quiet.Clear();
     }
     state.counters["ppm"] = ppm;

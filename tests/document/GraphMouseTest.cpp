@@ -8,6 +8,7 @@
 #include "graphs/GraphHitTest.h"
 #include "spectral/ChannelSpectra.h"
 #include "symbol/SymbolAnalysis.h"
+#include "symbol/SymbolOutcome.h"
 
 #include <cmath>
 #include <numbers>
@@ -76,17 +77,17 @@ TEST_F(GraphMouseTest, ClicksOnTheSymbolGraphsSetRateRotationAndShift)
     CQuorvaneDoc& doc = *m_doc;
     const Graph* ceGraph = doc.m_slots.m_graphs[doc.m_slots.m_symbolSlot + 1].get();
     Click(doc.m_slots.m_symbolSlot, doc.m_slots.m_symbolSlot, 3.5, 0);
-    EXPECT_EQ(doc.m_analysis.m_symbolAnalysis->m_ppm, 3.5);
+    EXPECT_EQ(doc.m_analysis.m_rate.m_pickedPpm, 3.5);
     EXPECT_NE(doc.m_slots.m_graphs[doc.m_slots.m_symbolSlot + 1].get(), ceGraph) << "the cyclic-extension graph is renewed";
     EXPECT_EQ(doc.m_slots.m_pressedSlot, -1);
 
     Click(doc.m_slots.m_iqRotateSlot, doc.m_slots.m_iqRotateSlot, 90, 0);
-    EXPECT_DOUBLE_EQ(doc.m_analysis.m_loRotation, std::numbers::pi / 2);
+    EXPECT_DOUBLE_EQ(doc.m_analysis.m_rate.m_rotation, std::numbers::pi / 2);
 
     ceGraph = doc.m_slots.m_graphs[doc.m_slots.m_symbolSlot + 1].get();
     const Graph* iqGraph = doc.m_slots.m_graphs[doc.m_slots.m_iqRotateSlot].get();
     Click(doc.m_slots.m_symbolSlot + 1, doc.m_slots.m_symbolSlot + 1, 20, 0);
-    EXPECT_EQ(doc.m_analysis.m_windowShift, 20);
+    EXPECT_EQ(doc.m_analysis.m_rate.m_windowShift, 20);
     EXPECT_EQ(doc.m_slots.m_graphs[doc.m_slots.m_symbolSlot + 1].get(), ceGraph) << "only the I/Q-rotate graph is rebuilt";
     EXPECT_NE(doc.m_slots.m_graphs[doc.m_slots.m_iqRotateSlot].get(), iqGraph);
 }
@@ -94,11 +95,11 @@ TEST_F(GraphMouseTest, ClicksOnTheSymbolGraphsSetRateRotationAndShift)
 TEST_F(GraphMouseTest, PressAndReleaseOnDifferentGraphsDoNothing)
 {
     CQuorvaneDoc& doc = *m_doc;
-    const double ppm = doc.m_analysis.m_symbolAnalysis->m_ppm;
+    const double ppm = doc.m_analysis.m_rate.m_pickedPpm;
     const double centre = doc.m_viewParams.m_spectrumCentre;
     const Graph* spectrum = doc.m_slots.m_graphs[doc.m_slots.m_spectrumSlot].get();
     Click(doc.m_slots.m_spectrumSlot, doc.m_slots.m_symbolSlot, 7.0, 0);
-    EXPECT_EQ(doc.m_analysis.m_symbolAnalysis->m_ppm, ppm);
+    EXPECT_EQ(doc.m_analysis.m_rate.m_pickedPpm, ppm);
     EXPECT_EQ(doc.m_viewParams.m_spectrumCentre, centre);
     EXPECT_EQ(doc.m_slots.m_graphs[doc.m_slots.m_spectrumSlot].get(), spectrum);
     EXPECT_EQ(doc.m_slots.m_pressedSlot, doc.m_slots.m_spectrumSlot) << "the press stays until a handled release";
@@ -108,10 +109,10 @@ TEST_F(GraphMouseTest, MultiLineClicksClearTheHistoryAndRebuildOnlySpectra)
 {
     CQuorvaneDoc& doc = *m_doc;
     doc.m_viewParams.m_allowMultiLine = true;
-    ASSERT_GE(doc.m_analysis.m_symbolAnalysis->m_historyCount, 1);
+    ASSERT_GE(doc.m_analysis.m_symbolOutcome->m_history.m_count, 1);
     const Graph* ceGraph = doc.m_slots.m_graphs[doc.m_slots.m_symbolSlot + 1].get();
     Click(doc.m_slots.m_symbolSlot, doc.m_slots.m_symbolSlot, 3.5, 0);
-    EXPECT_EQ(doc.m_analysis.m_symbolAnalysis->m_historyCount, 0);
+    EXPECT_EQ(doc.m_analysis.m_symbolOutcome->m_history.m_count, 0);
     EXPECT_EQ(doc.m_slots.m_graphs[doc.m_slots.m_symbolSlot + 1].get(), ceGraph);
 }
 
@@ -198,9 +199,9 @@ TEST_F(GraphMouseTest, ComparisonClicksOnlyPanAndEdit)
 {
     CQuorvaneDoc& doc = *m_doc;
     doc.m_recording.m_isComparison = true;
-    const double ppm = doc.m_analysis.m_symbolAnalysis->m_ppm;
+    const double ppm = doc.m_analysis.m_rate.m_pickedPpm;
     Click(doc.m_slots.m_symbolSlot, doc.m_slots.m_symbolSlot, 3.5, 0);
-    EXPECT_EQ(doc.m_analysis.m_symbolAnalysis->m_ppm, ppm);
+    EXPECT_EQ(doc.m_analysis.m_rate.m_pickedPpm, ppm);
     EXPECT_EQ(doc.m_slots.m_pressedSlot, -1);
 }
 
@@ -380,8 +381,11 @@ TEST_F(GraphMouseTest, KeysZoomPanAndResetTheSpectrumView)
 TEST_F(GraphMouseTest, TheSweepMarksTheRateErrorInUse)
 {
     CQuorvaneDoc& doc = *m_doc;
-    EXPECT_EQ(ChosenPpmLines(), std::vector<double>{doc.m_analysis.m_symbolAnalysis->m_ppm}) << "after the analysis";
+    EXPECT_EQ(ChosenPpmLines(), std::vector<double>{doc.m_analysis.m_rate.m_pickedPpm}) << "after the analysis";
+    const Graph* sweep = doc.m_slots.m_graphs[static_cast<size_t>(doc.m_slots.m_symbolSlot)].get();
     Click(doc.m_slots.m_symbolSlot, doc.m_slots.m_symbolSlot, 3.5, 0);
+    EXPECT_NE(doc.m_slots.m_graphs[static_cast<size_t>(doc.m_slots.m_symbolSlot)].get(), sweep)
+        << "the sweep graph is rebuilt, not edited";
     Click(doc.m_slots.m_symbolSlot, doc.m_slots.m_symbolSlot, -1.25, 0);
     EXPECT_EQ(ChosenPpmLines(), std::vector<double>{-1.25}) << "one line, moved by each click";
 }
@@ -400,10 +404,17 @@ TEST_F(GraphMouseTest, AClickKeepsTheRotationTheRefinedRunMeasured)
         doc.RunAnalysis(doc.m_genParams.m_peakSignal);
     }
     SymbolAnalysis& analysis = *doc.m_analysis.m_symbolAnalysis;
-    ASSERT_TRUE(analysis.m_results.m_plateauPhase);
-    const double measured = analysis.m_rotate;
-    EXPECT_GT(std::fabs(std::remainder(analysis.LoRotation() - measured, 2 * std::numbers::pi)), 0.1);
-    EXPECT_EQ(doc.m_analysis.m_loRotation, measured);
+    const SymbolOutcome& outcome = *doc.m_analysis.m_symbolOutcome;
+    ASSERT_TRUE(outcome.m_figures.m_plateauPhase);
+    ASSERT_TRUE(doc.m_analysis.m_rate.m_refined);
+    ASSERT_TRUE(outcome.m_figures.m_loRotation);
+    const double measured = *outcome.m_figures.m_loRotation;
+    EXPECT_GT(std::fabs(std::remainder(analysis.LoRotation(doc.m_analysis.m_rate.m_ppm) - measured,
+                                       2 * std::numbers::pi)),
+              0.1);
+    EXPECT_EQ(doc.m_analysis.m_rate.m_rotation, measured);
     Click(doc.m_slots.m_symbolSlot + 1, doc.m_slots.m_symbolSlot + 1, 10.0, 0.0);
-    EXPECT_EQ(analysis.m_rotate, measured);
+    EXPECT_EQ(doc.m_analysis.m_rate.m_rotation, measured);
+    EXPECT_EQ(outcome.m_figures.m_loRotation, measured);
+    EXPECT_TRUE(doc.m_analysis.m_rate.m_refined) << "a click off the sweep keeps the refined rate";
 }

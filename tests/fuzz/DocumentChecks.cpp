@@ -3,7 +3,7 @@
 #include "document/QuorvaneDoc.h"
 #include "graphs/Graph.h"
 #include "graphs/Surface.h"
-#include "symbol/SymbolAnalysis.h"
+#include "symbol/SymbolOutcome.h"
 
 #include <cctype>
 #include <cmath>
@@ -65,8 +65,8 @@ std::string NotFiniteInDocument(const CQuorvaneDoc& doc)
         if (!fault.empty())
             return fault + " (graph slot " + std::to_string(slot) + ")";
     }
-    if (doc.m_analysis.m_symbolAnalysis) {
-        const SymbolResults& r = doc.m_analysis.m_symbolAnalysis->m_results;
+    if (doc.m_analysis.m_symbolOutcome) {
+        const SymbolResults& r = doc.m_analysis.m_symbolOutcome->m_figures;
         for (const std::optional<double>& figure : {r.m_rmsAtPeak, r.m_rmsAll, r.m_rmsRatio, r.m_sharePercent,
                                                     r.m_relativePercent, r.m_ratioDb, r.m_ppm, r.m_realign,
                                                     r.m_loRotation})

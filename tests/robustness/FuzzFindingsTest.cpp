@@ -41,9 +41,9 @@ bool ShowsNotFinite(const std::string& text)
 TEST(FuzzFindings, LoRotationOfAnAstronomicalSymbolIsZeroWithoutALine)
 {
     Pair channels = DmtPair(8000);
-    SymbolAnalysis analysis(nullptr, nullptr, 2, 276000 / 1e-302, channels, 14e6);
+    SymbolAnalysis analysis(2, 276000 / 1e-302, channels, 14e6);
     TraceCapture console;
-    EXPECT_EQ(analysis.LoRotation(), 0.0);
+    EXPECT_EQ(analysis.LoRotation(0.0), 0.0);
     EXPECT_EQ(console.Text(), "");
 }
 
@@ -52,11 +52,21 @@ TEST(FuzzFindings, LoRotationOfAnAstronomicalSymbolIsZeroWithoutALine)
 TEST(FuzzFindings, ClickValuesTooLargeToScaleLeaveTheCorrelationFinite)
 {
     Pair channels = DmtPair(8000);
-    SymbolAnalysis analysis(nullptr, nullptr, 2, 64.0, channels, 0.0);
+    SymbolAnalysis analysis(2, 64.0, channels, 0.0);
     TraceCapture console;
-    ASSERT_TRUE(analysis.Run(5, 0, nullptr, 25.0, 0.0));
-    const int sets = analysis.m_results.m_fftSets;
+    SymbolRunParams params;
+    params.m_cyclicExtension = 5;
+    params.m_sweepRange = 25.0;
+    SymbolOutcome outcome = analysis.Run(params);
+    ASSERT_TRUE(outcome.m_completed);
+    const int sets = outcome.m_figures.m_fftSets;
     ASSERT_GT(sets, 0);
+    const auto clicked = [&](double shiftDegrees, double rotate) {
+        RateClick click;
+        click.m_windowShift = shiftDegrees;
+        click.m_rotation = rotate;
+        return ChooseRate(outcome.m_rate, outcome.m_figures, false, click);
+    };
 
     struct Click {
         double shiftDegrees;
@@ -64,18 +74,21 @@ TEST(FuzzFindings, ClickValuesTooLargeToScaleLeaveTheCorrelationFinite)
     };
     for (const Click& click : {Click{0.0, 1e307}, Click{1e308, 0.5}, Click{-1e308, -0.5}}) {
         console.Clear();
-        analysis.RedoFftCorrelation(nullptr, false, click.shiftDegrees, click.rotate);
+        const RateChoice rate = clicked(click.shiftDegrees, click.rotate);
+        analysis.RedoFftCorrelation(rate, false, false, outcome);
         EXPECT_FALSE(ShowsNotFinite(console.Text())) << console.Text();
-        EXPECT_TRUE(std::isfinite(analysis.m_rotate * 180));
+        EXPECT_TRUE(std::isfinite(rate.m_rotation * 180));
         // A shifted window may leave one extended symbol fewer in range.
-        EXPECT_GE(analysis.m_results.m_fftSets, sets - 1) << click.shiftDegrees;
-        ASSERT_EQ(analysis.m_historyCount, 1);
-        for (int i = 0; i < analysis.m_fftPoints; ++i)
-            ASSERT_TRUE(std::isfinite(analysis.m_history[0][i]));
+        EXPECT_GE(outcome.m_figures.m_fftSets, sets - 1) << click.shiftDegrees;
+        ASSERT_EQ(outcome.m_history.m_count, 1);
+        for (int i = 0; i < outcome.m_history.m_points; ++i)
+            ASSERT_TRUE(std::isfinite(outcome.m_history.m_lines[0][i]));
     }
     // A rotation that cannot be shown in degrees counts as none.
-    analysis.RedoFftCorrelation(nullptr, false, 0.0, 1e307);
-    EXPECT_EQ(analysis.m_rotate, 0.0);
+    const RateChoice rate = clicked(0.0, 1e307);
+    analysis.RedoFftCorrelation(rate, false, false, outcome);
+    EXPECT_EQ(rate.m_rotation, 0.0);
+    EXPECT_EQ(outcome.m_figures.m_loRotation, 0.0);
 }
 
 // A response curve of hundreds of dB (a .csv with a typo, or a slope extrapolated far

@@ -127,8 +127,8 @@ TEST(FftCorrelation, TrueRotationGivesAPositiveRealPart)
     Graph fft;
     TraceCapture console;
     // The sweep finds where the cyclic extensions lie, so that the windows hold them.
-    ASSERT_TRUE(run->Run(5, 0, &fft, 5.0, 0.0));
-    EXPECT_NEAR(run->m_rotate, -0.3 * 2 * PI, 0.02);
+    ASSERT_TRUE(run.Run(5, 0, &fft, 5.0, 0.0));
+    EXPECT_NEAR(run.rate.m_rotation, -0.3 * 2 * PI, 0.02);
     ASSERT_EQ(fft.m_traceCount, 2);
     EXPECT_EQ(fft.m_traces[0]->m_name, "Real correlation");
     EXPECT_EQ(fft.m_traces[1]->m_name, "Imaginary correlation");
@@ -136,9 +136,9 @@ TEST(FftCorrelation, TrueRotationGivesAPositiveRealPart)
     EXPECT_EQ(real.m_count, 128);
     EXPECT_EQ(real.m_x[0], -180.0);
     EXPECT_EQ(real.m_x[127], 180.0);
-    const double sets = run->m_results.m_fftSets;
+    const double sets = run.outcome.m_figures.m_fftSets;
     EXPECT_GT(sets, 500);
-    EXPECT_EQ(fft.m_title, "FFT Based correlation length = 128 sets = " + std::to_string(run->m_results.m_fftSets) +
+    EXPECT_EQ(fft.m_title, "FFT Based correlation length = 128 sets = " + std::to_string(run.outcome.m_figures.m_fftSets) +
                                ", centre rotate degrees =  -108 expected =  -108");
     ASSERT_EQ(fft.m_markerCount, 1);
     EXPECT_NEAR(fft.m_markerX[0], -108.0, 1.0);
@@ -151,12 +151,12 @@ TEST(FftCorrelation, TrueRotationGivesAPositiveRealPart)
 
     // Half a turn off: the real part is negative, and the line spectrum clips it to 0.
     Graph turned;
-    run->RedoFftCorrelation(&turned, false, 0.0, run->m_rotate + PI);
+    run.RedoFftCorrelationAt(&turned, false, 0.0, run.rate.m_rotation + PI);
     EXPECT_LT(Sum(*turned.m_traces[0]), -0.9 * Sum(real));
-    ASSERT_EQ(run->m_historyCount, 1);
+    ASSERT_EQ(run.outcome.m_history.m_count, 1);
     int zero = 0;
-    for (int i = 0; i < run->m_fftPoints; ++i)
-        zero += run->m_history[0][i] == 0.0;
+    for (int i = 0; i < run.outcome.m_history.m_points; ++i)
+        zero += run.outcome.m_history.m_lines[0][i] == 0.0;
     EXPECT_GT(zero, 120);
 }
 
@@ -166,33 +166,33 @@ TEST(FftCorrelation, HistoryKeepsUpToFourLineSpectra)
     spec.samples = 100000;
     AnalysisUnderTest run(spec);
     TraceCapture console;
-    ASSERT_TRUE(run->Run(5, 0, nullptr, 0.0, 0.0));
-    ASSERT_EQ(run->m_historyCount, 1);
-    EXPECT_EQ(run->m_fftPoints, 128);
+    ASSERT_TRUE(run.Run(5, 0, nullptr, 0.0, 0.0));
+    ASSERT_EQ(run.outcome.m_history.m_count, 1);
+    EXPECT_EQ(run.outcome.m_history.m_points, 128);
 
     for (int expected = 2; expected <= 4; ++expected) {
-        run->RedoFftCorrelation(nullptr, true, 10.0 * expected, 0.0);
-        EXPECT_EQ(run->m_historyCount, expected);
+        run.RedoFftCorrelationAt(nullptr, true, 10.0 * expected, 0.0);
+        EXPECT_EQ(run.outcome.m_history.m_count, expected);
     }
     const double* kept[4];
     for (int k = 0; k < 4; ++k)
-        kept[k] = run->m_history[k].get();
+        kept[k] = run.outcome.m_history.m_lines[k].get();
     Graph fifth;
-    run->RedoFftCorrelation(&fifth, true, 90.0, 0.0);
+    run.RedoFftCorrelationAt(&fifth, true, 90.0, 0.0);
     EXPECT_EQ(fifth.m_traceCount, 2); // the graph changes ...
-    EXPECT_EQ(run->m_historyCount, 4); // ... the history does not
+    EXPECT_EQ(run.outcome.m_history.m_count, 4); // ... the history does not
     for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(run->m_history[k].get(), kept[k]);
-        for (int i = 0; i < run->m_fftPoints; ++i)
-            ASSERT_TRUE(run->m_history[k][i] >= 0.0 && std::isfinite(run->m_history[k][i]));
+        EXPECT_EQ(run.outcome.m_history.m_lines[k].get(), kept[k]);
+        for (int i = 0; i < run.outcome.m_history.m_points; ++i)
+            ASSERT_TRUE(run.outcome.m_history.m_lines[k][i] >= 0.0 && std::isfinite(run.outcome.m_history.m_lines[k][i]));
     }
 
-    run->RedoFftCorrelation(nullptr, false, 0.0, 0.0);
-    EXPECT_EQ(run->m_historyCount, 1);
-    EXPECT_EQ(run->m_history[1], nullptr);
-    run->ClearHistory();
-    EXPECT_EQ(run->m_historyCount, 0);
-    EXPECT_EQ(run->m_history[0], nullptr);
+    run.RedoFftCorrelationAt(nullptr, false, 0.0, 0.0);
+    EXPECT_EQ(run.outcome.m_history.m_count, 1);
+    EXPECT_EQ(run.outcome.m_history.m_lines[1], nullptr);
+    run.outcome.m_history.Clear();
+    EXPECT_EQ(run.outcome.m_history.m_count, 0);
+    EXPECT_EQ(run.outcome.m_history.m_lines[0], nullptr);
 }
 
 // A recording too short for one set: no line spectrum, and zero sets on the graph.
@@ -203,10 +203,10 @@ TEST(FftCorrelation, NoCompleteSetStoresNoLineSpectrum)
     AnalysisUnderTest run(spec);
     Graph fft;
     TraceCapture console;
-    ASSERT_TRUE(run->Run(5, 0, &fft, 0.0, 0.0));
+    ASSERT_TRUE(run.Run(5, 0, &fft, 0.0, 0.0));
     EXPECT_TRUE(console.Contains("FFT Based correlation has no complete set: no line spectrum\n")) << console.Text();
-    EXPECT_EQ(run->m_historyCount, 0);
-    EXPECT_EQ(run->m_results.m_fftSets, 0);
+    EXPECT_EQ(run.outcome.m_history.m_count, 0);
+    EXPECT_EQ(run.outcome.m_figures.m_fftSets, 0);
     EXPECT_EQ(fft.m_title, "FFT Based correlation length = 128 sets = 0, centre rotate degrees =    -0 expected =    -0");
     ExpectNothingNotANumber(fft, "I/Q rotate graph");
 
@@ -214,12 +214,12 @@ TEST(FftCorrelation, NoCompleteSetStoresNoLineSpectrum)
     DmtRecipe longer;
     longer.samples = 100000;
     AnalysisUnderTest full(longer);
-    ASSERT_TRUE(full->Run(5, 0, nullptr, 0.0, 0.0));
-    ASSERT_EQ(full->m_historyCount, 1);
-    full->FftCorrelate(0, 1000, nullptr, true, 0.0, 0.0);
-    EXPECT_EQ(full->m_historyCount, 1);
-    full->FftCorrelate(0, 1000, nullptr, false, 0.0, 0.0);
-    EXPECT_EQ(full->m_historyCount, 0);
+    ASSERT_TRUE(full.Run(5, 0, nullptr, 0.0, 0.0));
+    ASSERT_EQ(full.outcome.m_history.m_count, 1);
+    full->FftCorrelate(0, 1000, false, true, 0.0, 0.0, full.rate, full.outcome);
+    EXPECT_EQ(full.outcome.m_history.m_count, 1);
+    full->FftCorrelate(0, 1000, false, false, 0.0, 0.0, full.rate, full.outcome);
+    EXPECT_EQ(full.outcome.m_history.m_count, 0);
 }
 
 TEST(FftCorrelation, LinesNameTheWindowAndTheRotation)
@@ -227,10 +227,10 @@ TEST(FftCorrelation, LinesNameTheWindowAndTheRotation)
     DmtRecipe spec;
     spec.samples = 20000;
     AnalysisUnderTest run(spec);
-    ASSERT_TRUE(run->Run(5, 0, nullptr, 0.0, 0.0));
-    run->m_rotate = 0.5;
+    ASSERT_TRUE(run.Run(5, 0, nullptr, 0.0, 0.0));
+    run.rate.m_rotation = 0.5;
     TraceCapture console;
-    run->FftCorrelate(0, 20000, nullptr, false, 0.0, 3.0);
+    run->FftCorrelate(0, 20000, false, false, 0.0, 3.0, run.rate, run.outcome);
     EXPECT_EQ(console.Text(), "windowAlign = 3.000000, centreRotate = 0.500000 deg = 28.647890\n"
                               "FFT Len = 128 shorten = 54 flatTop = 34 tapers = 20\n"
                               "intOffset = 464 fractOffset = -0.231884\n");

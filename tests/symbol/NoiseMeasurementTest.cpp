@@ -103,8 +103,8 @@ TEST(NoiseMeasurement, GraphSpansTwoExtendedSymbols)
         spec.sampleRate = c.symWidth * spec.spacing;
         spec.cyclicExtension = c.ce;
         AnalysisUnderTest run(spec);
-        ASSERT_TRUE(run->Run(c.ce, 0, nullptr, 0.0, 0.0));
-        ASSERT_EQ(run->m_irepeat, static_cast<unsigned>(c.bins));
+        ASSERT_TRUE(run.Run(c.ce, 0, nullptr, 0.0, 0.0));
+        ASSERT_EQ(run->Geometry().m_irepeat, static_cast<unsigned>(c.bins));
         ASSERT_EQ(run.ce.m_traceCount, 1);
         const GraphTrace& fold = *run.ce.m_traces[0];
         ASSERT_EQ(fold.m_count, c.points);
@@ -117,9 +117,11 @@ TEST(NoiseMeasurement, GraphSpansTwoExtendedSymbols)
         // The two turns of the fold are the same bins.
         for (int j = 0; j + c.bins < c.points; ++j)
             EXPECT_EQ(fold.m_y[j], fold.m_y[j + c.bins]) << j;
-        ASSERT_EQ(run.sweep.m_markerCount, 1); // the zero-ppm line
+        ASSERT_EQ(run.sweep.m_markerCount, 2); // the zero-ppm line, then the line at the rate in use
         EXPECT_EQ(run.sweep.m_markerX[0], 0.0);
+        EXPECT_EQ(run.sweep.m_markerColour[0], (Rgb{0, 0, 0}));
         EXPECT_FALSE(run.sweep.m_markerTickOnly[0]);
+        EXPECT_EQ(run.sweep.m_markerColour[1], (Rgb{255, 0, 255}));
     }
 }
 
@@ -134,32 +136,38 @@ TEST(NoiseMeasurement, NegativePlateauScalesToMinusOneHundred)
         spec.extensionSign = sign;
         spec.otherAmplitude = 3000;
         AnalysisUnderTest run(spec);
-        ASSERT_TRUE(run->Run(5, 0, nullptr, 0.0, 0.0));
+        ASSERT_TRUE(run.Run(5, 0, nullptr, 0.0, 0.0));
         const GraphTrace& fold = *run.ce.m_traces[0];
         const auto [low, high] = std::minmax_element(fold.m_y.get(), fold.m_y.get() + fold.m_count);
         EXPECT_EQ(sign > 0 ? *high : *low, 100.0 * sign);
         EXPECT_LT(std::fabs(sign > 0 ? *low : *high), 50.0);
-        share[sign > 0 ? 0 : 1] = run->m_results.m_sharePercent;
+        share[sign > 0 ? 0 : 1] = run.outcome.m_figures.m_sharePercent;
     }
     ASSERT_TRUE(share[0] && share[1]);
     EXPECT_NEAR(*share[0], *share[1], 2.0);
 }
 
-TEST(NoiseMeasurement, EveryCallAddsATraceAndAZeroLine)
+// Each measurement replaces the fold and leaves one more zero line on the sweep graph: the
+// run's before the line at the rate in use, the later ones after it.
+TEST(NoiseMeasurement, EveryCallReplacesTheFoldAndAddsAZeroLine)
 {
     DmtRecipe spec;
     spec.samples = 60000;
     AnalysisUnderTest run(spec);
-    ASSERT_TRUE(run->Run(5, 0, nullptr, 0.0, 0.0));
-    run->MeasureNoise(0, 60000, 0.0);
-    EXPECT_EQ(run.ce.m_traceCount, 2);
-    EXPECT_EQ(run.sweep.m_markerCount, 2);
-
-    Graph fresh;
-    run->RedoNoise(&fresh);
-    EXPECT_EQ(run->m_ceGraph, &fresh);
-    EXPECT_EQ(fresh.m_traceCount, 1);
+    ASSERT_TRUE(run.Run(5, 0, nullptr, 0.0, 0.0));
+    EXPECT_EQ(run.outcome.m_zeroLines, 1);
+    run->MeasureNoise(0, 60000, 0.0, run.rate, run.outcome);
+    run.Draw(false, nullptr);
+    EXPECT_EQ(run.ce.m_traceCount, 1);
     EXPECT_EQ(run.sweep.m_markerCount, 3);
+
+    run.RedoNoise();
+    EXPECT_EQ(run.ce.m_traceCount, 1);
+    ASSERT_EQ(run.sweep.m_markerCount, 4);
+    const Rgb black{0, 0, 0};
+    const Rgb magenta{255, 0, 255};
+    for (int m = 0; m < 4; ++m)
+        EXPECT_EQ(run.sweep.m_markerColour[static_cast<size_t>(m)], m == 1 ? magenta : black) << m;
 }
 
 TEST(NoiseMeasurement, WhatCannotBeMeasuredIsReportedAndLeftOut)
@@ -180,10 +188,10 @@ TEST(NoiseMeasurement, WhatCannotBeMeasuredIsReportedAndLeftOut)
         spec.samples = c.samples;
         AnalysisUnderTest run(MakeDmtRecording(spec), 2, c.symWidth);
         TraceCapture console;
-        ASSERT_TRUE(run->Run(5, 0, nullptr, 0.0, 0.0));
+        ASSERT_TRUE(run.Run(5, 0, nullptr, 0.0, 0.0));
         EXPECT_TRUE(console.Contains(c.line)) << console.Text();
         EXPECT_FALSE(console.Contains("rms at ce peak"));
-        ExpectNoFigures(run->m_results);
+        ExpectNoFigures(run.outcome.m_figures);
         ASSERT_EQ(run.ce.m_traceCount, 1);
         ExpectNothingNotANumber(run.ce, "cyclic-extension graph");
     }
@@ -200,15 +208,15 @@ TEST(NoiseMeasurement, ShareFollowsTheXdslLevel)
         spec.xdslAmplitude = level;
         spec.otherAmplitude = 3000;
         AnalysisUnderTest run(spec);
-        ASSERT_TRUE(run->Run(5, 0, nullptr, 0.0, 0.0));
-        ASSERT_TRUE(run->m_results.m_sharePercent);
-        const double share = *run->m_results.m_sharePercent;
+        ASSERT_TRUE(run.Run(5, 0, nullptr, 0.0, 0.0));
+        ASSERT_TRUE(run.outcome.m_figures.m_sharePercent);
+        const double share = *run.outcome.m_figures.m_sharePercent;
         const double expected = 100.0 * level * level / (level * level + 3000.0 * 3000.0);
         EXPECT_NEAR(share, expected, 3.0 + 0.05 * expected) << level;
         EXPECT_GT(share, previous) << level;
         previous = share;
-        ASSERT_TRUE(run->m_results.m_ratioDb);
-        EXPECT_EQ(run->m_results.m_ratioLimit, NoiseRatioLimit::None);
+        ASSERT_TRUE(run.outcome.m_figures.m_ratioDb);
+        EXPECT_EQ(run.outcome.m_figures.m_ratioLimit, NoiseRatioLimit::None);
     }
 }
 
@@ -217,9 +225,9 @@ TEST(NoiseMeasurement, ChannelLinesNameTheRangeAndTheStart)
     DmtRecipe spec;
     spec.samples = 60000;
     AnalysisUnderTest run(spec);
-    ASSERT_TRUE(run->Run(5, 0, nullptr, 0.0, 0.0));
+    ASSERT_TRUE(run.Run(5, 0, nullptr, 0.0, 0.0));
     TraceCapture console;
-    run->MeasureNoise(10, 50000, 12.5);
+    run->MeasureNoise(10, 50000, 12.5, run.rate, run.outcome);
     EXPECT_EQ(console.Text().rfind("channel=0, correlationLength=50000, realign=12.500000\n"
                                    "channel=1, correlationLength=50000, realign=12.500000\n"
                                    "rms at ce peak=",

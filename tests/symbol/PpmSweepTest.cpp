@@ -70,10 +70,9 @@ TEST(PpmSweep, PlanKeepsPointsWithinElevenAndMaxPoints)
              Case{25e-6, 0, 11, 0, true, "\nWARNING: Accuracy is limited by file length\n\n"},
          }) {
         SCOPED_TRACE(c.range);
-        SymbolAnalysis analysis;
-        analysis.m_symWidth = 640.0;
+        SymbolAnalysis analysis(0, 640.0, ChannelSpan(), 0.0);
         ASSERT_TRUE(analysis.SetCyclicExtension(5));
-        ASSERT_EQ(analysis.m_ceWidth, 50.0);
+        ASSERT_EQ(analysis.Geometry().m_ceWidth, 50.0);
         int points = 0;
         int corLength = 0;
         double step = 0.0;
@@ -111,9 +110,9 @@ TEST(PpmSweep, RefinementSkipsPassesThatWouldNotNarrowTheStep)
     spec.samples = 1000000;
     AnalysisUnderTest run(spec);
     ASSERT_TRUE(run->SetCyclicExtension(5));
-    ASSERT_TRUE(run->Derotate());
+    ASSERT_TRUE(run->Derotate(0.0));
     TraceCapture console;
-    run->SweepPpm(700.0, 100.0);
+    run.Sweep(700.0, 100.0);
     const std::string& text = console.Text();
 
     EXPECT_EQ(text.rfind("\nThe usable UPSAMPLED wave is 1000K points per channel\n", 0), 0u) << text;
@@ -156,8 +155,8 @@ TEST(PpmSweep, MarksWhereThePlateauBelongs)
     spec.sampleRate = 640 * spec.spacing; // 640-sample symbols: ce 5 is 50 samples
     AnalysisUnderTest run(spec);
     ASSERT_TRUE(run->SetCyclicExtension(5));
-    ASSERT_TRUE(run->Derotate());
-    run->SweepPpm(25.0, 0.0);
+    ASSERT_TRUE(run->Derotate(0.0));
+    run.Sweep(25.0, 0.0);
     const double h = 50.0 / 690.0 * 180;
     const Rgb black{0, 0, 0}, blue{0, 0, 255};
     struct Marker {
@@ -183,9 +182,9 @@ TEST(PpmSweep, WideRangeSweepsMaxPoints)
     spec.cyclicExtension = 2;
     AnalysisUnderTest run(spec);
     ASSERT_TRUE(run->SetCyclicExtension(2));
-    ASSERT_TRUE(run->Derotate());
+    ASSERT_TRUE(run->Derotate(0.0));
     TraceCapture console;
-    run->SweepPpm(30001.0, 0.0); // 0.138 points per ppm
+    run.Sweep(30001.0, 0.0); // 0.138 points per ppm
     EXPECT_TRUE(console.Contains("WARNING 4141 *points needed but MAX_POINTS is 4000\n")) << console.Text();
     ASSERT_EQ(run.sweep.m_traceCount, 2);
     EXPECT_EQ(run.sweep.m_traces[0]->m_count, SymbolAnalysis::MAX_POINTS);
@@ -209,11 +208,11 @@ TEST(PpmSweep, RunFindsTheRecordingsRateError)
         spec.seed = 7;
         AnalysisUnderTest run(spec);
         TraceCapture console;
-        ASSERT_TRUE(run->Run(2, 0, nullptr, 25.0, 0.0));
-        EXPECT_NEAR(run->m_ppm, ppm, 0.5) << console.Text();
-        EXPECT_EQ(run->m_results.m_ppm, run->m_ppm);
-        EXPECT_TRUE(run->m_results.m_ppmFromSweep);
-        EXPECT_EQ(run->m_results.m_realign, run->m_realign);
+        ASSERT_TRUE(run.Run(2, 0, nullptr, 25.0, 0.0));
+        EXPECT_NEAR(run.rate.m_pickedPpm, ppm, 0.5) << console.Text();
+        EXPECT_EQ(run.outcome.m_figures.m_ppm, run.rate.m_pickedPpm);
+        EXPECT_TRUE(run.outcome.m_figures.m_ppmFromSweep);
+        EXPECT_TRUE(run.outcome.m_figures.m_realign);
 
         // The cyclic-extension graph: its peak inside the blue ticks at 0 (or 360) degrees,
         // and the plateau well above the rest of the fold.
@@ -252,11 +251,11 @@ TEST(PpmSweep, RangeBelowHalfAPpmSkipsTheSweep)
         spec.ppm = 40.0;
         AnalysisUnderTest run(spec);
         TraceCapture console;
-        ASSERT_TRUE(run->Run(5, 0, nullptr, c.range, 3.0));
+        ASSERT_TRUE(run.Run(5, 0, nullptr, c.range, 3.0));
         EXPECT_EQ(console.Contains("\nThe usable UPSAMPLED wave is"), c.swept) << c.range;
         EXPECT_EQ(run.sweep.m_traceCount, c.swept ? 2 : 0) << c.range;
-        EXPECT_EQ(run->m_ppm != 0.0, c.swept) << c.range; // without a sweep m_ppm keeps its 0
-        EXPECT_EQ(run->m_results.m_ppmFromSweep, c.swept) << c.range;
+        EXPECT_EQ(run.rate.m_pickedPpm != 0.0, c.swept) << c.range; // without a sweep m_ppm keeps its 0
+        EXPECT_EQ(run.outcome.m_figures.m_ppmFromSweep, c.swept) << c.range;
     }
 }
 
@@ -271,8 +270,8 @@ TEST(PpmSweep, RunFindsTheGeneratorsRateError)
     }
     AnalysisUnderTest run(std::move(channels), 2, 500000.0 / 4312.5);
     TraceCapture console;
-    ASSERT_TRUE(run->Run(2, 0, nullptr, 25.0, 0.0));
-    EXPECT_NEAR(run->m_ppm, ppm, 0.5) << console.Text();
-    ASSERT_TRUE(run->m_results.m_sharePercent);
-    EXPECT_NEAR(*run->m_results.m_sharePercent, 50.0, 5.0); // equal peaks: half the power
+    ASSERT_TRUE(run.Run(2, 0, nullptr, 25.0, 0.0));
+    EXPECT_NEAR(run.rate.m_pickedPpm, ppm, 0.5) << console.Text();
+    ASSERT_TRUE(run.outcome.m_figures.m_sharePercent);
+    EXPECT_NEAR(*run.outcome.m_figures.m_sharePercent, 50.0, 5.0); // equal peaks: half the power
 }

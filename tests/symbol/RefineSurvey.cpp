@@ -21,7 +21,6 @@
 #include "DmtBandFilter.h"
 #include "RadiatedDmt.h"
 
-#include "graphs/Graph.h"
 #include "platform/Trace.h"
 #include "symbol/SymbolAnalysis.h"
 
@@ -102,17 +101,18 @@ Row Analyse(const RadiatedSpec& spec, OracleBand oracleBand)
     Row row;
     if (oracleBand)
         row.band = KeepTonesInUse(recording, *oracleBand);
-    Graph sweep;
-    Graph ce;
-    SymbolAnalysis analysis(&sweep, &ce, 2, spec.sampleRate / DMT_TONE_SPACING, ChannelSpan(recording.data(), 2),
-                            0.0);
+    SymbolAnalysis analysis(2, spec.sampleRate / DMT_TONE_SPACING, ChannelSpan(recording.data(), 2), 0.0);
+    SymbolOutcome outcome;
     {
         const TraceCapture quiet; // the console account is not the survey's business
-        analysis.Run(5, 0, nullptr, 25.0, 0.0);
+        SymbolRunParams params;
+        params.m_cyclicExtension = 5;
+        params.m_sweepRange = 25.0;
+        outcome = analysis.Run(params);
     }
-    const SymbolResults& r = analysis.m_results;
+    const SymbolResults& r = outcome.m_figures;
     row.truth = spec.ppm;
-    row.swept = analysis.m_ppm;
+    row.swept = outcome.m_rate.m_pickedPpm;
     row.refined = r.m_ppmRefined;
     row.uncertainty = r.m_ppmUncertainty;
     row.significance = r.m_detectionSignificance.value_or(-1.0);

@@ -82,11 +82,11 @@ TEST_P(RefinedPpm, MeetsItsTolerances)
     const RadiatedSpec& spec = c.spec;
     AnalysisUnderTest run(MakeRadiatedRecording(spec), 2, spec.sampleRate / 4312.5);
     TraceCapture console;
-    ASSERT_TRUE(run->Run(5, 0, nullptr, 25.0, 0.0));
-    const SymbolResults& r = run->m_results;
-    PrintRow(c, run->m_ppm, r);
+    ASSERT_TRUE(run.Run(5, 0, nullptr, 25.0, 0.0));
+    const SymbolResults& r = run.outcome.m_figures;
+    PrintRow(c, run.rate.m_pickedPpm, r);
     // The sweep's own figure is what it always was: the refinement only adds.
-    EXPECT_EQ(*r.m_ppm, run->m_ppm);
+    EXPECT_EQ(*r.m_ppm, run.rate.m_pickedPpm);
     if (c.expect == Expect::Nothing) {
         EXPECT_FALSE(r.m_xdslDetected) << console.Text();
         EXPECT_FALSE(r.m_ppmRefined);
@@ -106,7 +106,7 @@ TEST_P(RefinedPpm, MeetsItsTolerances)
     if (c.tolerancePpm > 0) {
         EXPECT_LE(error, c.tolerancePpm);
         // Finer than the sweep: closer to the truth than the sweep's grid point.
-        EXPECT_LT(error, std::fabs(run->m_ppm - spec.ppm));
+        EXPECT_LT(error, std::fabs(run.rate.m_pickedPpm - spec.ppm));
     }
 }
 
@@ -135,8 +135,8 @@ TEST(RefinedPpmRun, ConsoleLinesFollowTheFigures)
     const RadiatedSpec spec{RecordingKind::Dmt, 2000000.0, 1.0, 3.7, 10.0, {}, 11};
     AnalysisUnderTest run(MakeRadiatedRecording(spec), 2, spec.sampleRate / 4312.5);
     TraceCapture console;
-    ASSERT_TRUE(run->Run(5, 0, nullptr, 25.0, 0.0));
-    const SymbolResults& r = run->m_results;
+    ASSERT_TRUE(run.Run(5, 0, nullptr, 25.0, 0.0));
+    const SymbolResults& r = run.outcome.m_figures;
     ASSERT_TRUE(r.m_ppmRefined && r.m_ppmUncertainty && r.m_detectionSignificance);
     char line[200];
     std::snprintf(line, sizeof line, "xDSL detection: significance %.1f, threshold %.1f (false alarm about 1 in %d): found\n",
@@ -148,7 +148,7 @@ TEST(RefinedPpmRun, ConsoleLinesFollowTheFigures)
     // The new lines come last; the sweep's figure is untouched.
     const std::string& text = console.Text();
     EXPECT_GT(text.find("xDSL detection:"), text.find("intOffset = "));
-    EXPECT_EQ(*r.m_ppm, run->m_ppm);
+    EXPECT_EQ(*r.m_ppm, run.rate.m_pickedPpm);
     EXPECT_TRUE(r.m_ppmFromSweep);
 }
 
@@ -167,13 +167,13 @@ TEST(RefinedPpmRun, TheSwitchPassesTheRefinedRateOn)
         // Tuned to a multiple of the tone spacing, as the recording's tones are: the LO turns
         // the grid by only what the rate error makes of 1646 tones.
         AnalysisUnderTest run(MakeRadiatedRecording(spec), 2, spec.sampleRate / 4312.5, CENTRE);
-        run->m_useRefinedPpm = on == 1;
+        run.useRefinedPpm = on == 1;
         TraceCapture console;
-        ASSERT_TRUE(run->Run(5, 0, nullptr, 25.0, 0.0));
-        share[on] = run->m_results.m_sharePercent;
+        ASSERT_TRUE(run.Run(5, 0, nullptr, 25.0, 0.0));
+        share[on] = run.outcome.m_figures.m_sharePercent;
         title[on] = run.ce.m_title;
-        swept[on] = run->m_ppm;
-        refined[on] = run->m_results.m_ppmRefined;
+        swept[on] = run.rate.m_pickedPpm;
+        refined[on] = run.outcome.m_figures.m_ppmRefined;
         ASSERT_TRUE(refined[on]);
         // The alignment that goes with the rate in use puts the plateau's middle (half-way
         // between its half-height edges) at 0 degrees of the cyclic-extension graph.
@@ -189,18 +189,21 @@ TEST(RefinedPpmRun, TheSwitchPassesTheRefinedRateOn)
         }
         EXPECT_NEAR(falling - rising, 2 * 5.0 / 69 * 180, 4.0); // the plateau spans the extension
         EXPECT_NEAR((rising + falling) / 2, 0.0, 3.0);
-        EXPECT_EQ(run->RatePpm(), on ? *refined[on] : run->m_ppm);
+        EXPECT_EQ(run.rate.m_ppm, on ? *refined[on] : run.rate.m_pickedPpm);
         if (on) {
             // The rotation after the run is the one that takes the plateau's measured phase
             // off. The recorder here resamples but has no LO of its own, so the tones keep
             // their grid at the recording's baseband and that is about no rotation at all,
             // while the centre's rotation at the refined rate would be 2.2 degrees.
             const double factor = *refined[on] / 1e6 + 1;
-            const double cycles = CENTRE * run->m_symWidth / (factor * spec.sampleRate);
+            const double cycles = CENTRE * run->Geometry().m_symWidth / (factor * spec.sampleRate);
             EXPECT_NEAR(-2 * std::numbers::pi * (cycles - std::floor(cycles + 0.5)), 0.0385, 0.001);
-            EXPECT_NEAR(run->m_rotate, 0.0, 0.02);
-            run->m_ppm = 1.5; // a click on the sweep graph
-            EXPECT_EQ(run->RatePpm(), 1.5);
+            EXPECT_NEAR(run.rate.m_rotation, 0.0, 0.02);
+            RateClick click; // on the sweep graph
+            click.m_ppm = 1.5;
+            run.Click(click);
+            EXPECT_EQ(run.rate.m_ppm, 1.5);
+            EXPECT_FALSE(run.rate.m_refined);
         }
     }
     EXPECT_EQ(swept[0], swept[1]);
@@ -224,11 +227,11 @@ TEST(RefinedPpmRun, TheSwitchTakesOffTheLoPhase)
         RadiatedSpec spec{RecordingKind::Dmt, 2000000.0, 1.0, 3.7, -5.0, {}, 31};
         spec.tuningOffsetHz = offsetHz;
         AnalysisUnderTest run(MakeRadiatedRecording(spec), 2, spec.sampleRate / 4312.5);
-        run->m_useRefinedPpm = useRefined;
+        run.useRefinedPpm = useRefined;
         TraceCapture console;
-        EXPECT_TRUE(run->Run(5, 0, nullptr, 25.0, 0.0));
-        EXPECT_TRUE(run->m_results.m_xdslDetected);
-        return run->m_results.m_sharePercent.value_or(-1.0);
+        EXPECT_TRUE(run.Run(5, 0, nullptr, 25.0, 0.0));
+        EXPECT_TRUE(run.outcome.m_figures.m_xdslDetected);
+        return run.outcome.m_figures.m_sharePercent.value_or(-1.0);
     };
     const double onGrid = shareOf(0.0, false);
     EXPECT_GT(onGrid, 15.0); // -5 dB: about a quarter of the power
@@ -258,8 +261,8 @@ TEST(RefinedPpmRun, NothingToMeasureIsSaidSo)
         }
         AnalysisUnderTest run(std::move(channels), 2, 2000000.0 / 4312.5);
         TraceCapture console;
-        ASSERT_TRUE(run->Run(5, 0, nullptr, 25.0, 0.0));
-        const SymbolResults& r = run->m_results;
+        ASSERT_TRUE(run.Run(5, 0, nullptr, 25.0, 0.0));
+        const SymbolResults& r = run.outcome.m_figures;
         EXPECT_FALSE(r.m_xdslDetected);
         EXPECT_FALSE(r.m_detectionSignificance);
         EXPECT_FALSE(r.m_ppmRefined);
@@ -276,10 +279,10 @@ TEST(RefinedPpmRun, ASymbolUnderASampleMeasuresNothing)
 {
     AnalysisUnderTest run(ConstantChannels(5000, 100, -100, 4000.0), 2, 4000.0 / 4312.5);
     TraceCapture console;
-    EXPECT_FALSE(run->Run(5, 0, nullptr, 25.0, 0.0));
-    EXPECT_FALSE(run->m_results.m_detectionSignificance);
-    EXPECT_FALSE(run->m_results.m_ppmRefined);
-    EXPECT_FALSE(run->m_results.m_xdslDetected);
+    EXPECT_FALSE(run.Run(5, 0, nullptr, 25.0, 0.0));
+    EXPECT_FALSE(run.outcome.m_figures.m_detectionSignificance);
+    EXPECT_FALSE(run.outcome.m_figures.m_ppmRefined);
+    EXPECT_FALSE(run.outcome.m_figures.m_xdslDetected);
     EXPECT_FALSE(console.Contains("nan")) << console.Text();
 }
 

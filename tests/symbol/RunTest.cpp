@@ -13,9 +13,9 @@ void ExpectNoGraphHasNotANumber(AnalysisUnderTest& run, const Graph& fft)
     ExpectNothingNotANumber(run.sweep, "sweep graph");
     ExpectNothingNotANumber(run.ce, "cyclic-extension graph");
     ExpectNothingNotANumber(fft, "I/Q rotate graph");
-    for (int k = 0; k < run->m_historyCount; ++k)
-        for (int i = 0; i < run->m_fftPoints; ++i)
-            ASSERT_TRUE(std::isfinite(run->m_history[k][i])) << "line " << k << " point " << i;
+    for (int k = 0; k < run.outcome.m_history.m_count; ++k)
+        for (int i = 0; i < run.outcome.m_history.m_points; ++i)
+            ASSERT_TRUE(std::isfinite(run.outcome.m_history.m_lines[k][i])) << "line " << k << " point " << i;
 }
 
 } // namespace
@@ -38,21 +38,21 @@ TEST(SymbolRun, GeometriesThatCannotBeAnalysedAreRefused)
         AnalysisUnderTest run(ConstantChannels(10000, 100, 100, c.rate), 2, c.rate / c.spacing, 7.1e6);
         Graph fft;
         TraceCapture console;
-        EXPECT_FALSE(run->Run(5, 0, &fft, 25.0, 0.0));
+        EXPECT_FALSE(run.Run(5, 0, &fft, 25.0, 0.0));
         EXPECT_EQ(console.Text(), c.line);
-        EXPECT_FALSE(run->m_results.m_ppm);
-        EXPECT_FALSE(run->m_results.m_loRotation);
-        ExpectNoFigures(run->m_results);
+        EXPECT_FALSE(run.outcome.m_figures.m_ppm);
+        EXPECT_FALSE(run.outcome.m_figures.m_loRotation);
+        ExpectNoFigures(run.outcome.m_figures);
 
         // What the pipeline and the clicks call afterwards does nothing harmful.
         console.Clear();
-        EXPECT_TRUE(std::isfinite(run->LoRotation()));
-        Graph ce, iq;
-        run->RedoNoise(&ce);
-        run->RedoFftCorrelation(&iq, true, 10.0, 0.5);
-        EXPECT_EQ(run->SweepPpm(25.0, 3.0), 0.0);
-        EXPECT_EQ(fft.m_traceCount + ce.m_traceCount + iq.m_traceCount + run.sweep.m_traceCount, 0);
-        EXPECT_EQ(run->m_historyCount, 0);
+        EXPECT_TRUE(std::isfinite(run->LoRotation(run.rate.m_ppm)));
+        Graph iq;
+        run.RedoNoise();
+        run.RedoFftCorrelationAt(&iq, true, 10.0, 0.5);
+        EXPECT_EQ(run.Sweep(25.0, 3.0), 0.0);
+        EXPECT_EQ(fft.m_traceCount + run.ce.m_traceCount + iq.m_traceCount + run.sweep.m_traceCount, 0);
+        EXPECT_EQ(run.outcome.m_history.m_count, 0);
     }
 }
 
@@ -60,7 +60,7 @@ TEST(SymbolRun, NoChannelsIsRefused)
 {
     AnalysisUnderTest run(Channels{}, 0, 463.77);
     TraceCapture console;
-    EXPECT_FALSE(run->Run(5, 0, nullptr, 25.0, 0.0));
+    EXPECT_FALSE(run.Run(5, 0, nullptr, 25.0, 0.0));
     EXPECT_EQ(console.Text(), "Symbol analysis skipped: no channels to analyse\n");
 }
 
@@ -84,12 +84,12 @@ TEST(SymbolRun, TooLittleSignalLeavesFiguresAbsent)
         AnalysisUnderTest run(spec);
         Graph fft;
         TraceCapture console;
-        ASSERT_TRUE(run->Run(5, 0, &fft, 25.0, 3.0));
+        ASSERT_TRUE(run.Run(5, 0, &fft, 25.0, 3.0));
         EXPECT_TRUE(console.Contains(c.line)) << console.Text();
-        ExpectNoFigures(run->m_results);
+        ExpectNoFigures(run.outcome.m_figures);
         // Nothing to sweep: the centre stands.
-        EXPECT_NEAR(run->m_ppm, 3.0, 1e-9);
-        EXPECT_FALSE(run->m_results.m_ppmFromSweep);
+        EXPECT_NEAR(run.rate.m_pickedPpm, 3.0, 1e-9);
+        EXPECT_FALSE(run.outcome.m_figures.m_ppmFromSweep);
         ExpectNoGraphHasNotANumber(run, fft);
     }
 }
@@ -104,12 +104,12 @@ TEST(SymbolRun, OneChannelIsAnalysedAlone)
     AnalysisUnderTest run(spec, 1);
     Graph fft;
     TraceCapture console;
-    ASSERT_TRUE(run->Run(5, 0, &fft, 25.0, 0.0));
-    EXPECT_EQ(run->m_rotated[0], nullptr);
+    ASSERT_TRUE(run.Run(5, 0, &fft, 25.0, 0.0));
+    EXPECT_EQ(run->Rotated(0), nullptr);
     EXPECT_EQ(run.sweep.m_traceCount, 1);
     EXPECT_EQ(LinesStartingWith(console.Text(), "channel=").size(), 1u);
-    ASSERT_TRUE(run->m_results.m_sharePercent);
-    EXPECT_NEAR(*run->m_results.m_sharePercent, 50.0, 5.0);
+    ASSERT_TRUE(run.outcome.m_figures.m_sharePercent);
+    EXPECT_NEAR(*run.outcome.m_figures.m_sharePercent, 50.0, 5.0);
     ExpectNoGraphHasNotANumber(run, fft);
 }
 
@@ -125,7 +125,7 @@ TEST(SymbolRun, RateCorrectionIsShownOnTheSweepGraph)
         spec.samples = 50000;
         AnalysisUnderTest run(spec);
         TraceCapture console;
-        ASSERT_TRUE(run->Run(5, c.correction, nullptr, 0.0, 0.0));
+        ASSERT_TRUE(run.Run(5, c.correction, nullptr, 0.0, 0.0));
         EXPECT_EQ(run.sweep.m_title, c.title);
     }
 }
@@ -139,13 +139,13 @@ TEST(SymbolRun, ResultsMatchTheConsole)
     spec.centreFrequency = 7.1e6;
     AnalysisUnderTest run(spec);
     TraceCapture console;
-    ASSERT_TRUE(run->Run(0, 0, nullptr, 25.0, 0.0)); // ce 0 means 5
-    EXPECT_DOUBLE_EQ(run->m_ceWidth, NominalSymbolWidth(spec) * 5 / 64);
-    const SymbolResults& r = run->m_results;
+    ASSERT_TRUE(run.Run(0, 0, nullptr, 25.0, 0.0)); // ce 0 means 5
+    EXPECT_DOUBLE_EQ(run->Geometry().m_ceWidth, NominalSymbolWidth(spec) * 5 / 64);
+    const SymbolResults& r = run.outcome.m_figures;
     ASSERT_TRUE(r.m_rmsAtPeak && r.m_rmsAll && r.m_sharePercent && r.m_relativePercent && r.m_ratioDb);
     ASSERT_TRUE(r.m_ppm && r.m_realign && r.m_loRotation);
-    EXPECT_EQ(*r.m_loRotation, run->m_rotate);
-    EXPECT_EQ(*r.m_ppm, run->m_ppm);
+    EXPECT_EQ(*r.m_loRotation, run.rate.m_rotation);
+    EXPECT_EQ(*r.m_ppm, run.rate.m_pickedPpm);
     char expected[200];
     std::snprintf(expected, sizeof expected, "xDSL noise is %4.1f%% of the total signal power\n", *r.m_sharePercent);
     EXPECT_TRUE(console.Contains(expected)) << console.Text();

@@ -3,31 +3,22 @@
 #include "platform/Trace.h"
 #include "symbol/SymbolAnalysis.h"
 
-#include "graphs/Graph.h"
-
 #include <gtest/gtest.h>
 
 namespace {
 
 void ExpectNothingComputed(const SymbolAnalysis& analysis)
 {
-    EXPECT_EQ(analysis.m_correlator, nullptr);
-    EXPECT_EQ(analysis.m_ceWidth, 0.0);
-    EXPECT_EQ(analysis.m_symRepeat, 0.0);
-    EXPECT_EQ(analysis.m_ioffset, 0);
-    EXPECT_EQ(analysis.m_irepeat, 0u);
+    EXPECT_EQ(analysis.Correlator(), nullptr);
+    EXPECT_EQ(analysis.Geometry().m_ceWidth, 0.0);
+    EXPECT_EQ(analysis.Geometry().m_symRepeat, 0.0);
+    EXPECT_EQ(analysis.Geometry().m_ioffset, 0);
+    EXPECT_EQ(analysis.Geometry().m_irepeat, 0u);
     for (int i = 0; i < SymbolAnalysis::MAX_ANALYSED_CHANNELS; ++i) {
-        EXPECT_EQ(analysis.m_delayed[i], nullptr);
-        EXPECT_EQ(analysis.m_rotated[i], nullptr);
+        EXPECT_EQ(analysis.Delayed(i), nullptr);
+        EXPECT_EQ(analysis.Rotated(i), nullptr);
     }
-    EXPECT_EQ(analysis.m_realign, 0.0);
-    EXPECT_EQ(analysis.m_ppm, 0.0);
-    EXPECT_EQ(analysis.m_fftPoints, 0);
-    EXPECT_EQ(analysis.m_historyCount, 0);
-    for (const auto& history : analysis.m_history)
-        EXPECT_EQ(history, nullptr);
-    EXPECT_EQ(analysis.m_rotate, 0.0);
-    EXPECT_EQ(analysis.m_appliedRotate, 0.0);
+    EXPECT_EQ(analysis.AppliedRotation(), 0.0);
 }
 
 } // namespace
@@ -37,22 +28,17 @@ TEST(SymbolAnalysis, NewAnalysisKeepsWhatThePipelineGivesAndZeroesTheRest)
     std::array<std::unique_ptr<SampleChannel>, MAX_CHANNELS> channels;
     channels[0] = SampleChannel::Create(10, 2000000.0);
     channels[1] = SampleChannel::Create(10, 2000000.0);
-    Graph sweep, ce;
-    const SymbolAnalysis analysis(&sweep, &ce, 2, 2000000.0 / 4312.5, ChannelSpan(channels.data(), 2), 7.1e6);
-    EXPECT_EQ(analysis.m_sweepGraph, &sweep);
-    EXPECT_EQ(analysis.m_ceGraph, &ce);
-    EXPECT_EQ(analysis.m_channelCount, 2);
-    EXPECT_DOUBLE_EQ(analysis.m_symWidth, 2000000.0 / 4312.5);
-    EXPECT_EQ(analysis.m_source.data(), channels.data());
-    EXPECT_EQ(analysis.m_source.size(), 2u);
-    EXPECT_EQ(analysis.m_centreFrequency, 7.1e6);
+    const SymbolAnalysis analysis(2, 2000000.0 / 4312.5, ChannelSpan(channels.data(), 2), 7.1e6);
+    EXPECT_EQ(analysis.ChannelCount(), 2);
+    EXPECT_DOUBLE_EQ(analysis.Geometry().m_symWidth, 2000000.0 / 4312.5);
+    EXPECT_EQ(analysis.Source().data(), channels.data());
+    EXPECT_EQ(analysis.Source().size(), 2u);
+    EXPECT_EQ(analysis.CentreFrequency(), 7.1e6);
     ExpectNothingComputed(analysis);
 
     const SymbolAnalysis blank;
-    EXPECT_EQ(blank.m_sweepGraph, nullptr);
-    EXPECT_EQ(blank.m_ceGraph, nullptr);
-    EXPECT_EQ(blank.m_channelCount, 0);
-    EXPECT_TRUE(blank.m_source.empty());
+    EXPECT_EQ(blank.ChannelCount(), 0);
+    EXPECT_TRUE(blank.Source().empty());
     ExpectNothingComputed(blank);
 }
 
@@ -66,8 +52,8 @@ TEST(SymbolAnalysis, ChannelCountStaysWithinTheCopiesAndTheSource)
         int expected;
     };
     for (const Case& c : {Case{1, 1, 1}, Case{2, 2, 2}, Case{3, 3, 2}, Case{2, 1, 1}, Case{-1, 2, 0}, Case{10, 10, 2}}) {
-        const SymbolAnalysis analysis(nullptr, nullptr, c.given, 100.0, ChannelSpan(channels.data(), c.sourceChannels), 0.0);
-        EXPECT_EQ(analysis.m_channelCount, c.expected) << c.given << " of " << c.sourceChannels;
+        const SymbolAnalysis analysis(c.given, 100.0, ChannelSpan(channels.data(), c.sourceChannels), 0.0);
+        EXPECT_EQ(analysis.ChannelCount(), c.expected) << c.given << " of " << c.sourceChannels;
     }
 }
 
@@ -95,31 +81,29 @@ TEST(SymbolGeometry, CyclicExtensionSetsTheSymbolLengths)
     for (const Case& c : {Case{2000000.0 / 4312.5, 5, 2000000.0 / 4312.5 * 5 / 64, 500},
                           Case{640.0, 16, 160.0, 800}, Case{64.0, 6, 6.0, 70}, Case{64.0, 5, 5.0, 69},
                           Case{1.0, 5, 5.0 / 64, 1}}) {
-        SymbolAnalysis analysis;
-        analysis.m_symWidth = c.symWidth;
+        SymbolAnalysis analysis(0, c.symWidth, ChannelSpan(), 0.0);
         ASSERT_TRUE(analysis.SetCyclicExtension(c.ce)) << c.symWidth;
-        EXPECT_DOUBLE_EQ(analysis.m_ceWidth, c.ceWidth);
-        EXPECT_DOUBLE_EQ(analysis.m_symRepeat, c.symWidth + c.ceWidth);
-        EXPECT_EQ(analysis.m_irepeat, c.bins);
-        ASSERT_NE(analysis.m_correlator, nullptr);
-        EXPECT_EQ(analysis.m_correlator->m_bins, c.bins);
+        EXPECT_DOUBLE_EQ(analysis.Geometry().m_ceWidth, c.ceWidth);
+        EXPECT_DOUBLE_EQ(analysis.Geometry().m_symRepeat, c.symWidth + c.ceWidth);
+        EXPECT_EQ(analysis.Geometry().m_irepeat, c.bins);
+        ASSERT_NE(analysis.Correlator(), nullptr);
+        EXPECT_EQ(analysis.Correlator()->m_bins, c.bins);
     }
 }
 
 TEST(SymbolGeometry, SameBinCountKeepsTheCorrelator)
 {
-    SymbolAnalysis analysis;
-    analysis.m_symWidth = 20.0;
+    SymbolAnalysis analysis(0, 20.0, ChannelSpan(), 0.0);
     ASSERT_TRUE(analysis.SetCyclicExtension(5)); // 21.5625 -> 22 bins
-    const CeCorrelator* first = analysis.m_correlator.get();
+    const CeCorrelator* first = analysis.Correlator();
     ASSERT_TRUE(analysis.SetCyclicExtension(6)); // 21.875 -> 22 bins
-    EXPECT_EQ(analysis.m_correlator.get(), first);
-    EXPECT_DOUBLE_EQ(analysis.m_ceWidth, 20.0 * 6 / 64);
-    EXPECT_DOUBLE_EQ(analysis.m_symRepeat, 21.875);
+    EXPECT_EQ(analysis.Correlator(), first);
+    EXPECT_DOUBLE_EQ(analysis.Geometry().m_ceWidth, 20.0 * 6 / 64);
+    EXPECT_DOUBLE_EQ(analysis.Geometry().m_symRepeat, 21.875);
     ASSERT_TRUE(analysis.SetCyclicExtension(16)); // 25 bins
-    EXPECT_NE(analysis.m_correlator.get(), first);
-    EXPECT_EQ(analysis.m_irepeat, 25u);
-    EXPECT_EQ(analysis.m_correlator->m_bins, 25u);
+    EXPECT_NE(analysis.Correlator(), first);
+    EXPECT_EQ(analysis.Geometry().m_irepeat, 25u);
+    EXPECT_EQ(analysis.Correlator()->m_bins, 25u);
 }
 
 // The symbol width is sample rate / subcarrier spacing; neither is range-checked where it
@@ -143,13 +127,12 @@ TEST(SymbolGeometry, WidthsThatCannotBeAnalysedAreRefused)
                   "Symbol analysis skipped: an extended symbol of 2156250 samples exceeds the 1048576 the "
                   "correlator holds\n"},
          }) {
-        SymbolAnalysis analysis;
-        analysis.m_symWidth = c.symWidth;
+        SymbolAnalysis analysis(0, c.symWidth, ChannelSpan(), 0.0);
         TraceCapture console;
         EXPECT_FALSE(analysis.SetCyclicExtension(c.ce));
         EXPECT_EQ(console.Text(), c.line);
-        EXPECT_EQ(analysis.m_correlator, nullptr);
-        EXPECT_EQ(analysis.m_irepeat, 0u);
+        EXPECT_EQ(analysis.Correlator(), nullptr);
+        EXPECT_EQ(analysis.Geometry().m_irepeat, 0u);
     }
 }
 
@@ -173,71 +156,67 @@ TEST(SymbolGeometry, LoRotationIsTheTurnOfTheGridPerSymbol)
              Case{4312.5 * 1000.5, 100.0, -0.39996000399960004 * 2 * PI,
                   "loCycles = 1000.399960, loOffset=0.399960, rotate = -2.513023, deg = -143.985601\n"},
          }) {
-        SymbolAnalysis analysis(nullptr, nullptr, 1, symWidth, ChannelSpan(channels.data(), 1), c.centre);
-        analysis.m_ppm = c.ppm;
+        SymbolAnalysis analysis(1, symWidth, ChannelSpan(channels.data(), 1), c.centre);
         TraceCapture console;
-        EXPECT_NEAR(analysis.LoRotation(), c.rotate, 1e-9);
+        EXPECT_NEAR(analysis.LoRotation(c.ppm), c.rotate, 1e-9);
         EXPECT_EQ(console.Text(), c.line);
     }
     // Nothing to work with: no rotation and no line.
     channels[0]->m_sampleRate = 0.0;
-    SymbolAnalysis noRate(nullptr, nullptr, 1, symWidth, ChannelSpan(channels.data(), 1), 7.1e6);
+    SymbolAnalysis noRate(1, symWidth, ChannelSpan(channels.data(), 1), 7.1e6);
     TraceCapture console;
-    EXPECT_EQ(noRate.LoRotation(), 0.0);
-    EXPECT_EQ(SymbolAnalysis().LoRotation(), 0.0);
+    EXPECT_EQ(noRate.LoRotation(0.0), 0.0);
+    EXPECT_EQ(SymbolAnalysis().LoRotation(0.0), 0.0);
     EXPECT_EQ(console.Text(), "");
 }
 
 // The delayed copy stands for the source one fractional symbol later, less the integer part
-// carried by m_ioffset; the rotated pair is that copy turned by -m_rotate.
+// carried by m_ioffset; the rotated pair is that copy turned by -rotation.
 TEST(SymbolGeometry, DerotateDelaysByTheFractionAndRotatesThePair)
 {
     const double omega = 0.05;
     const double amplitude = 10000.0;
     auto channels = ToneChannels(2000, amplitude, omega); // amplitude * e^(j omega n)
     const double symWidth = 463.768116;
-    SymbolAnalysis analysis(nullptr, nullptr, 2, symWidth, ChannelSpan(channels.data(), 2), 0.0);
+    SymbolAnalysis analysis(2, symWidth, ChannelSpan(channels.data(), 2), 0.0);
     ASSERT_TRUE(analysis.SetCyclicExtension(5));
-    analysis.m_rotate = 0.7;
     TraceCapture console;
-    ASSERT_TRUE(analysis.Derotate());
+    ASSERT_TRUE(analysis.Derotate(0.7));
     EXPECT_EQ(console.Text(), "symWidth = 463.768116, m_ioffset = 464, offset = -0.231884\n");
-    EXPECT_EQ(analysis.m_ioffset, 464 - 31);
-    EXPECT_EQ(analysis.m_appliedRotate, 0.7);
-    ASSERT_NE(analysis.m_delayed[1], nullptr);
-    ASSERT_NE(analysis.m_rotated[1], nullptr);
-    EXPECT_EQ(analysis.m_delayed[0]->m_count, 2000 - 63);
-    EXPECT_EQ(analysis.m_rotated[0]->m_count, 2000 - 63);
+    EXPECT_EQ(analysis.Geometry().m_ioffset, 464 - 31);
+    EXPECT_EQ(analysis.AppliedRotation(), 0.7);
+    ASSERT_NE(analysis.Delayed(1), nullptr);
+    ASSERT_NE(analysis.Rotated(1), nullptr);
+    EXPECT_EQ(analysis.Delayed(0)->m_count, 2000 - 63);
+    EXPECT_EQ(analysis.Rotated(0)->m_count, 2000 - 63);
     const double fraction = symWidth - 464;
     for (int32_t k = 100; k < 1800; k += 37) {
         const double phase = omega * (k + 31 + fraction);
-        EXPECT_NEAR(analysis.m_delayed[0]->m_samples[k], amplitude * std::cos(phase), 3.0) << k;
-        EXPECT_NEAR(analysis.m_delayed[1]->m_samples[k], amplitude * std::sin(phase), 3.0) << k;
-        EXPECT_NEAR(analysis.m_rotated[0]->m_samples[k], amplitude * std::cos(phase - 0.7), 3.0) << k;
-        EXPECT_NEAR(analysis.m_rotated[1]->m_samples[k], amplitude * std::sin(phase - 0.7), 3.0) << k;
+        EXPECT_NEAR(analysis.Delayed(0)->m_samples[k], amplitude * std::cos(phase), 3.0) << k;
+        EXPECT_NEAR(analysis.Delayed(1)->m_samples[k], amplitude * std::sin(phase), 3.0) << k;
+        EXPECT_NEAR(analysis.Rotated(0)->m_samples[k], amplitude * std::cos(phase - 0.7), 3.0) << k;
+        EXPECT_NEAR(analysis.Rotated(1)->m_samples[k], amplitude * std::sin(phase - 0.7), 3.0) << k;
     }
 }
 
 TEST(SymbolGeometry, DerotateRemakesOnlyWhatTheRotationChanged)
 {
     auto channels = ToneChannels(1000, 5000.0, 0.1);
-    SymbolAnalysis analysis(nullptr, nullptr, 2, 100.3, ChannelSpan(channels.data(), 2), 0.0);
+    SymbolAnalysis analysis(2, 100.3, ChannelSpan(channels.data(), 2), 0.0);
     ASSERT_TRUE(analysis.SetCyclicExtension(5));
-    analysis.m_rotate = 0.5;
-    ASSERT_TRUE(analysis.Derotate());
-    const SampleChannel* delayed = analysis.m_delayed[0].get();
-    const SampleChannel* rotated = analysis.m_rotated[0].get();
+    ASSERT_TRUE(analysis.Derotate(0.5));
+    const SampleChannel* delayed = analysis.Delayed(0);
+    const SampleChannel* rotated = analysis.Rotated(0);
     ASSERT_NE(rotated, nullptr);
 
     TraceCapture console;
-    ASSERT_TRUE(analysis.Derotate());
-    EXPECT_EQ(analysis.m_rotated[0].get(), rotated);
+    ASSERT_TRUE(analysis.Derotate(0.5));
+    EXPECT_EQ(analysis.Rotated(0), rotated);
 
-    analysis.m_rotate = 1.0;
-    ASSERT_TRUE(analysis.Derotate());
-    EXPECT_EQ(analysis.m_delayed[0].get(), delayed);
-    EXPECT_NE(analysis.m_rotated[0].get(), rotated);
-    EXPECT_EQ(analysis.m_appliedRotate, 1.0);
+    ASSERT_TRUE(analysis.Derotate(1.0));
+    EXPECT_EQ(analysis.Delayed(0), delayed);
+    EXPECT_NE(analysis.Rotated(0), rotated);
+    EXPECT_EQ(analysis.AppliedRotation(), 1.0);
     EXPECT_EQ(console.Text(), ""); // the delayed copies are made once
 }
 
@@ -246,20 +225,19 @@ TEST(SymbolGeometry, DerotateRemakesOnlyWhatTheRotationChanged)
 TEST(SymbolGeometry, NoRotationUsesTheDelayedPair)
 {
     auto channels = ToneChannels(1000, 5000.0, 0.1);
-    SymbolAnalysis analysis(nullptr, nullptr, 2, 100.3, ChannelSpan(channels.data(), 2), 0.0);
+    SymbolAnalysis analysis(2, 100.3, ChannelSpan(channels.data(), 2), 0.0);
     ASSERT_TRUE(analysis.SetCyclicExtension(5));
     for (const double rotate : {0.0, -0.0, 0.4, 0.0}) {
-        analysis.m_rotate = rotate;
-        ASSERT_TRUE(analysis.Derotate()) << rotate;
+        ASSERT_TRUE(analysis.Derotate(rotate)) << rotate;
         for (int i = 0; i < 2; ++i) {
             const SampleChannel& partner = analysis.Partner(i);
             if (rotate == 0.0) {
-                EXPECT_EQ(analysis.m_rotated[i], nullptr) << rotate;
-                EXPECT_EQ(&partner, analysis.m_delayed[i].get()) << rotate;
+                EXPECT_EQ(analysis.Rotated(i), nullptr) << rotate;
+                EXPECT_EQ(&partner, analysis.Delayed(i)) << rotate;
             } else {
-                ASSERT_NE(analysis.m_rotated[i], nullptr);
-                EXPECT_EQ(&partner, analysis.m_rotated[i].get());
-                EXPECT_NE(partner.m_samples[200], analysis.m_delayed[i]->m_samples[200]);
+                ASSERT_NE(analysis.Rotated(i), nullptr);
+                EXPECT_EQ(&partner, analysis.Rotated(i));
+                EXPECT_NE(partner.m_samples[200], analysis.Delayed(i)->m_samples[200]);
             }
         }
     }
@@ -271,17 +249,16 @@ TEST(SymbolGeometry, RotatedValuesBeyondSixteenBitsAreClamped)
     std::array<std::unique_ptr<SampleChannel>, MAX_CHANNELS> channels;
     channels[0] = MakeChannel(std::vector<int16_t>(300, 32767));
     channels[1] = MakeChannel(std::vector<int16_t>(300, 32767));
-    SymbolAnalysis analysis(nullptr, nullptr, 2, 100.0, ChannelSpan(channels.data(), 2), 0.0);
+    SymbolAnalysis analysis(2, 100.0, ChannelSpan(channels.data(), 2), 0.0);
     ASSERT_TRUE(analysis.SetCyclicExtension(5));
     struct Case {
         double rotate;
         int16_t i, q;
     };
     for (const Case& c : {Case{PI / 4, 32767, 0}, Case{-PI / 4, 0, 32767}}) {
-        analysis.m_rotate = c.rotate;
-        ASSERT_TRUE(analysis.Derotate());
-        EXPECT_NEAR(analysis.m_rotated[0]->m_samples[100], c.i, 1) << c.rotate;
-        EXPECT_NEAR(analysis.m_rotated[1]->m_samples[100], c.q, 1) << c.rotate;
+        ASSERT_TRUE(analysis.Derotate(c.rotate));
+        EXPECT_NEAR(analysis.Rotated(0)->m_samples[100], c.i, 1) << c.rotate;
+        EXPECT_NEAR(analysis.Rotated(1)->m_samples[100], c.q, 1) << c.rotate;
     }
 }
 
@@ -290,12 +267,11 @@ TEST(SymbolGeometry, OneChannelIsNotRotated)
 {
     std::array<std::unique_ptr<SampleChannel>, MAX_CHANNELS> channels;
     channels[0] = MakeChannel(RandomSamples(500, 1000, 1));
-    SymbolAnalysis analysis(nullptr, nullptr, 1, 100.0, ChannelSpan(channels.data(), 1), 0.0);
+    SymbolAnalysis analysis(1, 100.0, ChannelSpan(channels.data(), 1), 0.0);
     ASSERT_TRUE(analysis.SetCyclicExtension(5));
-    analysis.m_rotate = 0.5;
-    ASSERT_TRUE(analysis.Derotate());
-    EXPECT_NE(analysis.m_delayed[0], nullptr);
-    EXPECT_EQ(analysis.m_delayed[1], nullptr);
-    EXPECT_EQ(analysis.m_rotated[0], nullptr);
-    EXPECT_EQ(analysis.m_appliedRotate, 0.5);
+    ASSERT_TRUE(analysis.Derotate(0.5));
+    EXPECT_NE(analysis.Delayed(0), nullptr);
+    EXPECT_EQ(analysis.Delayed(1), nullptr);
+    EXPECT_EQ(analysis.Rotated(0), nullptr);
+    EXPECT_EQ(analysis.AppliedRotation(), 0.5);
 }

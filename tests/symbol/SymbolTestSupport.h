@@ -5,6 +5,7 @@
 #include "DmtFixture.h"
 
 #include "graphs/Graph.h"
+#include "plots/SymbolGraphs.h"
 #include "symbol/SymbolAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -15,20 +16,84 @@
 #include <string>
 #include <vector>
 
-// An analysis of the first `count` channels with its own sweep and cyclic-extension graphs.
+// An analysis of the first `count` channels, what it returned, the rate in use and the sweep
+// and cyclic-extension graphs drawn from them, as the document keeps them.
 struct AnalysisUnderTest {
     Channels channels;
     Graph sweep;
     Graph ce;
     std::unique_ptr<SymbolAnalysis> analysis;
+    SymbolOutcome outcome;
+    RateChoice rate;
+    bool useRefinedPpm = false;
 
     AnalysisUnderTest(Channels recording, int count, double symWidth, double centreFrequency = 0.0)
         : channels(std::move(recording)),
-          analysis(std::make_unique<SymbolAnalysis>(&sweep, &ce, count, symWidth,
+          analysis(std::make_unique<SymbolAnalysis>(count, symWidth,
                                                     ChannelSpan(channels.data(), static_cast<size_t>(count)),
                                                     centreFrequency))
     {
     }
+    // A run, then its graphs: the FFT correlation's into fft when given.
+    bool Run(int ce, int rateCorrection, Graph* fft, double sweepRange, double sweepCentre)
+    {
+        SymbolRunParams params;
+        params.m_cyclicExtension = ce;
+        params.m_rateCorrection = rateCorrection;
+        params.m_sweepRange = sweepRange;
+        params.m_sweepCentre = sweepCentre;
+        params.m_useRefinedPpm = useRefinedPpm;
+        params.m_drawFftCorrelation = fft != nullptr;
+        outcome = analysis->Run(params);
+        rate = outcome.m_rate;
+        Draw(true, fft);
+        return outcome.m_completed;
+    }
+    // A click on a symbol graph: the rate choice it makes.
+    void Click(const RateClick& click) { rate = ChooseRate(rate, outcome.m_figures, useRefinedPpm, click); }
+    // The re-measurements after a click, with the graphs drawn again from them.
+    void RedoFftCorrelation(Graph* fft, bool keep)
+    {
+        analysis->RedoFftCorrelation(rate, keep, fft != nullptr, outcome);
+        if (fft) {
+            *fft = Graph();
+            BuildFftCorrelationGraph(*fft, outcome);
+        }
+    }
+    // Clicks that set the rotation (radians) and the window shift (degrees), then the FFT
+    // correlation again.
+    void RedoFftCorrelationAt(Graph* fft, bool keep, double shiftDegrees, double rotate)
+    {
+        RateClick click;
+        click.m_rotation = rotate;
+        click.m_windowShift = shiftDegrees;
+        Click(click);
+        RedoFftCorrelation(fft, keep);
+    }
+    // The sweep alone (the copies made), then the graphs.
+    double Sweep(double range, double centre)
+    {
+        const double ppm = analysis->SweepPpm(range, centre, rate.m_pickedPpm, outcome);
+        Draw(true, nullptr);
+        return ppm;
+    }
+    void RedoNoise()
+    {
+        analysis->RedoNoise(rate, outcome);
+        Draw(false, nullptr);
+    }
+    void Draw(bool afterRun, Graph* fft)
+    {
+        sweep = Graph();
+        BuildSweepGraph(sweep, outcome, rate);
+        ce = Graph();
+        BuildFoldGraph(ce, outcome, afterRun);
+        if (fft) {
+            *fft = Graph();
+            BuildFftCorrelationGraph(*fft, outcome);
+        }
+    }
+    const SymbolResults& Figures() const { return outcome.m_figures; }
     AnalysisUnderTest(const DmtRecipe& spec, int count = 2)
         : AnalysisUnderTest(MakeDmtRecording(spec), count, NominalSymbolWidth(spec), spec.centreFrequency)
     {

@@ -2,7 +2,7 @@
 #include "graphs/Graph.h"
 #include "platform/Trace.h"
 #include "spectral/ChannelSpectra.h"
-#include "spectral/FftOfFftGraph.h"
+#include "plots/FftOfFftGraph.h"
 
 #include <gtest/gtest.h>
 

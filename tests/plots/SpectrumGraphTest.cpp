@@ -4,7 +4,7 @@
 #include "graphs/Graph.h"
 #include "platform/Trace.h"
 #include "spectral/ChannelSpectra.h"
-#include "spectral/SpectrumGraph.h"
+#include "plots/SpectrumGraph.h"
 
 #include <gtest/gtest.h>
 #include <string>

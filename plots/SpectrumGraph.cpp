@@ -1,7 +1,8 @@
-#include "spectral/SpectrumGraph.h"
+#include "plots/SpectrumGraph.h"
 
 #include "calibration/CalibrationTable.h"
 #include "graphs/Graph.h"
+#include "plots/SpectrumTrace.h"
 #include "spectral/ChannelSpectra.h"
 #include "samples/Allocation.h"
 
@@ -102,7 +103,7 @@ void AddLineSpectra(ChannelSpectra& spectra, Graph& graph, LineSpectra history, 
                 power += history[k][u] * history[k][u];
             values[u] = std::sqrt(power) * gain(u) * n;
         }
-        spectra.AddSpectrumTrace(graph, points, values.data(), "Line sum", spectra.m_hereCalibration, false,
+        AddSpectrumTrace(spectra, graph, points, values.data(), "Line sum", spectra.m_hereCalibration, false,
                                  frame.scale, frame.low, frame.high, frame.floor);
     }
     for (int k = 0; k < lines; ++k) {
@@ -110,7 +111,7 @@ void AddLineSpectra(ChannelSpectra& spectra, Graph& graph, LineSpectra history, 
             values[u] = history[k][u] * gain(u) * n;
         char name[32];
         std::snprintf(name, sizeof name, "Line %d", k);
-        spectra.AddSpectrumTrace(graph, points, values.data(), name, spectra.m_hereCalibration, false, frame.scale,
+        AddSpectrumTrace(spectra, graph, points, values.data(), name, spectra.m_hereCalibration, false, frame.scale,
                                  frame.low, frame.high, frame.floor);
     }
 }
@@ -127,18 +128,18 @@ void AddOverlays(ChannelSpectra& spectra, Graph& graph, const OverlayFrame& fram
         there.low = std::max(there.low, spectra.FrequencyOfBin(first - 0.5) / spectra.m_displayUnit);
         there.high = std::min(there.high, spectra.FrequencyOfBin(first + spectra.m_thereBins - 0.5) / spectra.m_displayUnit);
         const std::vector<double> values = CentredValues(spectra, spectra.m_thereSpectrum.get(), there);
-        spectra.AddSpectrumTrace(graph, count, values.data(), ComparedLegend("There(second)", spectra.m_thereName),
+        AddSpectrumTrace(spectra, graph, count, values.data(), ComparedLegend("There(second)", spectra.m_thereName),
                                  spectra.m_thereCalibration, false,
                                  there.scale, there.low, there.high, there.floor);
     } else if (spectra.m_noiseFloor) {
         std::vector<double> values(spectra.m_noiseFloor.get(), spectra.m_noiseFloor.get() + count);
-        spectra.AddSpectrumTrace(graph, count, values.data(), "Noise floor", spectra.m_hereCalibration, false,
+        AddSpectrumTrace(spectra, graph, count, values.data(), "Noise floor", spectra.m_hereCalibration, false,
                                  frame.scale, frame.low, frame.high, frame.floor);
         for (double& v : values)
             v *= spectra.m_notchThreshold;
         char name[48];
         std::snprintf(name, sizeof name, "%2.2g%% Notched", spectra.m_notchedPercent);
-        spectra.AddSpectrumTrace(graph, count, values.data(), name, spectra.m_hereCalibration, false, frame.scale,
+        AddSpectrumTrace(spectra, graph, count, values.data(), name, spectra.m_hereCalibration, false, frame.scale,
                                  frame.low, frame.high, frame.floor);
     }
 }
@@ -155,7 +156,7 @@ void AddCalibrationCurve(ChannelSpectra& spectra, Graph& graph, const SpectrumVi
     // Every value equals the peak, so with the scale each is 0 dB and the trace shows the
     // calibration alone.
     const std::vector<double> values(static_cast<size_t>(spectra.m_fftLength), peak);
-    spectra.AddSpectrumTrace(graph, spectra.m_fftLength, values.data(), name, table, true, frame.scale, frame.low,
+    AddSpectrumTrace(spectra, graph, spectra.m_fftLength, values.data(), name, table, true, frame.scale, frame.low,
                              frame.high, frame.floor);
 }
 

@@ -1,4 +1,4 @@
-#include "spectral/FftOfFftGraph.h"
+#include "plots/FftOfFftGraph.h"
 
 #include "graphs/Graph.h"
 #include "spectral/ChannelSpectra.h"
