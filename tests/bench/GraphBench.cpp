@@ -1,5 +1,6 @@
 // Painting a full graph: four traces of 8192 points each, as a spectrum pane shows them.
 #include "graphs/Graph.h"
+#include "graphs/GraphPainter.h"
 #include "graphs/Surface.h"
 #include "platform/Trace.h"
 
@@ -84,7 +85,7 @@ void PaintGraphCountingSurface(benchmark::State& state)
     SilentTrace silent;
     CountingSurface surface;
     for (auto _ : state)
-        graph.Paint(surface, 0, 0, PANE_WIDTH, PANE_HEIGHT);
+        PaintGraph(graph, surface, 0, 0, PANE_WIDTH, PANE_HEIGHT);
     const double paints = static_cast<double>(state.iterations());
     state.counters["lines"] = static_cast<double>(surface.m_lines) / paints;
     state.counters["moves"] = static_cast<double>(surface.m_moves) / paints;
@@ -107,7 +108,7 @@ void PaintGraphQImage(benchmark::State& state)
         image.fill(Qt::white);
         QPainter painter(&image);
         QtSurface surface(painter);
-        graph.Paint(surface, 0, 0, PANE_WIDTH, PANE_HEIGHT);
+        PaintGraph(graph, surface, 0, 0, PANE_WIDTH, PANE_HEIGHT);
     }
     state.SetItemsProcessed(state.iterations() * BENCH_TRACES * BENCH_POINTS);
 }
