@@ -94,7 +94,6 @@ void PanesTest::PanesShowSlotsInReadingOrder()
     QFETCH(int, rows);
     QFETCH(int, cols);
     CChildFrame& window = ShowDocument(graphs);
-    CQuorvaneDoc& doc = window.GetDocument().Doc();
     const SplitterSizes sizes = window.CurrentSizes();
     for (int row = 0; row < PANE_ROWS; ++row) {
         const bool shown = row < rows;
