@@ -122,13 +122,14 @@ void PaintGraphQImage(benchmark::State& state)
 BENCHMARK(PaintGraphQImage)->Unit(benchmark::kMicrosecond);
 
 // The five graphs of a synthetic recording (spectrum, suppressed spectrum, sweep,
-// cyclic-extension fold, I/Q rotate) in the panes of a 1400 x 900 main window: three rows of two panes
-// below the menu, tool and status bars, the last graph across the whole width.
+// cyclic-extension fold, I/Q rotate) in the panes of a 1400 x 900 main window as the desktop
+// program lays it out on a first start (Results pane beside, Console below): three rows of
+// two panes, the last graph across both columns.
 struct WindowPane {
     int slot, width, height;
 };
 constexpr std::array<WindowPane, 5> WINDOW_PANES = {{
-    {0, 700, 260}, {1, 700, 260}, {2, 700, 260}, {3, 700, 260}, {4, 1400, 260}}};
+    {0, 515, 212}, {1, 515, 212}, {2, 515, 212}, {3, 515, 212}, {4, 1030, 212}}};
 
 // Each step of the drag rebuilds both spectrum graphs (not timed) and repaints every pane, as
 // the document's repaint of all views does: a fresh white picture per pane, painted through
