@@ -174,9 +174,10 @@ void RepaintFivePanesDuringDrag(benchmark::State& state)
             benchmark::DoNotOptimize(painted);
         }
     }
-    state.counters["frames_drawn"] = 0;
-    for (const GraphLayers& pane : layers)
-        state.counters["frames_drawn"] += pane.FramesDrawn();
+    // Frames drawn per repaint, pane by pane: the spectra's change with the view.
+    const double repaints = static_cast<double>(state.iterations());
+    for (size_t i = 0; i < WINDOW_PANES.size(); ++i)
+        state.counters["frames" + std::to_string(i)] = layers[i].FramesDrawn() / repaints;
 }
 BENCHMARK(RepaintFivePanesDuringDrag)->ArgName("keepFrame")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 #endif
