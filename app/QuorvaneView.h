@@ -39,8 +39,6 @@ public:
     int m_graphIndex = -2;
     // The layout of that paint, which the mouse reads; empty when it drew nothing.
     const PaintedLayout& Painted() const { return m_painted; }
-    // Off: each paint draws the whole graph instead of reusing the kept frame.
-    void SetKeepFrame(bool keep) { m_layers.SetKeepFrame(keep); }
 
 signals:
     void CommandRequested(int command);
