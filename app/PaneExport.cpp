@@ -7,7 +7,6 @@
 #include "app/UserMessages.h"
 #include "document/QuorvaneDoc.h"
 #include "graphs/Graph.h"
-#include "graphs/GraphHitTest.h"
 #include "graphs/qt/GraphImage.h"
 #include "export/GraphCsv.h"
 #include "export/Report.h"
@@ -23,9 +22,9 @@
 
 namespace {
 
-Graph* PaneGraph(CQuorvaneView& view)
+const Graph* PaneGraph(const CQuorvaneView& view)
 {
-    DocumentHolder& document = view.GetDocument();
+    const DocumentHolder& document = view.GetDocument();
     if (document.IsBusy() || view.m_graphIndex < 0 || view.m_graphIndex >= document.Doc().SlotCount())
         return nullptr;
     return document.Doc().GraphIn(view.m_graphIndex);
@@ -60,7 +59,7 @@ constexpr ExportCommand EXPORTS[] = {
 
 bool ExportPane(CQuorvaneView& view, PaneFile kind, const QString& path, QString* error)
 {
-    Graph* graph = PaneGraph(view);
+    const Graph* graph = PaneGraph(view);
     if (!graph) {
         if (error)
             *error = QStringLiteral("The pane shows no graph.");
@@ -73,7 +72,6 @@ bool ExportPane(CQuorvaneView& view, PaneFile kind, const QString& path, QString
         written = WriteTextFile(path.toStdString(), GraphCsv(doc, view.m_graphIndex, view.GetDocument().Title().toStdString()),
                                 &reason);
     } else {
-        KeptLayout kept(*graph);
         const int width = std::max(view.width(), 1);
         const int height = std::max(view.height(), 1);
         written = kind == PaneFile::Png ? RenderGraphToPng(*graph, path.toStdString(), width, height, &reason)
@@ -86,14 +84,10 @@ bool ExportPane(CQuorvaneView& view, PaneFile kind, const QString& path, QString
 
 bool CopyPane(CQuorvaneView& view)
 {
-    Graph* graph = PaneGraph(view);
+    const Graph* graph = PaneGraph(view);
     if (!graph)
         return false;
-    QImage image;
-    {
-        KeptLayout kept(*graph);
-        image = RenderGraphToImage(*graph, std::max(view.width(), 1), std::max(view.height(), 1));
-    }
+    const QImage image = RenderGraphToImage(*graph, std::max(view.width(), 1), std::max(view.height(), 1));
     if (image.isNull())
         return false;
     auto* data = new QMimeData;

@@ -8,6 +8,7 @@
 #include "document/PointerReadout.h"
 #include "document/QuorvaneDoc.h"
 #include "graphs/Graph.h"
+#include "graphs/GraphPainter.h"
 #include "graphs/qt/QtSurface.h"
 
 #include <QContextMenuEvent>
@@ -46,7 +47,7 @@ CQuorvaneView::CQuorvaneView(CChildFrame& frame, DocumentHolder& document, QWidg
     connect(&document, &DocumentHolder::RepaintRequested, this, qOverload<>(&QWidget::update));
 }
 
-Graph* CQuorvaneView::GraphToPaint(int slotCount)
+const Graph* CQuorvaneView::GraphToPaint(int slotCount)
 {
     const PaneGrid grid = GridForGraphs(slotCount);
     int row = -1;
@@ -60,17 +61,16 @@ Graph* CQuorvaneView::GraphToPaint(int slotCount)
     return m_document.Doc().GraphIn(m_graphIndex);
 }
 
-void CQuorvaneView::OnDraw(QPainter& painter, const QRect& client)
+void CQuorvaneView::OnDraw(QPixmap& picture, const QRect& client)
 {
-    CQuorvaneDoc& doc = m_document.Doc();
+    m_painted = {};
+    const CQuorvaneDoc& doc = m_document.Doc();
     const int slotCount = std::min(doc.SlotCount(), GRAPH_SLOTS);
     if (slotCount < 1)
         return;
-    if (Graph* graph = GraphToPaint(slotCount)) {
-        QtSurface surface(painter);
-        graph->Paint(surface, client.left(), client.top(), client.left() + client.width(),
-                     client.top() + client.height());
-    }
+    if (const Graph* graph = GraphToPaint(slotCount))
+        m_painted = m_layers.Paint(*graph, picture, client.left(), client.top(), client.left() + client.width(),
+                                   client.top() + client.height());
     m_frame.RequestLayoutPanes(GridForGraphs(slotCount));
 }
 
@@ -78,17 +78,17 @@ bool CQuorvaneView::OnPrint(QPainter& painter, const QRect& page)
 {
     if (m_document.IsBusy() || width() < 1 || height() < 1)
         return false;
-    CQuorvaneDoc& doc = m_document.Doc();
-    Graph* graph = GraphToPaint(std::min(doc.SlotCount(), GRAPH_SLOTS));
+    const CQuorvaneDoc& doc = m_document.Doc();
+    const Graph* graph = GraphToPaint(std::min(doc.SlotCount(), GRAPH_SLOTS));
     if (!graph)
         return false;
-    // The graph keeps the layout of the pane on screen, so the page shows what the pane shows.
+    // Laid out at the pane's size, so the page shows what the pane shows.
     const double scale = std::min(static_cast<double>(page.width()) / width(), static_cast<double>(page.height()) / height());
     painter.save();
     painter.translate(page.topLeft());
     painter.scale(scale, scale);
     QtSurface surface(painter);
-    graph->Paint(surface, 0, 0, width(), height());
+    PaintGraph(*graph, surface, 0, 0, width(), height());
     painter.restore();
     return true;
 }
@@ -106,10 +106,7 @@ void CQuorvaneView::paintEvent(QPaintEvent*)
     m_lastPicture = QPixmap(size() * ratio);
     m_lastPicture.setDevicePixelRatio(ratio);
     m_lastPicture.fill(Qt::white);
-    {
-        QPainter picture(&m_lastPicture);
-        OnDraw(picture, rect());
-    }
+    OnDraw(m_lastPicture, rect());
     painter.drawPixmap(0, 0, m_lastPicture);
 }
 
@@ -154,10 +151,10 @@ void CQuorvaneView::mousePressEvent(QMouseEvent* event)
     m_frame.SetActiveView(this);
     const QPoint at = PanePixel(event->position());
     CQuorvaneDoc& doc = m_document.Doc();
-    m_mouse.Press(doc, m_graphIndex, at.x(), at.y());
+    m_mouse.Press(doc, m_graphIndex, m_painted, at.x(), at.y());
     // The pointer shows the spectrum is held while a drag pans it.
     double x = 0.0, y = 0.0;
-    if (doc.IsSpectrumSlot(doc.SlotAt(m_graphIndex, at.x(), at.y(), &x, &y)))
+    if (doc.IsSpectrumSlot(doc.SlotAt(m_graphIndex, m_painted, at.x(), at.y(), &x, &y)))
         setCursor(Qt::ClosedHandCursor);
 }
 
@@ -175,7 +172,7 @@ void CQuorvaneView::mouseMoveEvent(QMouseEvent* event)
     // at once, the pane's layout is the new one for the read-out and the release.
     if (plainDrag && m_mouse.Drag(doc, at.x()))
         repaint();
-    ShowReadout(QString::fromStdString(PointerReadout(doc, m_graphIndex, at.x(), at.y())));
+    ShowReadout(QString::fromStdString(PointerReadout(doc, m_graphIndex, m_painted, at.x(), at.y())));
 }
 
 void CQuorvaneView::ShowReadout(const QString& text)
@@ -197,9 +194,10 @@ void CQuorvaneView::mouseReleaseEvent(QMouseEvent* event)
     const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
     const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
     const int graphIndex = m_graphIndex;
+    const PaintedLayout painted = m_painted;
     CQuorvaneDoc& doc = m_document.Doc();
     const bool ran = m_frame.RunDocumentWork(QStringLiteral("Redrawing %1...").arg(m_document.Title()), [&] {
-        m_mouse.Release(doc, graphIndex, at.x(), at.y(), ctrl, shift);
+        m_mouse.Release(doc, graphIndex, painted, at.x(), at.y(), ctrl, shift);
     });
     if (!ran)
         m_mouse.m_buttonDown = false;
@@ -221,9 +219,10 @@ void CQuorvaneView::wheelEvent(QWheelEvent* event)
     m_wheelRemainder -= delta;
     const QPoint at = PanePixel(event->position());
     const int graphIndex = m_graphIndex;
+    const PaintedLayout painted = m_painted;
     CQuorvaneDoc& doc = m_document.Doc();
     m_frame.RunDocumentWork(QStringLiteral("Redrawing %1...").arg(m_document.Title()), [&] {
-        m_mouse.Wheel(doc, graphIndex, at.x(), at.y(), delta);
+        m_mouse.Wheel(doc, graphIndex, painted, at.x(), at.y(), delta);
     });
 }
 
@@ -231,13 +230,27 @@ bool CQuorvaneView::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip && m_graphIndex >= 0) {
         const QPoint at = static_cast<QHelpEvent*>(event)->pos();
-        if (const Graph* graph = m_document.Doc().GraphIn(m_graphIndex); graph && graph->m_plotRect.Contains(at.x(), at.y())) {
+        if (m_document.Doc().GraphIn(m_graphIndex) && m_painted.plot.Contains(at.x(), at.y())) {
             QToolTip::hideText();
             event->ignore();
             return true;
         }
     }
     return QWidget::event(event);
+}
+
+void CQuorvaneView::changeEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+        m_layers.Invalidate();
+        break;
+    default:
+        break;
+    }
+    QWidget::changeEvent(event);
 }
 
 void CQuorvaneView::leaveEvent(QEvent* event)

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "document/PaneMouse.h"
+#include "graphs/GraphHitTest.h"
+#include "graphs/qt/GraphLayers.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -22,9 +24,10 @@ public:
 
     DocumentHolder& GetDocument() const { return m_document; }
 
-    // Paints this pane's graph into the client rectangle and asks the frame to size the
-    // panes for the number of graphs. Does nothing while the document has no graph.
-    void OnDraw(QPainter& painter, const QRect& client);
+    // Paints this pane's graph into the client rectangle of `picture` (a fresh white pixmap
+    // of the pane's size), keeps the layout of the paint for the mouse and asks the frame to
+    // size the panes for the number of graphs. Does nothing while the document has no graph.
+    void OnDraw(QPixmap& picture, const QRect& client);
     // The same graph for the printer: laid out at the pane's size, scaled to fit `page`.
     // False when the pane shows no graph.
     bool OnPrint(QPainter& painter, const QRect& page);
@@ -34,6 +37,8 @@ public:
 
     // The slot shown at the last paint: -1 for none, -2 before the first paint.
     int m_graphIndex = -2;
+    // The layout of that paint, which the mouse reads; empty when it drew nothing.
+    const PaintedLayout& Painted() const { return m_painted; }
 
 signals:
     void CommandRequested(int command);
@@ -49,19 +54,23 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // The kept frame is drawn in the application's fonts and look.
+    void changeEvent(QEvent* event) override;
     // The pane's hint shows over its title and margins only: over the plot the status bar
     // already reads the values, and a tooltip would cover the traces being read.
     bool event(QEvent* event) override;
 
 private:
     // Works out m_graphIndex for `slotCount` graphs; the graph to paint, or null.
-    class Graph* GraphToPaint(int slotCount);
+    const class Graph* GraphToPaint(int slotCount);
     // Puts `text` in the main window's status bar (empty: its usual text again).
     void ShowReadout(const QString& text);
 
     CChildFrame& m_frame;
     DocumentHolder& m_document;
     QPixmap m_lastPicture; // shown while the document is busy
+    GraphLayers m_layers;
+    PaintedLayout m_painted;
     PaneMouse m_mouse;
     // Wheel turn not yet a whole notch (1/8 degree units): fine-stepping wheels and touchpads
     // send fractions of the 120 a notch is worth.

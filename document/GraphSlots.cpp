@@ -62,9 +62,9 @@ Graph* GraphSlots::GraphIn(int slot)
     return const_cast<Graph*>(std::as_const(*this).GraphIn(slot));
 }
 
-int GraphSlots::SlotAt(int graphIndex, int px, int py, double* x, double* y) const
+int GraphSlots::SlotAt(int graphIndex, const PaintedLayout& painted, int px, int py, double* x, double* y) const
 {
-    return FindGraphAt(m_graphs, m_slotCount, graphIndex, px, py, x, y);
+    return FindGraphAt(m_graphs, m_slotCount, graphIndex, painted, px, py, x, y);
 }
 
 void GraphSlots::Clear()

@@ -8,6 +8,7 @@
 #include <memory>
 
 class Graph;
+struct PaintedLayout;
 
 constexpr int GRAPH_SLOTS = 10;
 
@@ -38,9 +39,10 @@ public:
     // The graph of a slot in use, or null.
     const Graph* GraphIn(int slot) const;
     Graph* GraphIn(int slot);
-    // The slot whose painted graph holds pixel (px, py) of pane graphIndex, or -1; on a hit
-    // *x and *y are the graph coordinates there (see FindGraphAt).
-    int SlotAt(int graphIndex, int px, int py, double* x, double* y) const;
+    // graphIndex when pixel (px, py) of the pane showing that slot lies on the plot that the
+    // pane's last paint laid out (`painted`), else -1; on a hit *x and *y are the graph
+    // coordinates there (see FindGraphAt).
+    int SlotAt(int graphIndex, const PaintedLayout& painted, int px, int py, double* x, double* y) const;
 
     // Destroys every graph and forgets every role and the press.
     void Clear();

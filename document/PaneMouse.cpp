@@ -1,13 +1,12 @@
 #include "document/PaneMouse.h"
 
 #include "document/QuorvaneDoc.h"
-#include "graphs/Graph.h"
 #include "platform/Trace.h"
 
-void PaneMouse::Press(CQuorvaneDoc& doc, int graphIndex, int px, int py)
+void PaneMouse::Press(CQuorvaneDoc& doc, int graphIndex, const PaintedLayout& painted, int px, int py)
 {
     double x = 0.0, y = 0.0;
-    const int slot = doc.SlotAt(graphIndex, px, py, &x, &y);
+    const int slot = doc.SlotAt(graphIndex, painted, px, py, &x, &y);
     if (slot >= 0) {
         Trace("Click down point found, graph %d, x=%f, y=%f\n", slot, x, y);
         doc.m_slots.m_pressedSlot = slot;
@@ -16,7 +15,7 @@ void PaneMouse::Press(CQuorvaneDoc& doc, int graphIndex, int px, int py)
     }
     m_dragSlot = doc.IsSpectrumSlot(slot) ? slot : -1;
     if (m_dragSlot >= 0) {
-        m_pressLayout = LayoutOf(*doc.GraphIn(slot));
+        m_pressLayout = painted;
         m_pressCentre = doc.m_viewParams.m_spectrumCentre;
     }
     m_buttonDown = true;
@@ -34,13 +33,14 @@ bool PaneMouse::Drag(CQuorvaneDoc& doc, int px)
     return moved;
 }
 
-void PaneMouse::Release(CQuorvaneDoc& doc, int graphIndex, int px, int py, bool ctrl, bool shift)
+void PaneMouse::Release(CQuorvaneDoc& doc, int graphIndex, const PaintedLayout& painted, int px, int py, bool ctrl,
+                        bool shift)
 {
     if (m_buttonDown) {
         double x = 0.0, y = 0.0;
         int slot = -1;
         if (!m_dragged) {
-            slot = doc.SlotAt(graphIndex, px, py, &x, &y);
+            slot = doc.SlotAt(graphIndex, painted, px, py, &x, &y);
         } else if (ToGraphCoordinates(m_pressLayout, px, py, &x, &y)) {
             // The click pans from the view of the press; a release off the plot leaves the
             // view where the drag took it.
@@ -56,10 +56,10 @@ void PaneMouse::Release(CQuorvaneDoc& doc, int graphIndex, int px, int py, bool 
     m_dragSlot = -1;
 }
 
-void PaneMouse::Wheel(CQuorvaneDoc& doc, int graphIndex, int px, int py, int delta)
+void PaneMouse::Wheel(CQuorvaneDoc& doc, int graphIndex, const PaintedLayout& painted, int px, int py, int delta)
 {
     double x = 0.0, y = 0.0;
-    const int slot = doc.SlotAt(graphIndex, px, py, &x, &y);
+    const int slot = doc.SlotAt(graphIndex, painted, px, py, &x, &y);
     if (slot >= 0) {
         Trace("Wheel point found, graph %d, x=%f, y=%f delta = %d\n", slot, x, y, delta);
         doc.OnGraphWheel(delta, slot, x);

@@ -10,8 +10,9 @@ class CQuorvaneDoc;
 
 class PaneMouse {
 public:
-    // graphIndex is the pane's slot as its last paint worked it out (-2 before the first).
-    void Press(CQuorvaneDoc& doc, int graphIndex, int px, int py);
+    // graphIndex is the pane's slot as its last paint worked it out (-2 before the first),
+    // painted the layout that paint returned.
+    void Press(CQuorvaneDoc& doc, int graphIndex, const PaintedLayout& painted, int px, int py);
     // The pointer moved to column px with the button held and no Ctrl or Shift: a press on
     // the spectrum pans it by the pointer's shift, read on the graph as it was pressed
     // (also beyond its plot), so that the view is always where a release there would put it.
@@ -19,9 +20,10 @@ public:
     bool Drag(CQuorvaneDoc& doc, int px);
     // After a drag the release is read on the graph as it was pressed, as it is without one:
     // the click pans from where the press found the view to the same place the drag showed.
-    void Release(CQuorvaneDoc& doc, int graphIndex, int px, int py, bool ctrl, bool shift);
+    void Release(CQuorvaneDoc& doc, int graphIndex, const PaintedLayout& painted, int px, int py, bool ctrl,
+                 bool shift);
     // delta in multiples of 120, positive away from the user.
-    void Wheel(CQuorvaneDoc& doc, int graphIndex, int px, int py, int delta);
+    void Wheel(CQuorvaneDoc& doc, int graphIndex, const PaintedLayout& painted, int px, int py, int delta);
 
     bool m_buttonDown = false; // the left button went down in this pane
     bool m_dragged = false;    // a drag has moved the spectrum since the press

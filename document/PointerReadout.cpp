@@ -1,7 +1,7 @@
 #include "document/PointerReadout.h"
 
 #include "document/QuorvaneDoc.h"
-#include "graphs/Graph.h"
+#include "graphs/GraphHitTest.h"
 #include "spectral/ChannelSpectra.h"
 #include "symbol/SymbolText.h"
 
@@ -19,42 +19,42 @@ int Decimals(double step, int most)
 }
 
 // The pointer on a spectrum graph: x is absolute frequency in `unit` Hz.
-std::string SpectrumReadout(const char* name, const Graph& graph, double x, double y, double unit, double centre)
+std::string SpectrumReadout(const char* name, const PaintedLayout& painted, double x, double y, double unit,
+                            double centre)
 {
-    const double hzPerPixel = unit / graph.m_xScale;
+    const double hzPerPixel = unit / painted.xScale;
     const double frequency = x * unit;
     return Formatted("%s: %.*f MHz, %+.*f kHz from the centre, %.*f dB", name, Decimals(hzPerPixel / 1e6, 6),
                   frequency / 1e6, Decimals(hzPerPixel / 1e3, 3), (frequency - centre) / 1e3,
-                  Decimals(1 / graph.m_yScale, 2), y);
+                  Decimals(1 / painted.yScale, 2), y);
 }
 
 } // namespace
 
-std::string PointerReadout(const CQuorvaneDoc& doc, int graphIndex, int px, int py)
+std::string PointerReadout(const CQuorvaneDoc& doc, int graphIndex, const PaintedLayout& painted, int px, int py)
 {
     double x = 0.0, y = 0.0;
-    const int slot = doc.SlotAt(graphIndex, px, py, &x, &y);
-    const Graph* graph = doc.GraphIn(slot);
-    if (slot < 0 || !graph || !std::isfinite(x) || !std::isfinite(y))
+    const int slot = doc.SlotAt(graphIndex, painted, px, py, &x, &y);
+    if (slot < 0 || !doc.GraphIn(slot) || !std::isfinite(x) || !std::isfinite(y))
         return std::string();
-    const int xDecimals = Decimals(1 / graph->m_xScale, 4);
-    const int yDecimals = Decimals(1 / graph->m_yScale, 4);
+    const int xDecimals = Decimals(1 / painted.xScale, 4);
+    const int yDecimals = Decimals(1 / painted.yScale, 4);
     const AnalysisState& analysis = doc.m_analysis;
     const double centre = doc.m_recording.m_centreFrequency;
     switch (doc.RoleOf(slot)) {
     case SlotRole::Spectrum:
         if (!analysis.m_spectra)
             break;
-        return SpectrumReadout("Spectrum", *graph, x, y, analysis.m_spectra->m_displayUnit, centre);
+        return SpectrumReadout("Spectrum", painted, x, y, analysis.m_spectra->m_displayUnit, centre);
     case SlotRole::SuppressedSpectrum:
         if (!analysis.m_suppressedSpectra)
             break;
-        return SpectrumReadout("Suppressed spectrum", *graph, x, y, analysis.m_suppressedSpectra->m_displayUnit, centre);
+        return SpectrumReadout("Suppressed spectrum", painted, x, y, analysis.m_suppressedSpectra->m_displayUnit, centre);
     case SlotRole::FftOfFft:
     case SlotRole::SuppressedFftOfFft:
         return Formatted(doc.m_viewParams.m_fftOfFftReciprocal ? "FFT of FFT: %.*f Hz tone spacing, %.*f dB"
                                                             : "FFT of FFT: %.*f tones per MHz, %.*f dB",
-                      xDecimals, x, Decimals(1 / graph->m_yScale, 2), y);
+                      xDecimals, x, Decimals(1 / painted.yScale, 2), y);
     case SlotRole::IqRotate:
         return Formatted("I/Q rotate: %.*f degrees, correlation %.*g", xDecimals, x, 4, y);
     case SlotRole::PpmSweep:

@@ -7,12 +7,15 @@
 
 #include <string>
 
+struct PaintedLayout;
+
 class CQuorvaneDoc;
 
-// The values at pixel (px, py) of pane graphIndex (see FindGraphAt), such as
+// The values at pixel (px, py) of pane graphIndex, whose last paint returned `painted`
+// (see FindGraphAt), such as
 // "Spectrum: 9.215300 MHz, +15.30 kHz from the centre, -42.1 dB"; empty when the pixel lies
 // on no plot. Each figure shows as many decimals as one pixel can tell apart.
-std::string PointerReadout(const CQuorvaneDoc& doc, int graphIndex, int px, int py);
+std::string PointerReadout(const CQuorvaneDoc& doc, int graphIndex, const PaintedLayout& painted, int px, int py);
 
 // What a pane showing a graph of this role is for and what the mouse does there.
 std::string PaneHint(SlotRole role);

@@ -116,16 +116,14 @@ public:
     // What the graph in `slot` shows; SlotRole::None for a blank slot or one out of range.
     SlotRole RoleOf(int slot) const { return m_slots.RoleOf(slot); }
     bool IsSpectrumSlot(int slot) const { return m_slots.IsSpectrum(slot); }
-    // Slots in use; the graph of each (null when blank). Painting records the layout the
-    // mouse reads back, hence the mutable graph.
+    // Slots in use; the graph of each (null when blank).
     int SlotCount() const { return m_slots.m_slotCount; }
     const Graph* GraphIn(int slot) const { return m_slots.GraphIn(slot); }
-    Graph* GraphIn(int slot) { return m_slots.GraphIn(slot); }
-    // The slot whose painted graph holds pixel (px, py) of pane graphIndex, or -1; see
-    // FindGraphAt.
-    int SlotAt(int graphIndex, int px, int py, double* x, double* y) const
+    // graphIndex, or -1: whether pixel (px, py) of the pane showing that slot lies on the
+    // plot its last paint laid out (`painted`); see FindGraphAt.
+    int SlotAt(int graphIndex, const PaintedLayout& painted, int px, int py, double* x, double* y) const
     {
-        return m_slots.SlotAt(graphIndex, px, py, x, y);
+        return m_slots.SlotAt(graphIndex, painted, px, py, x, y);
     }
 
     // The document asks its views to repaint through this, when set.

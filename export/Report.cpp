@@ -2,7 +2,6 @@
 
 #include "document/QuorvaneDoc.h"
 #include "graphs/Graph.h"
-#include "graphs/GraphHitTest.h"
 #include "graphs/qt/GraphImage.h"
 
 #include <nlohmann/json.hpp>
@@ -180,7 +179,7 @@ std::string SummaryJson(const CQuorvaneDoc& doc, const std::string& file, bool a
     return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-bool WriteReport(CQuorvaneDoc& doc, const std::string& file, bool accepted, const ReportOptions& options,
+bool WriteReport(const CQuorvaneDoc& doc, const std::string& file, bool accepted, const ReportOptions& options,
                  std::string* error)
 {
     if (!options.outFolder.empty()) {
@@ -201,11 +200,10 @@ bool WriteReport(CQuorvaneDoc& doc, const std::string& file, bool accepted, cons
         // those of the worker threads, which live as long as the program, would outlast the
         // application object they belong to.
         for (int slot = 0; slot < doc.SlotCount(); ++slot) {
-            Graph* graph = doc.GraphIn(slot);
+            const Graph* graph = doc.GraphIn(slot);
             if (!graph)
                 continue;
             const std::string base = (std::filesystem::path(options.outFolder) / ("slot-" + std::to_string(slot))).string();
-            const KeptLayout kept(*graph);
             if (!RenderGraphToPng(*graph, base + ".png", options.width, options.height, error) ||
                 !RenderGraphToSvg(*graph, base + ".svg", options.width, options.height, error))
                 return false;

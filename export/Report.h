@@ -22,7 +22,7 @@ std::string SummaryJson(const CQuorvaneDoc& doc, const std::string& file, bool a
 // Writes the images, the summary and the console account; false with the reason in *error
 // when a file could not be written. Each file is written under a temporary name and put in
 // place only when complete.
-bool WriteReport(CQuorvaneDoc& doc, const std::string& file, bool accepted, const ReportOptions& options,
+bool WriteReport(const CQuorvaneDoc& doc, const std::string& file, bool accepted, const ReportOptions& options,
                  std::string* error);
 
 // Writes text to path through a temporary file beside it; false with the reason in *error.

@@ -1,10 +1,9 @@
 // The one plot description that every analysis fills and the view draws: up to 20 traces,
 // tick-label formats, a title, up to 10 vertical markers and named bands along x. A Graph is
-// filled once and then only read, apart from the pixel layout that each paint records in it
-// for the mouse handling.
+// filled once and then only read; the painter (GraphPainter.h) takes it const and hands the
+// pixel layout of each paint back to whoever painted it.
 #pragma once
 
-#include "graphs/PlotRect.h"
 #include "graphs/Rgb.h"
 
 #include <array>
@@ -13,8 +12,6 @@
 #include <map>
 #include <memory>
 #include <string>
-
-class Surface;
 
 struct GraphTrace {
     int m_count = 0;                        // points in m_x, m_y and m_altFlags
@@ -65,10 +62,6 @@ public:
     // Adds a vertical marker; once MAX_MARKERS are held, further markers are dropped.
     void AddMarker(double x, Rgb colour, bool tickOnly);
 
-    // Draws the graph into the rectangle and records the layout used (see below). Paints
-    // nothing for a graph without traces or a rectangle too small for the axes.
-    void Paint(Surface& surface, int left, int top, int right, int bottom);
-
     int m_traceCount = 0;
     std::array<std::unique_ptr<GraphTrace>, MAX_TRACES> m_traces;
     std::string m_title;
@@ -88,12 +81,4 @@ public:
     std::array<bool, MAX_MARKERS> m_markerTickOnly{};
     // Key: x where a band ends, ascending.
     std::map<double, BandLabel> m_bandLabels;
-
-    // Layout of the last successful paint, read back by hit-testing:
-    // column = (x + m_xOffset) * m_xScale, row = (m_yTop - y) * m_yScale.
-    PlotRect m_plotRect;      // inner plot rectangle in pixels, edges included; empty until painted
-    double m_xScale = 0.0;    // pixels per x unit
-    double m_xOffset = 0.0;   // x units
-    double m_yScale = 0.0;    // pixels per y unit
-    double m_yTop = 0.0;      // y units
 };

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,18 +30,39 @@ constexpr Rgb BLACK = {0, 0, 0};
 // can.
 class GraphPaint {
 public:
-    GraphPaint(Surface& surface, const Graph& graph, const PaintLayout& layout, const TraceCover& cover)
+    GraphPaint(Surface& surface, const Graph& graph, const PaintLayout& layout, const TraceCover& cover,
+               PlacedTexts texts = {})
         : m_surface(surface), m_graph(graph), m_layout(layout), m_cover(cover), m_h(layout.fontHeight),
-          m_fontA(LabelFont(layout, false)), m_fontB(LabelFont(layout, true))
+          m_fontA(LabelFont(layout, false)), m_fontB(LabelFont(layout, true)), m_texts(std::move(texts))
     {
+    }
+
+    // The surface's pen and font are put back by End.
+    void Begin()
+    {
+        m_surface.SetTextColour(BLACK);
+        m_previousPen = m_surface.SelectPen(GRID_COLOUR);
+        m_previousFont = m_surface.SelectFont(m_fontA);
+    }
+
+    // Begin on a fresh surface, for the data over a frame drawn elsewhere: the surface is
+    // left as the frame leaves it, so that the data draws as it would after the frame.
+    void BeginAfterFrame()
+    {
+        m_surface.SetTextColour(BLACK);
+        m_previousPen = m_surface.SelectPen(GRID_COLOUR);
+        m_previousFont = m_surface.SelectFont(m_fontB);
+    }
+
+    void End()
+    {
+        m_surface.SelectPen(m_previousPen);
+        m_surface.SelectFont(m_previousFont);
     }
 
     // The grid with its tick labels, and the title: everything outside the inner plot.
     void DrawFrame()
     {
-        m_surface.SetTextColour(BLACK);
-        m_previousPen = m_surface.SelectPen(GRID_COLOUR);
-        m_previousFont = m_surface.SelectFont(m_fontA);
         int topRow = 0;
         DrawYGrid(topRow);
         DrawTitle(topRow - m_layout.legendStrip);
@@ -54,9 +76,9 @@ public:
         DrawTraces();
         DrawLegend(legend, place);
         DrawBandNames();
-        m_surface.SelectPen(m_previousPen);
-        m_surface.SelectFont(m_previousFont);
     }
+
+    const PlacedTexts& Texts() const { return m_texts; }
 
 private:
     int Width(const std::string& text) { return m_surface.GetTextExtent(text).width; }
@@ -368,49 +390,100 @@ std::string FormatTickLabel(const std::string& format, double value)
     return std::string(large.data(), static_cast<size_t>(length));
 }
 
-void Graph::Paint(Surface& surface, int left, int top, int right, int bottom)
+PreparedPaint::PreparedPaint(const Graph& graph, Surface& surface, int left, int top, int right, int bottom)
+    : m_graph(graph)
 {
-    if (m_traceCount == 0)
+    if (graph.m_traceCount == 0)
         return;
-    PaintLayout layout;
-    if (!LayOutGraph(*this, surface, left, top, right, bottom, 0, false, layout))
+    if (!LayOutGraph(graph, surface, left, top, right, bottom, 0, false, m_layout))
         return;
-    std::vector<LegendEntry> legend = MeasureLegend(*this, surface, layout);
-    auto cover = std::make_unique<TraceCover>(*this, layout);
+    m_legend = MeasureLegend(graph, surface, m_layout);
+    m_cover = std::make_unique<TraceCover>(graph, m_layout);
     // The labels and the title stand outside the inner plot, so only the traces matter here.
-    std::optional<LegendPlace> place = FindLegendBlock(legend, layout, *cover, PlacedTexts());
+    std::optional<LegendPlace> place = FindLegendBlock(m_legend, m_layout, *m_cover, PlacedTexts());
     if (!place) {
         // No room among the traces: the legend goes into a strip above the plot, unless that
         // leaves too little of the plot, in which case it stays at the top right, outlined.
         // The strip's font follows the new layout, so its height is checked again.
         PaintLayout withStrip;
-        int strip = LegendStripHeight(legend, layout);
+        int strip = LegendStripHeight(m_legend, m_layout);
         bool fitted = false;
         for (int round = 0; round < 3 && !fitted; ++round) {
-            if (!LayOutGraph(*this, surface, left, top, right, bottom, strip, true, withStrip))
+            if (!LayOutGraph(graph, surface, left, top, right, bottom, strip, true, withStrip))
                 break;
-            const std::vector<LegendEntry> measured = MeasureLegend(*this, surface, withStrip);
+            const std::vector<LegendEntry> measured = MeasureLegend(graph, surface, withStrip);
             const int needed = LegendStripHeight(measured, withStrip);
             fitted = needed <= strip;
             strip = std::max(strip, needed);
             if (fitted) {
-                layout = withStrip;
-                legend = measured;
+                m_layout = withStrip;
+                m_legend = measured;
             }
         }
         if (fitted) {
-            cover = std::make_unique<TraceCover>(*this, layout);
+            m_cover = std::make_unique<TraceCover>(graph, m_layout);
             place = LegendPlace{true, 0, 0};
         } else {
-            place = CrowdedLegend(legend, layout);
+            place = CrowdedLegend(m_legend, m_layout);
         }
     }
-    m_plotRect = {layout.axisLeft, layout.innerTop, layout.plotRight, layout.axisBottom};
-    m_xScale = layout.xScale;
-    m_xOffset = layout.xOffset;
-    m_yScale = layout.yScale;
-    m_yTop = layout.yTop;
-    GraphPaint paint(surface, *this, layout, *cover);
+    m_place = *place;
+    m_canPaint = true;
+}
+
+PreparedPaint::~PreparedPaint() = default;
+
+PaintedLayout PreparedPaint::Painted() const
+{
+    if (!m_canPaint)
+        return {};
+    return {{m_layout.axisLeft, m_layout.innerTop, m_layout.plotRight, m_layout.axisBottom},
+            m_layout.xScale,
+            m_layout.xOffset,
+            m_layout.yScale,
+            m_layout.yTop};
+}
+
+FrameKey PreparedPaint::Frame() const
+{
+    return {m_layout, m_graph.m_title, m_graph.m_xFormat, m_graph.m_yFormat};
+}
+
+PlacedTexts PreparedPaint::DrawFrame(Surface& surface) const
+{
+    if (!m_canPaint)
+        return {};
+    GraphPaint paint(surface, m_graph, m_layout, *m_cover);
+    paint.Begin();
     paint.DrawFrame();
-    paint.DrawData(legend, *place);
+    paint.End();
+    return paint.Texts();
+}
+
+void PreparedPaint::DrawData(Surface& surface, const PlacedTexts& frameTexts) const
+{
+    if (!m_canPaint)
+        return;
+    GraphPaint paint(surface, m_graph, m_layout, *m_cover, frameTexts);
+    paint.BeginAfterFrame();
+    paint.DrawData(m_legend, m_place);
+    paint.End();
+}
+
+void PreparedPaint::DrawAll(Surface& surface) const
+{
+    if (!m_canPaint)
+        return;
+    GraphPaint paint(surface, m_graph, m_layout, *m_cover);
+    paint.Begin();
+    paint.DrawFrame();
+    paint.DrawData(m_legend, m_place);
+    paint.End();
+}
+
+PaintedLayout PaintGraph(const Graph& graph, Surface& surface, int left, int top, int right, int bottom)
+{
+    const PreparedPaint prepared(graph, surface, left, top, right, bottom);
+    prepared.DrawAll(surface);
+    return prepared.Painted();
 }

@@ -50,6 +50,7 @@ struct PaintLayout {
     int Row(double y) const { return ToPixel(RowOf(y)); }
     // The bottom of the title's row: above the legend strip, if any, and the inner plot.
     int TitleBottom() const { return innerTop - legendStrip; }
+    friend bool operator==(const PaintLayout&, const PaintLayout&) = default;
 };
 
 // Places the plot in the rectangle, scales both axes and makes room for the tick labels:

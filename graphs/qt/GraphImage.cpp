@@ -1,6 +1,6 @@
 #include "graphs/qt/GraphImage.h"
 
-#include "graphs/Graph.h"
+#include "graphs/GraphPainter.h"
 #include "graphs/qt/QtSurface.h"
 
 #include <QGuiApplication>
@@ -46,11 +46,11 @@ bool Commit(QSaveFile& file, const std::string& path, std::string* error)
     return true;
 }
 
-void PaintOnWhite(Graph& graph, QPainter& painter, int width, int height)
+void PaintOnWhite(const Graph& graph, QPainter& painter, int width, int height)
 {
     painter.fillRect(0, 0, width, height, Qt::white);
     QtSurface surface(painter);
-    graph.Paint(surface, 0, 0, width, height);
+    PaintGraph(graph, surface, 0, 0, width, height);
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ bool EnsureGuiApplication()
     return true;
 }
 
-bool RenderGraphToPng(Graph& graph, const std::string& path, int width, int height, std::string* error)
+bool RenderGraphToPng(const Graph& graph, const std::string& path, int width, int height, std::string* error)
 {
     if (!CheckSize(width, height, error))
         return false;
@@ -86,7 +86,7 @@ bool RenderGraphToPng(Graph& graph, const std::string& path, int width, int heig
     return Commit(file, path, error);
 }
 
-bool RenderGraphToSvg(Graph& graph, const std::string& path, int width, int height, std::string* error)
+bool RenderGraphToSvg(const Graph& graph, const std::string& path, int width, int height, std::string* error)
 {
     if (!CheckSize(width, height, error))
         return false;
@@ -110,7 +110,7 @@ bool RenderGraphToSvg(Graph& graph, const std::string& path, int width, int heig
     return Commit(file, path, error);
 }
 
-QImage RenderGraphToImage(Graph& graph, int width, int height)
+QImage RenderGraphToImage(const Graph& graph, int width, int height)
 {
     if (!CheckSize(width, height, nullptr))
         return {};

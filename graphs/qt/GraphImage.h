@@ -20,10 +20,9 @@ bool EnsureGuiApplication();
 // path under a temporary name and renamed over path only when complete, so a failed write
 // leaves an earlier file as it was. Returns false, with the reason in *error when error is not
 // null, for a size that is not positive or too large for an image, or any write failure.
-// The paint records its layout in graph, as on screen.
-bool RenderGraphToPng(Graph& graph, const std::string& path, int width, int height, std::string* error);
-bool RenderGraphToSvg(Graph& graph, const std::string& path, int width, int height, std::string* error);
+bool RenderGraphToPng(const Graph& graph, const std::string& path, int width, int height, std::string* error);
+bool RenderGraphToSvg(const Graph& graph, const std::string& path, int width, int height, std::string* error);
 
 // The graph painted on a white image of that size (a null image for a size that
 // RenderGraphToPng refuses), for the clipboard.
-QImage RenderGraphToImage(Graph& graph, int width, int height);
+QImage RenderGraphToImage(const Graph& graph, int width, int height);

@@ -97,9 +97,9 @@ void ExportTest::PngHasThePaneSizeAndKeepsThePaneLayout()
 {
     CChildFrame& window = ShowDocument(3);
     CQuorvaneView& pane = *window.Pane(0, 1);
-    const Graph& graph = *window.GetDocument().Doc().GraphIn(1);
-    const PlotRect onScreen = graph.m_plotRect;
-    QVERIFY(!onScreen.IsEmpty());
+    QCOMPARE(pane.m_graphIndex, 1);
+    const PaintedLayout onScreen = pane.Painted();
+    QVERIFY(!onScreen.plot.IsEmpty());
     const QString path = m_folder.filePath(QStringLiteral("pane.png"));
     QString error;
     QVERIFY2(ExportPane(pane, PaneFile::Png, path, &error), qPrintable(error));
@@ -111,7 +111,7 @@ void ExportTest::PngHasThePaneSizeAndKeepsThePaneLayout()
         for (int x = 0; x < image.width() && !red; ++x)
             red = image.pixel(x, y) == qRgb(255, 0, 0);
     QVERIFY(red);
-    QCOMPARE(graph.m_plotRect, onScreen);
+    QVERIFY(pane.Painted() == onScreen);
 }
 
 void ExportTest::SvgIsWellFormedAndSizedAsThePane()
@@ -196,15 +196,16 @@ void ExportTest::AnUnwritableFileIsReportedAndAPaneWithoutGraphExportsNothing()
 void ExportTest::ReportFolderHoldsImagesSummaryAndConsoleAccount()
 {
     CChildFrame& window = ShowDocument(3);
-    const Graph& graph = *window.GetDocument().Doc().GraphIn(1);
-    const PlotRect onScreen = graph.m_plotRect;
-    QVERIFY(!onScreen.IsEmpty());
+    const CQuorvaneView& pane = *window.Pane(0, 1);
+    QCOMPARE(pane.m_graphIndex, 1);
+    const PaintedLayout onScreen = pane.Painted();
+    QVERIFY(!onScreen.plot.IsEmpty());
     const QString folder = m_folder.filePath(QStringLiteral("report"));
     const QString console = QStringLiteral("\u2501\u2501\u2501\u2501 site, north.wav \u2501\u2501\u2501\u2501\nOK, read\n");
     QString error;
     QVERIFY2(ExportReport(window.GetDocument(), folder, console, &error), qPrintable(error));
     // The report's 1000x600 images leave the panes' layout for the mouse as it was.
-    QCOMPARE(graph.m_plotRect, onScreen);
+    QVERIFY(pane.Painted() == onScreen);
     for (int slot = 0; slot < 3; ++slot) {
         QCOMPARE(QImage(QStringLiteral("%1/slot-%2.png").arg(folder).arg(slot)).size(), QSize(1000, 600));
         QVERIFY(QFile::exists(QStringLiteral("%1/slot-%2.svg").arg(folder).arg(slot)));

@@ -78,7 +78,7 @@ private:
     // Hertz of one pixel of the slot's painted graph.
     double HzPerPixel(int slot) const
     {
-        return Doc().m_analysis.m_spectra->m_displayUnit / Doc().m_slots.m_graphs[static_cast<size_t>(slot)]->m_xScale;
+        return Doc().m_analysis.m_spectra->m_displayUnit / PaneShowing(slot).Painted().xScale;
     }
 
     TestSettings m_settings;
@@ -152,14 +152,15 @@ CQuorvaneView& MouseTest::PaneShowing(int slot) const
 
 QPoint MouseTest::PlotMiddle(int slot) const
 {
-    const PlotRect& plot = Doc().m_slots.m_graphs[static_cast<size_t>(slot)]->m_plotRect;
+    const PlotRect& plot = PaneShowing(slot).Painted().plot;
     return {(plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2};
 }
 
 GraphPoint MouseTest::At(int slot, QPoint pixel) const
 {
     GraphPoint point;
-    point.slot = FindGraphAt(Doc().m_slots.m_graphs, Doc().m_slots.m_slotCount, slot, pixel.x(), pixel.y(), &point.x, &point.y);
+    point.slot = FindGraphAt(Doc().m_slots.m_graphs, Doc().m_slots.m_slotCount, slot, PaneShowing(slot).Painted(), pixel.x(),
+                             pixel.y(), &point.x, &point.y);
     return point;
 }
 
@@ -188,9 +189,9 @@ void MouseTest::TheWheelZoomsAboutTheFrequencyUnderTheMouse()
     QFETCH(double, width);
     const int slot = Doc().m_slots.m_spectrumSlot;
     CQuorvaneView& pane = PaneShowing(slot);
-    const Graph& graph = *Doc().m_slots.m_graphs[static_cast<size_t>(slot)];
+    const PlotRect& plot = pane.Painted().plot;
     // A quarter of the way across, so that keeping the frequency in place moves the centre.
-    const QPoint at((3 * graph.m_plotRect.left + graph.m_plotRect.right) / 4, PlotMiddle(slot).y());
+    const QPoint at((3 * plot.left + plot.right) / 4, PlotMiddle(slot).y());
     const GraphPoint before = At(slot, at);
     QCOMPARE(before.slot, slot);
     const double centre = Doc().m_viewParams.m_spectrumCentre;
@@ -214,8 +215,8 @@ void MouseTest::AClickOnTheSweepSetsTheRateError()
 {
     const int slot = Doc().m_slots.m_symbolSlot;
     CQuorvaneView& pane = PaneShowing(slot);
-    const Graph& graph = *Doc().m_slots.m_graphs[static_cast<size_t>(slot)];
-    const QPoint at(graph.m_plotRect.left + (graph.m_plotRect.right - graph.m_plotRect.left) / 3, PlotMiddle(slot).y());
+    const PlotRect& plot = pane.Painted().plot;
+    const QPoint at(plot.left + (plot.right - plot.left) / 3, PlotMiddle(slot).y());
     const GraphPoint expected = At(slot, at);
     const Graph* ceGraph = Doc().m_slots.m_graphs[static_cast<size_t>(slot + 1)].get();
     // The rebuild runs in the background as the document's commands do, the document busy.
@@ -352,7 +353,7 @@ void MouseTest::TheStatusBarTellsTheValuesUnderThePointer()
         CQuorvaneView& pane = PaneShowing(e.slot);
         const QPoint at = PlotMiddle(e.slot) + QPoint(13, -7);
         Move(pane, at, Qt::NoButton);
-        QCOMPARE(StatusText(), QString::fromStdString(PointerReadout(Doc(), e.slot, at.x(), at.y())));
+        QCOMPARE(StatusText(), QString::fromStdString(PointerReadout(Doc(), e.slot, pane.Painted(), at.x(), at.y())));
         QVERIFY2(StatusText().startsWith(QString::fromLatin1(e.start)), qPrintable(StatusText()));
         // Off the plot, and out of the pane, the status bar has nothing to tell.
         Move(pane, QPoint(1, 1), Qt::NoButton);
@@ -371,13 +372,15 @@ void MouseTest::ADragPansWhileTheMouseMoves()
     const QPoint pressAt = PlotMiddle(slot);
     const double centre = Doc().m_viewParams.m_spectrumCentre;
     const double hzPerPixel = HzPerPixel(slot); // as pressed
+    const PaintedLayout pressed = pane.Painted();
     QTest::mousePress(&pane, Qt::LeftButton, Qt::NoModifier, pressAt);
     const QPoint moveTo = pressAt + QPoint(60, 5);
     Move(pane, moveTo, Qt::LeftButton);
     // Before any release the view has moved down in frequency by the 60 pixels pressed on...
     QVERIFY(std::abs((centre - Doc().m_viewParams.m_spectrumCentre) * 1e6 - 60 * hzPerPixel) < 1e-3);
-    // ...and the pane shows it already: painted at once, the graph is new and laid out.
-    QVERIFY(!Doc().m_slots.m_graphs[static_cast<size_t>(slot)]->m_plotRect.IsEmpty());
+    // ...and the pane shows it already: painted at once, the new graph laid out anew.
+    QVERIFY(!pane.Painted().plot.IsEmpty());
+    QVERIFY(!(pane.Painted() == pressed));
     QVERIFY2(StatusText().startsWith(QStringLiteral("Spectrum: ")), qPrintable(StatusText()));
     const double moved = Doc().m_viewParams.m_spectrumCentre;
     QTest::mouseRelease(&pane, Qt::LeftButton, Qt::NoModifier, moveTo);
@@ -400,7 +403,7 @@ void MouseTest::EveryPaneWithAGraphHasATooltipOverItsTitleOnly()
             QCOMPARE(pane.toolTip(), QString::fromStdString(PaneHint(Doc().RoleOf(pane.m_graphIndex))));
             QVERIFY(!pane.toolTip().isEmpty());
             // Shown over the title, never over the traces the status bar is reading.
-            const PlotRect plot = Doc().GraphIn(pane.m_graphIndex)->m_plotRect;
+            const PlotRect plot = pane.Painted().plot;
             const auto shownAt = [&pane](QPoint at) {
                 QToolTip::hideText(); // hides after a short delay
                 if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))

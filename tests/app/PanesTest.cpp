@@ -94,7 +94,6 @@ void PanesTest::PanesShowSlotsInReadingOrder()
     QFETCH(int, rows);
     QFETCH(int, cols);
     CChildFrame& window = ShowDocument(graphs);
-    CQuorvaneDoc& doc = window.GetDocument().Doc();
     const SplitterSizes sizes = window.CurrentSizes();
     for (int row = 0; row < PANE_ROWS; ++row) {
         const bool shown = row < rows;
@@ -115,7 +114,11 @@ void PanesTest::PanesShowSlotsInReadingOrder()
     QVERIFY(std::abs(sizes.colWidths[0][0] - sizes.colWidths[0][static_cast<size_t>(cols - 1)]) <= 1);
     // Each of the first six graphs was painted into its pane; later ones never are.
     for (int slot = 0; slot < graphs; ++slot) {
-        const bool painted = !doc.m_slots.m_graphs[static_cast<size_t>(slot)]->m_plotRect.IsEmpty();
+        bool painted = false;
+        for (int row = 0; row < PANE_ROWS; ++row)
+            for (int col = 0; col < PANE_COLS; ++col)
+                if (const CQuorvaneView* view = window.Pane(row, col); view->m_graphIndex == slot)
+                    painted = painted || !view->Painted().plot.IsEmpty();
         QCOMPARE(painted, slot < 6);
     }
 }
@@ -174,11 +177,11 @@ void PanesTest::APanePrintsToPdf()
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     window.SetActiveView(window.Pane(1, 0));
-    Graph& graph = *window.GetDocument().Doc().m_slots.m_graphs[1];
-    const PlotRect onScreen = graph.m_plotRect;
+    const PaintedLayout onScreen = window.ActiveView()->Painted();
+    QVERIFY(!onScreen.plot.IsEmpty());
     QVERIFY(PrintPane(*window.ActiveView(), printer));
-    // The page shows the pane as laid out on the screen.
-    QCOMPARE(graph.m_plotRect, onScreen);
+    // Printing leaves the pane's layout for the mouse as it was.
+    QVERIFY(window.ActiveView()->Painted() == onScreen);
     QFile file(pdf);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(5) == "%PDF-");

@@ -133,7 +133,7 @@ void ResultsTest::ThePanelFollowsOpenRerunClickAndTab()
             if (window.Pane(row, col)->m_graphIndex == slot)
                 pane = window.Pane(row, col);
     QVERIFY(pane);
-    const PlotRect& plot = one.Doc().m_slots.m_graphs[static_cast<size_t>(slot)]->m_plotRect;
+    const PlotRect& plot = pane->Painted().plot;
     const QPoint at(plot.left + (plot.right - plot.left) / 4, (plot.top + plot.bottom) / 2);
     QTest::mousePress(pane, Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseRelease(pane, Qt::LeftButton, Qt::NoModifier, at);

@@ -1,7 +1,11 @@
-// Painting a full graph: four traces of 8192 points each, as a spectrum pane shows them.
+// Painting a full graph: four traces of 8192 points each, as a spectrum pane shows them; and
+// the repaint of the five panes of a desktop window while a drag pans the spectrum.
+#include "document/QuorvaneDoc.h"
 #include "graphs/Graph.h"
+#include "graphs/GraphPainter.h"
 #include "graphs/Surface.h"
 #include "platform/Trace.h"
+#include "spectral/ChannelSpectra.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,10 +15,14 @@
 
 #ifdef QUORVANE_HAVE_RENDER
 #include "graphs/qt/GraphImage.h"
+#include "graphs/qt/GraphLayers.h"
 #include "graphs/qt/QtSurface.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
+
+#include <array>
 #endif
 
 namespace {
@@ -84,7 +92,7 @@ void PaintGraphCountingSurface(benchmark::State& state)
     SilentTrace silent;
     CountingSurface surface;
     for (auto _ : state)
-        graph.Paint(surface, 0, 0, PANE_WIDTH, PANE_HEIGHT);
+        PaintGraph(graph, surface, 0, 0, PANE_WIDTH, PANE_HEIGHT);
     const double paints = static_cast<double>(state.iterations());
     state.counters["lines"] = static_cast<double>(surface.m_lines) / paints;
     state.counters["moves"] = static_cast<double>(surface.m_moves) / paints;
@@ -107,11 +115,71 @@ void PaintGraphQImage(benchmark::State& state)
         image.fill(Qt::white);
         QPainter painter(&image);
         QtSurface surface(painter);
-        graph.Paint(surface, 0, 0, PANE_WIDTH, PANE_HEIGHT);
+        PaintGraph(graph, surface, 0, 0, PANE_WIDTH, PANE_HEIGHT);
     }
     state.SetItemsProcessed(state.iterations() * BENCH_TRACES * BENCH_POINTS);
 }
 BENCHMARK(PaintGraphQImage)->Unit(benchmark::kMicrosecond);
+
+// The five graphs of a synthetic recording (spectrum, suppressed spectrum, sweep,
+// cyclic-extension fold, I/Q rotate) in the panes of a 1400 x 900 main window as the desktop
+// program lays it out on a first start (Results pane beside, Console below): three rows of
+// two panes, the last graph across both columns.
+struct WindowPane {
+    int slot, width, height;
+};
+constexpr std::array<WindowPane, 5> WINDOW_PANES = {{
+    {0, 515, 212}, {1, 515, 212}, {2, 515, 212}, {3, 515, 212}, {4, 1030, 212}}};
+
+// Each step of the drag rebuilds both spectrum graphs (not timed) and repaints every pane, as
+// the document's repaint of all views does: a fresh white picture per pane, painted through
+// that pane's layers. keepFrame 0 paints every graph whole, as before the frames were kept.
+void RepaintFivePanesDuringDrag(benchmark::State& state)
+{
+    if (!EnsureGuiApplication()) {
+        state.SkipWithError("no QGuiApplication");
+        return;
+    }
+    SilentTrace silent;
+    CQuorvaneDoc doc;
+    const CgenParams gen;
+    if (!doc.GenerateRecording(gen)) {
+        state.SkipWithError("no synthetic recording");
+        return;
+    }
+    doc.m_viewParams.m_showIqRotate = true;
+    doc.RunAnalysis(gen.m_peakSignal);
+    if (doc.SlotCount() < static_cast<int>(WINDOW_PANES.size()) || !doc.m_analysis.m_spectra) {
+        state.SkipWithError("fewer graphs than panes");
+        return;
+    }
+    doc.ZoomSpectrum(3);  // narrower than the band, so that a drag moves it
+    const double centre = doc.m_viewParams.m_spectrumCentre;
+    const double step = doc.m_viewParams.m_spectrumWidth * 1000 / doc.m_analysis.m_spectra->m_displayUnit / 50;
+    std::array<GraphLayers, WINDOW_PANES.size()> layers;
+    for (GraphLayers& pane : layers)
+        pane.SetKeepFrame(state.range(0) != 0);
+    int64_t move = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Back and forth by a fiftieth of the view, a pointer's few pixels.
+        doc.DragSpectrum(centre, static_cast<double>(move++ % 8 - 4) * step);
+        state.ResumeTiming();
+        for (size_t i = 0; i < WINDOW_PANES.size(); ++i) {
+            const WindowPane& pane = WINDOW_PANES[i];
+            QPixmap picture(pane.width, pane.height);
+            picture.fill(Qt::white);
+            const PaintedLayout painted =
+                layers[i].Paint(*doc.GraphIn(pane.slot), picture, 0, 0, pane.width, pane.height);
+            benchmark::DoNotOptimize(painted);
+        }
+    }
+    // Frames drawn per repaint, pane by pane: the spectra's change with the view.
+    const double repaints = static_cast<double>(state.iterations());
+    for (size_t i = 0; i < WINDOW_PANES.size(); ++i)
+        state.counters["frames" + std::to_string(i)] = layers[i].FramesDrawn() / repaints;
+}
+BENCHMARK(RepaintFivePanesDuringDrag)->ArgName("keepFrame")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

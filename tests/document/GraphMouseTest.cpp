@@ -45,18 +45,15 @@ protected:
         m_doc->OnGraphWheel(120 * notches, m_doc->m_slots.m_spectrumSlot, x);
     }
 
-    // Gives the slot's graph the layout a paint would record: column = (x + xOffset) * xScale,
-    // row = (yTop - y) * yScale, inside the plot rectangle.
-    Graph& Lay(int slot, PlotRect plot, double xScale, double xOffset, double yScale, double yTop)
+    // The layout a paint of the slot's graph would return, kept as its pane keeps it:
+    // column = (x + xOffset) * xScale, row = (yTop - y) * yScale, inside the plot rectangle.
+    const PaintedLayout& Lay(int slot, PlotRect plot, double xScale, double xOffset, double yScale, double yTop)
     {
-        Graph& graph = *m_doc->m_slots.m_graphs[static_cast<size_t>(slot)];
-        graph.m_plotRect = plot;
-        graph.m_xScale = xScale;
-        graph.m_xOffset = xOffset;
-        graph.m_yScale = yScale;
-        graph.m_yTop = yTop;
-        return graph;
+        PaintedLayout& laid = m_laid[static_cast<size_t>(slot)];
+        laid = {plot, xScale, xOffset, yScale, yTop};
+        return laid;
     }
+    const PaintedLayout& Laid(int slot) const { return m_laid[static_cast<size_t>(slot)]; }
 
     // The chosen-rate line on the sweep: its x for each marker of that colour.
     std::vector<double> ChosenPpmLines() const
@@ -68,6 +65,9 @@ protected:
                 lines.push_back(sweep.m_markerX[static_cast<size_t>(i)]);
         return lines;
     }
+
+private:
+    std::array<PaintedLayout, GRAPH_SLOTS> m_laid{};
 };
 
 } // namespace
@@ -208,27 +208,25 @@ TEST_F(GraphMouseTest, ComparisonClicksOnlyPanAndEdit)
 TEST_F(GraphMouseTest, HitTestReadsThePaintedLayout)
 {
     CQuorvaneDoc& doc = *m_doc;
-    Graph& graph = *doc.m_slots.m_graphs[1];
-    graph.m_plotRect = {10, 20, 110, 220};
-    graph.m_xScale = 2.0;
-    graph.m_xOffset = -5.0;
-    graph.m_yScale = 4.0;
-    graph.m_yTop = 50.0;
+    const GraphSlots& slots = doc.m_slots;
+    const PaintedLayout laid = Lay(1, {10, 20, 110, 220}, 2.0, -5.0, 4.0, 50.0);
     double x = 0, y = 0;
-    EXPECT_EQ(FindGraphAt(doc.m_slots.m_graphs, doc.m_slots.m_slotCount, -2, 110, 220, &x, &y), 1) << "edges included";
+    EXPECT_EQ(FindGraphAt(slots.m_graphs, slots.m_slotCount, 1, laid, 110, 220, &x, &y), 1) << "edges included";
     EXPECT_DOUBLE_EQ(x, 110 / 2.0 + 5.0);
     EXPECT_DOUBLE_EQ(y, 50.0 - 220 / 4.0);
-    EXPECT_EQ(FindGraphAt(doc.m_slots.m_graphs, doc.m_slots.m_slotCount, -2, 111, 220, &x, &y), -1);
-    EXPECT_EQ(FindGraphAt(doc.m_slots.m_graphs, doc.m_slots.m_slotCount, 0, 50, 50, &x, &y), -1) << "only the pane's own slot";
-    EXPECT_EQ(FindGraphAt(doc.m_slots.m_graphs, doc.m_slots.m_slotCount, -1, 50, 50, &x, &y), -1);
-    Graph fresh;
-    EXPECT_FALSE(fresh.m_plotRect.Contains(0, 0));
+    EXPECT_EQ(FindGraphAt(slots.m_graphs, slots.m_slotCount, 1, laid, 111, 220, &x, &y), -1);
+    // A pane not painted yet, one without a slot, and slots that hold no graph hit nothing.
+    for (int graphIndex : {-2, -1, slots.m_slotCount, GRAPH_SLOTS})
+        EXPECT_EQ(FindGraphAt(slots.m_graphs, slots.m_slotCount, graphIndex, laid, 50, 50, &x, &y), -1) << graphIndex;
+    const PaintedLayout fresh;
+    EXPECT_FALSE(fresh.plot.Contains(0, 0));
+    EXPECT_EQ(FindGraphAt(slots.m_graphs, slots.m_slotCount, 1, fresh, 0, 0, &x, &y), -1);
 
     // Press and release through the pane: a click with the console lines.
     PaneMouse pane;
     TraceCapture capture;
-    pane.Press(doc, 1, 60, 120);
-    pane.Release(doc, 1, 60, 120, false, false);
+    pane.Press(doc, 1, laid, 60, 120);
+    pane.Release(doc, 1, laid, 60, 120, false, false);
     EXPECT_EQ(capture.Text().substr(0, capture.Text().find('\n') + 1),
               "Click down point found, graph 1, x=35.000000, y=20.000000\n");
     EXPECT_NE(capture.Text().find("Click up point found, graph 1, x=35.000000, y=20.000000\n"), std::string::npos);
@@ -270,22 +268,22 @@ TEST_F(GraphMouseTest, ReadoutNamesTheValuesUnderThePointer)
         {"below the plot", slots.m_symbolSlot, 20, 10, 2, 100, 150, 321, ""},
     };
     for (const Case& c : cases) {
-        Lay(c.slot, plot, c.xScale, c.xOffset, c.yScale, c.yTop);
-        EXPECT_EQ(PointerReadout(doc, c.slot, c.px, c.py), c.expected) << c.what;
+        EXPECT_EQ(PointerReadout(doc, c.slot, Lay(c.slot, plot, c.xScale, c.xOffset, c.yScale, c.yTop), c.px, c.py),
+                  c.expected)
+            << c.what;
     }
     // Only the pane's own slot counts, and a pane without a graph says nothing.
-    EXPECT_EQ(PointerReadout(doc, slots.m_symbolSlot, 100, 40).substr(0, 10), "PPM sweep:");
-    EXPECT_EQ(PointerReadout(doc, -1, 100, 40), "");
+    EXPECT_EQ(PointerReadout(doc, slots.m_symbolSlot, Laid(slots.m_symbolSlot), 100, 40).substr(0, 10), "PPM sweep:");
+    EXPECT_EQ(PointerReadout(doc, -1, Laid(slots.m_symbolSlot), 100, 40), "");
 }
 
 TEST_F(GraphMouseTest, ReadoutOfADegenerateLayoutIsEmptyNotANumber)
 {
     CQuorvaneDoc& doc = *m_doc;
     // A graph painted too small to scale, and one whose offset is not a number.
-    Lay(doc.m_slots.m_spectrumSlot, {0, 0, 100, 100}, 0, 0, 1, 0);
-    EXPECT_EQ(PointerReadout(doc, doc.m_slots.m_spectrumSlot, 50, 50), "");
-    Lay(doc.m_slots.m_spectrumSlot, {0, 0, 100, 100}, 1, std::nan(""), 1, 0);
-    EXPECT_EQ(PointerReadout(doc, doc.m_slots.m_spectrumSlot, 50, 50), "");
+    const int slot = doc.m_slots.m_spectrumSlot;
+    EXPECT_EQ(PointerReadout(doc, slot, Lay(slot, {0, 0, 100, 100}, 0, 0, 1, 0), 50, 50), "");
+    EXPECT_EQ(PointerReadout(doc, slot, Lay(slot, {0, 0, 100, 100}, 1, std::nan(""), 1, 0), 50, 50), "");
 }
 
 TEST_F(GraphMouseTest, EveryPaneRoleHasAHint)
@@ -310,7 +308,7 @@ TEST_F(GraphMouseTest, DragPansWhileItMovesAndTheReleaseEndsWhereTheDragShowed)
     PaneMouse pane;
     TraceCapture capture;
     EXPECT_FALSE(pane.Drag(doc, 120)) << "no button held";
-    pane.Press(doc, slot, 100, 50); // at 0 kHz
+    pane.Press(doc, slot, Laid(slot), 100, 50); // at 0 kHz
     const Graph* pressed = doc.m_slots.m_graphs[static_cast<size_t>(slot)].get();
 
     // 40 pixels to the right: the spectrum follows, 10 kHz lower frequencies come in.
@@ -328,7 +326,7 @@ TEST_F(GraphMouseTest, DragPansWhileItMovesAndTheReleaseEndsWhereTheDragShowed)
 
     // The release is the click of the press and this place: the view stays as the drag showed it.
     capture.Clear();
-    pane.Release(doc, slot, 60, 50, false, false);
+    pane.Release(doc, slot, Laid(slot), 60, 50, false, false);
     EXPECT_NEAR(centreKHz(), 10, 1e-9);
     EXPECT_EQ(capture.Text(), "Click up point found, graph 0, x=-10.000000, y=-50.000000\n");
     EXPECT_EQ(doc.m_slots.m_pressedSlot, -1) << "a handled click";
@@ -336,15 +334,14 @@ TEST_F(GraphMouseTest, DragPansWhileItMovesAndTheReleaseEndsWhereTheDragShowed)
 
     // Let go off the plot, the view stays where the drag took it, and there is no click.
     Lay(slot, {0, 0, 200, 100}, 4000 / unit, 15000 / unit, 1, 0); // painted at 10 kHz
-    pane.Press(doc, slot, 100, 50);
+    pane.Press(doc, slot, Laid(slot), 100, 50);
     EXPECT_TRUE(pane.Drag(doc, 140));
-    pane.Release(doc, slot, 500, 50, false, false);
+    pane.Release(doc, slot, Laid(slot), 500, 50, false, false);
     EXPECT_NEAR(centreKHz(), 0, 1e-9);
     EXPECT_EQ(doc.m_slots.m_pressedSlot, slot);
 
     // A press on another graph never pans.
-    Lay(doc.m_slots.m_symbolSlot, {0, 0, 200, 100}, 1, 0, 1, 0);
-    pane.Press(doc, doc.m_slots.m_symbolSlot, 100, 50);
+    pane.Press(doc, doc.m_slots.m_symbolSlot, Lay(doc.m_slots.m_symbolSlot, {0, 0, 200, 100}, 1, 0, 1, 0), 100, 50);
     EXPECT_FALSE(pane.Drag(doc, 150));
     EXPECT_NEAR(centreKHz(), 0, 1e-9);
 }

@@ -2,6 +2,7 @@
 
 #include "document/QuorvaneDoc.h"
 #include "graphs/Graph.h"
+#include "graphs/GraphPainter.h"
 #include "graphs/Surface.h"
 #include "symbol/SymbolOutcome.h"
 
@@ -76,12 +77,14 @@ std::string NotFiniteInDocument(const CQuorvaneDoc& doc)
     return {};
 }
 
-void PaintGraphs(CQuorvaneDoc& doc, int width, int height)
+PaintedLayouts PaintGraphs(const CQuorvaneDoc& doc, int width, int height)
 {
     NullSurface surface;
-    for (auto& graph : doc.m_slots.m_graphs)
-        if (graph)
-            graph->Paint(surface, 0, 0, width, height);
+    PaintedLayouts layouts{};
+    for (size_t slot = 0; slot < doc.m_slots.m_graphs.size() && slot < layouts.size(); ++slot)
+        if (const Graph* graph = doc.m_slots.m_graphs[slot].get())
+            layouts[slot] = PaintGraph(*graph, surface, 0, 0, width, height);
+    return layouts;
 }
 
 bool ShowsNotFinite(std::string_view text)

@@ -4,7 +4,10 @@
 // as a repaint of the views would.
 #pragma once
 
+#include "graphs/GraphHitTest.h"
 #include "platform/Trace.h"
+
+#include <array>
 
 #include <initializer_list>
 #include <string>
@@ -13,12 +16,15 @@
 
 class CQuorvaneDoc;
 
+using PaintedLayouts = std::array<PaintedLayout, 10>;
+
 // Empty when every graph and every symbol result of the document is finite; otherwise
 // what is not, and where.
 std::string NotFiniteInDocument(const CQuorvaneDoc& doc);
 
-// Paints every graph of the document into a pane of width x height pixels.
-void PaintGraphs(CQuorvaneDoc& doc, int width, int height);
+// Paints every graph of the document into a pane of width x height pixels; the layout of
+// each slot's paint, as its pane would keep it.
+PaintedLayouts PaintGraphs(const CQuorvaneDoc& doc, int width, int height);
 
 // True when the text shows a number as printf writes one that is not finite ("nan",
 // "-inf", ...).

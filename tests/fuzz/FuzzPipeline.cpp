@@ -47,15 +47,16 @@ std::string RunPipelineCase(const uint8_t* data, size_t size)
     if (!c.Fill(doc, input))
         return {};
     std::string fault;
+    PaintedLayouts painted{};
     auto check = [&](const char* after) {
-        PaintGraphs(doc, c.PaintWidth(), c.PaintHeight());
+        painted = PaintGraphs(doc, c.PaintWidth(), c.PaintHeight());
         if (fault.empty() && !NotFiniteInDocument(doc).empty())
             fault = NotFiniteInDocument(doc) + " after " + after;
     };
     doc.RunAnalysis(c.Peak());
     check("the analysis");
     for (int e = 0; e < PipelineCase::MOUSE_EVENTS; ++e) {
-        c.SendMouse(doc, e);
+        c.SendMouse(doc, painted, e);
         check("a mouse event");
     }
     ViewHost host(c);
@@ -68,9 +69,9 @@ std::string RunPipelineCase(const uint8_t* data, size_t size)
         application.m_shared.m_documents.push_back(&doc);
         CQuorvaneDoc comparison;
         comparison.OnNewDocument(host);
-        PaintGraphs(comparison, c.PaintWidth(), c.PaintHeight());
+        const PaintedLayouts comparisonPainted = PaintGraphs(comparison, c.PaintWidth(), c.PaintHeight());
         for (int e = 0; e < PipelineCase::MOUSE_EVENTS; ++e)
-            c.SendMouse(comparison, e);
+            c.SendMouse(comparison, comparisonPainted, e);
         comparison.OnViewParams(host);
         PaintGraphs(comparison, c.PaintWidth(), c.PaintHeight());
         if (fault.empty() && !NotFiniteInDocument(comparison).empty())

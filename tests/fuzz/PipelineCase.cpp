@@ -41,7 +41,7 @@ PipelineCase PipelineCase::Read(FuzzInput& input)
     return c;
 }
 
-void PipelineCase::SendMouse(CQuorvaneDoc& doc, int which) const
+void PipelineCase::SendMouse(CQuorvaneDoc& doc, const std::array<PaintedLayout, 10>& painted, int which) const
 {
     const MouseEvent& e = m_mouse[static_cast<size_t>(which)];
     const int slot = e.m_slot % GRAPH_SLOTS;
@@ -50,18 +50,19 @@ void PipelineCase::SendMouse(CQuorvaneDoc& doc, int which) const
     const int y = e.m_y % (PaintHeight() + 16) - 8;
     const bool ctrl = e.m_action & 4;
     const bool shift = e.m_action & 8;
+    const PaintedLayout& layout = painted[static_cast<size_t>(slot)];
     PaneMouse mouse;
     switch (e.m_action & 3) {
     case 0:
-        mouse.Press(doc, slot, x, y);
-        mouse.Release(doc, slot, x, y, ctrl, shift);
+        mouse.Press(doc, slot, layout, x, y);
+        mouse.Release(doc, slot, layout, x, y, ctrl, shift);
         break;
     case 1:
-        mouse.Press(doc, slot, x, y);
-        mouse.Release(doc, slot, x + 4 * e.m_dx, y + 4 * e.m_dy, ctrl, shift);
+        mouse.Press(doc, slot, layout, x, y);
+        mouse.Release(doc, slot, layout, x + 4 * e.m_dx, y + 4 * e.m_dy, ctrl, shift);
         break;
     default:
-        mouse.Wheel(doc, slot, x, y, ((e.m_action >> 4) - 8) * 120);
+        mouse.Wheel(doc, slot, layout, x, y, ((e.m_action >> 4) - 8) * 120);
         break;
     }
 }

@@ -9,6 +9,7 @@
 class CQuorvaneDoc;
 class CviewParams;
 class FuzzInput;
+struct PaintedLayout;
 
 struct PipelineCase {
     // Frames a case may hold: a few thousand keep one run of the whole analysis fast.
@@ -113,8 +114,9 @@ struct PipelineCase {
     // View block `which` into a view set, as the dialog would store it.
     void ApplyView(CviewParams& view, int which) const;
 
-    // Sends mouse event `which` to the document as the desktop program's view would.
-    void SendMouse(CQuorvaneDoc& doc, int which) const;
+    // Sends mouse event `which` to the document as the desktop program's view would, with
+    // the layouts of the last paint of each slot.
+    void SendMouse(CQuorvaneDoc& doc, const std::array<PaintedLayout, 10>& painted, int which) const;
 
     double Peak() const;
     int PaintWidth() const { return m_paintWidth % 2048; }

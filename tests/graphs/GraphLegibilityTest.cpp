@@ -1,6 +1,7 @@
 // Legibility over the pane sizes the desktop program shows: no text over another text, no
 // legend line or band name over a trace unless it is outlined, every label outside the plot.
 #include "LegibilityCases.h"
+#include "graphs/GraphPainter.h"
 #include "graphs/RecordingSurface.h"
 #include "platform/Trace.h"
 
@@ -13,7 +14,8 @@ namespace {
 using Kind = SurfaceCall::Kind;
 
 // Paints every graph at every pane size on a recording surface and hands each painting on.
-void ForEveryPainting(const std::function<void(const PaneSize&, const Graph&, const RecordingSurface&)>& check)
+void ForEveryPainting(
+    const std::function<void(const PaneSize&, const Graph&, const PaintedLayout&, const RecordingSurface&)>& check)
 {
     for (const GraphCase& g : GRAPHS)
         for (const PaneSize& pane : PANES) {
@@ -21,8 +23,8 @@ void ForEveryPainting(const std::function<void(const PaneSize&, const Graph&, co
             Graph graph = g.make();
             RecordingSurface surface;
             TraceCapture capture;
-            graph.Paint(surface, 0, 0, pane.width, pane.height);
-            check(pane, graph, surface);
+            const PaintedLayout layout = PaintGraph(graph, surface, 0, 0, pane.width, pane.height);
+            check(pane, graph, layout, surface);
         }
 }
 
@@ -30,10 +32,10 @@ void ForEveryPainting(const std::function<void(const PaneSize&, const Graph&, co
 
 TEST(GraphLegibility, NoTextCoversAnotherAtAnyPaneSize)
 {
-    ForEveryPainting([](const PaneSize& pane, const Graph& graph, const RecordingSurface& surface) {
-        ASSERT_FALSE(graph.m_plotRect.IsEmpty());
+    ForEveryPainting([](const PaneSize& pane, const Graph&, const PaintedLayout& layout, const RecordingSurface& surface) {
+        ASSERT_FALSE(layout.plot.IsEmpty());
         EXPECT_EQ(surface.OverlappingTexts(), std::vector<std::string>{});
-        const PlotRect& plot = graph.m_plotRect;
+        const PlotRect& plot = layout.plot;
         for (const SurfaceCall& text : surface.CallsOf(Kind::Text)) {
             const TextBox box = RecordingSurface::BoxOf(text);
             // Inside the pane.
@@ -52,9 +54,9 @@ TEST(GraphLegibility, NoTextCoversAnotherAtAnyPaneSize)
 
 TEST(GraphLegibility, LegendAndBandNamesHideNoTraceUnlessOutlined)
 {
-    ForEveryPainting([](const PaneSize&, const Graph& graph, const RecordingSurface& surface) {
+    ForEveryPainting([](const PaneSize&, const Graph& graph, const PaintedLayout& layout, const RecordingSurface& surface) {
         for (const SurfaceCall& text : surface.CallsOf(Kind::Text)) {
-            if (text.overLines || !graph.m_plotRect.Contains(text.x, text.y))
+            if (text.overLines || !layout.plot.Contains(text.x, text.y))
                 continue;
             const TextBox box = RecordingSurface::BoxOf(text);
             bool crossed = false;
@@ -63,8 +65,8 @@ TEST(GraphLegibility, LegendAndBandNamesHideNoTraceUnlessOutlined)
             for (int t = 0; t < graph.m_traceCount && !crossed; ++t) {
                 const GraphTrace& trace = *graph.m_traces[static_cast<size_t>(t)];
                 for (int i = 0; i < trace.m_count && !crossed; ++i) {
-                    const int c = static_cast<int>((trace.m_x[i] + graph.m_xOffset) * graph.m_xScale);
-                    const int r = static_cast<int>((graph.m_yTop - trace.m_y[i]) * graph.m_yScale);
+                    const int c = static_cast<int>((trace.m_x[i] + layout.xOffset) * layout.xScale);
+                    const int r = static_cast<int>((layout.yTop - trace.m_y[i]) * layout.yScale);
                     crossed = c >= box.left && c < box.right && r >= box.top && r < box.bottom;
                 }
             }

@@ -29,11 +29,13 @@ TEST(GraphModel, NewGraphIsEmptyWithStartingBoundsAndNoPlotArea)
     EXPECT_EQ(graph.m_yMin, 1.7976931348623157e308);
     EXPECT_EQ(graph.m_heightFraction, 1.0);
     EXPECT_EQ(graph.m_widthFraction, 0.95);
-    EXPECT_EQ(graph.m_plotRect, (PlotRect{0, 0, -1, -1}));
-    EXPECT_EQ(graph.m_xScale, 0.0);
-    EXPECT_EQ(graph.m_xOffset, 0.0);
-    EXPECT_EQ(graph.m_yScale, 0.0);
-    EXPECT_EQ(graph.m_yTop, 0.0);
+    // Nothing painted yet: nothing to hit.
+    const PaintedLayout unpainted;
+    EXPECT_EQ(unpainted.plot, (PlotRect{0, 0, -1, -1}));
+    EXPECT_EQ(unpainted.xScale, 0.0);
+    EXPECT_EQ(unpainted.xOffset, 0.0);
+    EXPECT_EQ(unpainted.yScale, 0.0);
+    EXPECT_EQ(unpainted.yTop, 0.0);
 }
 
 TEST(GraphModel, PlotRectContainsItsEdgesAndTheEmptyOneNothing)

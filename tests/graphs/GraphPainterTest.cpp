@@ -31,12 +31,13 @@ Graph StandardGraph()
 struct Painted {
     RecordingSurface surface;
     std::string console;
+    PaintedLayout layout;
 };
 
-void PaintInto(Graph& graph, Painted& painted, int right = 400, int bottom = 300)
+void PaintInto(const Graph& graph, Painted& painted, int right = 400, int bottom = 300)
 {
     TraceCapture capture;
-    graph.Paint(painted.surface, 0, 0, right, bottom);
+    painted.layout = PaintGraph(graph, painted.surface, 0, 0, right, bottom);
     painted.console = capture.Text();
 }
 
@@ -96,7 +97,7 @@ TEST(GraphPaint, GraphWithoutTracesPaintsNothing)
     PaintInto(graph, painted);
     EXPECT_TRUE(painted.surface.Calls().empty());
     EXPECT_EQ(painted.console, "");
-    EXPECT_EQ(graph.m_plotRect, PlotRect{});
+    EXPECT_EQ(painted.layout, PaintedLayout{});
 }
 
 TEST(GraphPaint, PaneOf400By300PutsLabelsGridAndPlotInPlace)
@@ -105,12 +106,13 @@ TEST(GraphPaint, PaneOf400By300PutsLabelsGridAndPlotInPlace)
     Painted painted;
     PaintInto(graph, painted);
     EXPECT_EQ(painted.console, "idealPixStep = 50\n");
-    EXPECT_EQ(graph.m_plotRect, PANE_400_300);
+    const PaintedLayout& l = painted.layout;
+    EXPECT_EQ(l.plot, PANE_400_300);
     // The data's corners land on the inner rectangle's corners.
-    EXPECT_NEAR((0 + graph.m_xOffset) * graph.m_xScale, 60, 1e-9);
-    EXPECT_NEAR((100 + graph.m_xOffset) * graph.m_xScale, 390, 1e-9);
-    EXPECT_NEAR((graph.m_yTop - 0) * graph.m_yScale, 250, 1e-9);
-    EXPECT_NEAR((graph.m_yTop - 10) * graph.m_yScale, 33, 1e-9);
+    EXPECT_NEAR((0 + l.xOffset) * l.xScale, 60, 1e-9);
+    EXPECT_NEAR((100 + l.xOffset) * l.xScale, 390, 1e-9);
+    EXPECT_NEAR((l.yTop - 0) * l.yScale, 250, 1e-9);
+    EXPECT_NEAR((l.yTop - 10) * l.yScale, 33, 1e-9);
 
     const RecordingSurface& s = painted.surface;
     EXPECT_EQ(s.CallsOf(Kind::Font).front().font, (SurfaceFont{"Arial", FONT_HEIGHT, false}));
@@ -123,7 +125,7 @@ TEST(GraphPaint, PaneOf400By300PutsLabelsGridAndPlotInPlace)
         EXPECT_EQ(text.text, yLabels[i]);
         EXPECT_EQ(text.x, PLOT_LEFT);
         EXPECT_EQ(text.colour, (Rgb{0, 0, 0}));
-        const int row = static_cast<int>((graph.m_yTop - std::stod(yLabels[i])) * graph.m_yScale);
+        const int row = static_cast<int>((l.yTop - std::stod(yLabels[i])) * l.yScale);
         EXPECT_EQ(text.y, row - FONT_HEIGHT);
     }
     const std::vector<SurfaceCall> grid = LinesInColour(s, {160, 160, 160});
@@ -150,7 +152,7 @@ TEST(GraphPaint, RestoresThePenAndFontItFound)
     EXPECT_EQ(painted.surface.Font(), SurfaceFont{});
 }
 
-TEST(GraphPaint, TooSmallPaneDrawsNothingAndKeepsTheLastLayout)
+TEST(GraphPaint, TooSmallPaneDrawsNothingAndReturnsNoLayout)
 {
     struct Case { int right, bottom; const char* console; };
     const Case cases[] = {
@@ -165,13 +167,13 @@ TEST(GraphPaint, TooSmallPaneDrawsNothingAndKeepsTheLastLayout)
         Graph graph = StandardGraph();
         Painted first;
         PaintInto(graph, first);
-        const double xScale = graph.m_xScale;
+        EXPECT_EQ(first.layout.plot, PANE_400_300);
         Painted painted;
         PaintInto(graph, painted, c.right, c.bottom);
         EXPECT_EQ(painted.console, c.console);
         EXPECT_TRUE(painted.surface.Calls().empty());
-        EXPECT_EQ(graph.m_plotRect, PANE_400_300);
-        EXPECT_EQ(graph.m_xScale, xScale);
+        // The pane that painted it keeps nothing to hit: the screen shows no plot.
+        EXPECT_EQ(painted.layout, PaintedLayout{});
     }
 }
 
@@ -182,13 +184,11 @@ TEST(GraphPaint, RectanglesAtTheLimitsOfIntArePaintedOrRefusedSafely)
     Graph graph = StandardGraph();
     RecordingSurface surface;
     TraceCapture capture;
-    graph.Paint(surface, LOW, LOW, HIGH, HIGH);
-    EXPECT_FALSE(graph.m_plotRect.IsEmpty());
+    EXPECT_FALSE(PaintGraph(graph, surface, LOW, LOW, HIGH, HIGH).plot.IsEmpty());
     EXPECT_FALSE(surface.Calls().empty());
-    Graph inverted = StandardGraph();
-    inverted.Paint(surface, HIGH, HIGH, LOW, LOW);
+    const Graph inverted = StandardGraph();
+    EXPECT_TRUE(PaintGraph(inverted, surface, HIGH, HIGH, LOW, LOW).plot.IsEmpty());
     EXPECT_NE(capture.Text().find("too small for graph"), std::string::npos);
-    EXPECT_TRUE(inverted.m_plotRect.IsEmpty());
 }
 
 TEST(GraphPaint, SingleYValueIsWidenedByOneOnTheSideAwayFromZero)
@@ -202,10 +202,11 @@ TEST(GraphPaint, SingleYValueIsWidenedByOneOnTheSideAwayFromZero)
         Painted painted;
         PaintInto(graph, painted);
         // Labels such as "1e+20" may widen the left margin; the rows stay.
-        EXPECT_EQ(graph.m_plotRect.top, PANE_400_300.top);
-        EXPECT_EQ(graph.m_plotRect.bottom, PANE_400_300.bottom);
-        EXPECT_NEAR((graph.m_yTop - c.high) * graph.m_yScale, 33, 1e-3);
-        EXPECT_NEAR((graph.m_yTop - c.low) * graph.m_yScale, 250, 1e-3);
+        const PaintedLayout& l = painted.layout;
+        EXPECT_EQ(l.plot.top, PANE_400_300.top);
+        EXPECT_EQ(l.plot.bottom, PANE_400_300.bottom);
+        EXPECT_NEAR((l.yTop - c.high) * l.yScale, 33, 1e-3);
+        EXPECT_NEAR((l.yTop - c.low) * l.yScale, 250, 1e-3);
     }
 }
 
@@ -221,7 +222,7 @@ TEST(GraphPaint, GraphsWithoutFiniteDataStillPaintFrameAndLegend)
     graph.SetBandLabel(inf, "D1", "1", {2, 2, 2});
     Painted painted;
     PaintInto(graph, painted);
-    EXPECT_EQ(graph.m_plotRect, PANE_400_300);
+    EXPECT_EQ(painted.layout.plot, PANE_400_300);
     EXPECT_NE(painted.surface.FindText("Nothing measured"), nullptr);
     EXPECT_NE(painted.surface.FindText("empty"), nullptr);
     EXPECT_TRUE(LinesInColour(painted.surface, {255, 0, 0}).empty());
@@ -237,7 +238,7 @@ TEST(GraphPaint, RangeTooWideToScaleIsRefused)
     EXPECT_EQ(painted.console,
               "idealPixStep = 50\nGraph range x [0, 1] y [-1e+308, 1e+308] cannot be scaled\n");
     EXPECT_TRUE(painted.surface.Calls().empty());
-    EXPECT_EQ(graph.m_plotRect, PlotRect{});
+    EXPECT_EQ(painted.layout, PaintedLayout{});
 }
 
 TEST(GraphPaint, XTicksNearZeroAreLabelledZeroButYTicksAreNot)
@@ -291,7 +292,7 @@ TEST(GraphPaint, TitleIsCentredRightOfTheYLabelsAndShrunkWhenTooWide)
             continue;
         }
         ASSERT_NE(title, nullptr);
-        const int topRow = static_cast<int>((graph.m_yTop - 10) * graph.m_yScale);  // grid line of y = 10
+        const int topRow = static_cast<int>((painted.layout.yTop - 10) * painted.layout.yScale);  // grid line of y = 10
         const int titleW = static_cast<int>(c.title.size()) * RecordingSurface::CharWidth(c.fontHeight);
         EXPECT_EQ(title->font, (SurfaceFont{"Arial", c.fontHeight, false}));
         EXPECT_EQ(title->x, PLOT_LEFT + labelW + (avail - titleW) / 2);
@@ -310,7 +311,7 @@ TEST(GraphPaint, MarkersOnTheEdgesAreDrawnAndOnePixelOutsideAreNot)
         {390, {4, 0, 0}, true, true},  {391, {5, 0, 0}, false, false},
     };
     for (const Case& c : cases)
-        graph.AddMarker(XAtColumn(graph, c.column), c.colour, c.tickOnly);
+        graph.AddMarker(XAtColumn(layout.layout, c.column), c.colour, c.tickOnly);
     Painted painted;
     PaintInto(graph, painted);
     for (const Case& c : cases) {
@@ -348,7 +349,7 @@ TEST(GraphPaint, BandNamesNeedToBeStrictlyNarrowerThanTheirBand)
         Painted layout;
         PaintInto(graph, layout);
         const Rgb colour = {10, 20, 30};
-        graph.SetBandLabel(XAtColumn(graph, 60 + c.width), c.longName, c.shortName, colour);
+        graph.SetBandLabel(XAtColumn(layout.layout, 60 + c.width), c.longName, c.shortName, colour);
         Painted painted;
         PaintInto(graph, painted);
         const std::vector<SurfaceCall> boundary = LinesInColour(painted.surface, colour);
@@ -380,11 +381,11 @@ TEST(GraphPaint, BandsSplitThePlotBetweenTheirBoundaries)
     PaintInto(graph, layout);
     const Rgb colour = {0, 0, 128};
     // Left of the plot: no line, no name, but it starts the next band.
-    graph.SetBandLabel(XAtColumn(graph, 30), "U0", "0", colour);
-    graph.SetBandLabel(XAtColumn(graph, 200), "D1", "1", colour);
-    graph.SetBandLabel(XAtColumn(graph, 300), "U1", "2", colour);
+    graph.SetBandLabel(XAtColumn(layout.layout, 30), "U0", "0", colour);
+    graph.SetBandLabel(XAtColumn(layout.layout, 200), "D1", "1", colour);
+    graph.SetBandLabel(XAtColumn(layout.layout, 300), "U1", "2", colour);
     // Beyond the right edge: the name is centred in what is left of the plot.
-    graph.SetBandLabel(XAtColumn(graph, 500), "D2", "3", colour);
+    graph.SetBandLabel(XAtColumn(layout.layout, 500), "D2", "3", colour);
     Painted painted;
     PaintInto(graph, painted);
     std::vector<int> lines;
@@ -417,7 +418,7 @@ TEST(GraphPaint, LegendTakesOneLinePerTraceInTheTraceColourAtTheTopRightWhenFree
     EXPECT_EQ(seventh->y, first->y + 6 * FONT_HEIGHT);
     EXPECT_EQ(first->colour, (Rgb{255, 0, 0}));
     EXPECT_EQ(painted.surface.FindText("t2")->colour, (Rgb{0, 0, 255}));
-    EXPECT_EQ(graph.m_plotRect, PANE_400_300);
+    EXPECT_EQ(painted.layout.plot, PANE_400_300);
 }
 
 TEST(GraphPaint, LegendMovesToWhereNoTraceRunsOrAboveThePlot)
@@ -432,7 +433,7 @@ TEST(GraphPaint, LegendMovesToWhereNoTraceRunsOrAboveThePlot)
     const SurfaceCall* name = lowPainted.surface.FindText("along the top");
     ASSERT_NE(name, nullptr);
     EXPECT_GT(name->y, 33 + 10);
-    EXPECT_EQ(low.m_plotRect, PANE_400_300);
+    EXPECT_EQ(lowPainted.layout.plot, PANE_400_300);
 
     // Traces zigzagging over the whole plot leave no room: the names go in one line into a
     // strip above the plot, which starts lower by that line.
@@ -452,8 +453,8 @@ TEST(GraphPaint, LegendMovesToWhereNoTraceRunsOrAboveThePlot)
     ASSERT_NE(zag, nullptr);
     EXPECT_EQ(zig->y, zag->y);
     EXPECT_LT(zig->x, zag->x);
-    EXPECT_LE(zig->y + zig->font.height, full.m_plotRect.top);
-    EXPECT_GT(full.m_plotRect.top, PANE_400_300.top);
+    EXPECT_LE(zig->y + zig->font.height, fullPainted.layout.plot.top);
+    EXPECT_GT(fullPainted.layout.plot.top, PANE_400_300.top);
 }
 
 TEST(GraphPaint, SinglePointTraceDrawsNoLineButItsLegend)
@@ -464,7 +465,7 @@ TEST(GraphPaint, SinglePointTraceDrawsNoLineButItsLegend)
     PaintInto(graph, painted);
     EXPECT_TRUE(LinesInColour(painted.surface, {255, 0, 0}).empty());
     EXPECT_NE(painted.surface.FindText("alone"), nullptr);
-    EXPECT_EQ(graph.m_plotRect, PANE_400_300);
+    EXPECT_EQ(painted.layout.plot, PANE_400_300);
 }
 
 TEST(GraphPaint, TinyPaneStillPaintsWithFontsOfAtLeastOnePixel)

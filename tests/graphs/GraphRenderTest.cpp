@@ -1,6 +1,7 @@
 #include "DemoGraph.h"
 #include "LegibilityCases.h"
 #include "graphs/TextBox.h"
+#include "graphs/GraphPainter.h"
 #include "graphs/GraphPalette.h"
 #include "graphs/qt/GraphImage.h"
 #include "graphs/qt/QtSurface.h"
@@ -42,15 +43,24 @@ bool IsWhite(QRgb pixel)
     return (pixel & 0xffffff) == 0xffffff;
 }
 
+// The layout of a paint of graph on a white image of that size.
+PaintedLayout LayoutOnImage(const Graph& graph, int width, int height)
+{
+    QImage image = WhiteImage(width, height);
+    QPainter painter(&image);
+    QtSurface surface(painter);
+    return PaintGraph(graph, surface, 0, 0, width, height);
+}
+
 // Counts the pixels of this colour along the pixel columns where the trace's points fall.
-int TracePixels(const QImage& image, const Graph& graph, int trace, Rgb colour)
+int TracePixels(const QImage& image, const Graph& graph, const PaintedLayout& layout, int trace, Rgb colour)
 {
     const GraphTrace& t = *graph.m_traces[static_cast<size_t>(trace)];
     const QRgb wanted = qRgb(colour.red, colour.green, colour.blue);
     int found = 0;
     for (int i = 0; i < t.m_count; i += 16) {
-        const int c = static_cast<int>((t.m_x[i] + graph.m_xOffset) * graph.m_xScale);
-        const int r = static_cast<int>((graph.m_yTop - t.m_y[i]) * graph.m_yScale);
+        const int c = static_cast<int>((t.m_x[i] + layout.xOffset) * layout.xScale);
+        const int r = static_cast<int>((layout.yTop - t.m_y[i]) * layout.yScale);
         for (int dy = -2; dy <= 2; ++dy)
             if (image.valid(c, r + dy) && image.pixel(c, r + dy) == wanted) {
                 ++found;
@@ -110,7 +120,7 @@ TEST_F(GraphRender, NoTextCoversAnotherInArialAtAnyPaneSize)
             QPainter painter(&image);
             QtSurface qt(painter);
             TextBoxSurface surface(qt);
-            graph.Paint(surface, 0, 0, pane.width, pane.height);
+            PaintGraph(graph, surface, 0, 0, pane.width, pane.height);
             ASSERT_FALSE(surface.m_texts.empty());
             for (size_t i = 0; i < surface.m_texts.size(); ++i) {
                 const auto& [text, box] = surface.m_texts[i];
@@ -194,16 +204,17 @@ TEST_F(GraphRender, PngHasTheSizeAskedAndTheTracesWhereTheLayoutSaysSo)
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(WIDTH, HEIGHT));
     EXPECT_TRUE(IsWhite(image.pixel(0, 0)));
-    EXPECT_FALSE(graph.m_plotRect.IsEmpty());
+    const PaintedLayout layout = LayoutOnImage(graph, WIDTH, HEIGHT);
+    EXPECT_FALSE(layout.plot.IsEmpty());
     const int checked = (DEMO_POINTS + 15) / 16;
     for (int trace = 0; trace < 3; ++trace) {
         SCOPED_TRACE(trace);
         const GraphTrace& t = *graph.m_traces[static_cast<size_t>(trace)];
-        const int main = TracePixels(image, graph, trace, t.m_colour);
+        const int main = TracePixels(image, graph, layout, trace, t.m_colour);
         EXPECT_GT(main, checked / 2);
     }
     // The notched stretches of the third trace are in its alternate colour.
-    EXPECT_GT(TracePixels(image, graph, 2, AltColourFor(TraceColour(2))), 0);
+    EXPECT_GT(TracePixels(image, graph, layout, 2, AltColourFor(TraceColour(2))), 0);
     EXPECT_NE(m_capture.Text().find("idealPixStep = "), std::string::npos);
 }
 
@@ -226,10 +237,11 @@ TEST_F(GraphRender, SvgIsAValidImageOfTheSameSizeShowingTheTraces)
     }
     // Rasterised again with antialiasing, so look for pixels that are merely not white.
     int inked = 0;
+    const PaintedLayout layout = LayoutOnImage(graph, WIDTH, HEIGHT);
     const GraphTrace& level = *graph.m_traces[0];
     for (int i = 0; i < level.m_count; i += 16) {
-        const int c = static_cast<int>((level.m_x[i] + graph.m_xOffset) * graph.m_xScale);
-        const int r = static_cast<int>((graph.m_yTop - level.m_y[i]) * graph.m_yScale);
+        const int c = static_cast<int>((level.m_x[i] + layout.xOffset) * layout.xScale);
+        const int r = static_cast<int>((layout.yTop - level.m_y[i]) * layout.yScale);
         inked += image.valid(c, r) && !IsWhite(image.pixel(c, r));
     }
     EXPECT_GT(inked, (DEMO_POINTS / 16) / 2);

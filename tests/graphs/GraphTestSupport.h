@@ -2,6 +2,7 @@
 #pragma once
 
 #include "graphs/Graph.h"
+#include "graphs/GraphHitTest.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,14 +29,14 @@ inline int AddPoints(Graph& graph, const std::vector<double>& x, const std::vect
     return graph.AddTrace(static_cast<int>(x.size()), Values(x), Values(y), name, std::move(altFlags));
 }
 
-// x in the middle of pixel column c of the graph's last paint, so that truncation lands on c
+// x in the middle of pixel column c of a paint's layout, so that truncation lands on c
 // whatever the rounding.
-inline double XAtColumn(const Graph& graph, int c)
+inline double XAtColumn(const PaintedLayout& layout, int c)
 {
-    return (c + 0.5) / graph.m_xScale - graph.m_xOffset;
+    return (c + 0.5) / layout.xScale - layout.xOffset;
 }
 
-inline double YAtRow(const Graph& graph, int r)
+inline double YAtRow(const PaintedLayout& layout, int r)
 {
-    return graph.m_yTop - (r + 0.5) / graph.m_yScale;
+    return layout.yTop - (r + 0.5) / layout.yScale;
 }

@@ -1,4 +1,5 @@
 #include "GraphTestSupport.h"
+#include "graphs/GraphPainter.h"
 #include "graphs/RecordingSurface.h"
 #include "platform/Trace.h"
 
@@ -26,21 +27,22 @@ std::string DrawTracePixels(const std::vector<PixelPoint>& points, const std::ve
 {
     Graph frame;
     AddPoints(frame, {0, 100}, {0, 10}, "frame");
+    PaintedLayout layout;
     {
         RecordingSurface surface;
         TraceCapture capture;
-        frame.Paint(surface, 0, 0, 400, 300);
+        layout = PaintGraph(frame, surface, 0, 0, 400, 300);
     }
     std::vector<double> x, y;
     for (const PixelPoint& p : points) {
-        x.push_back(std::isnan(p.column) ? GAP : XAtColumn(frame, static_cast<int>(p.column)));
-        y.push_back(std::isnan(p.row) ? GAP : YAtRow(frame, static_cast<int>(p.row)));
+        x.push_back(std::isnan(p.column) ? GAP : XAtColumn(layout, static_cast<int>(p.column)));
+        y.push_back(std::isnan(p.row) ? GAP : YAtRow(layout, static_cast<int>(p.row)));
     }
     AddPoints(frame, x, y, "under test", flags);
 
     RecordingSurface surface;
     TraceCapture capture;
-    frame.Paint(surface, 0, 0, 400, 300);
+    PaintGraph(frame, surface, 0, 0, 400, 300);
     const std::vector<SurfaceCall>& calls = surface.Calls();
     size_t i = 0;
     while (i < calls.size() && !(calls[i].kind == Kind::TextColour && calls[i].colour == MAIN))
@@ -113,7 +115,7 @@ TEST(TracePaint, CallsFollowThePixelsNotThePoints)
     AddPoints(graph, x, y);
     RecordingSurface surface;
     TraceCapture capture;
-    graph.Paint(surface, 0, 0, 400, 300);
+    PaintGraph(graph, surface, 0, 0, 400, 300);
     size_t traceLines = 0;
     for (const SurfaceCall& line : surface.CallsOf(Kind::LineTo))
         traceLines += line.colour == Rgb{255, 0, 0};
