@@ -2,7 +2,7 @@
 // noted of the file; and the reader's refusal lines with their plain explanations.
 #include "DocumentFixture.h"
 
-#include "document/RefusalText.h"
+#include "recording/RefusalText.h"
 #include "document/SaveLoss.h"
 #include "support/WavBuilder.h"
 

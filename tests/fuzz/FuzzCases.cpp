@@ -4,8 +4,8 @@
 
 #include "calibration/CalibrationTable.h"
 #include "document/DocumentFile.h"
-#include "document/SigmfReader.h"
-#include "document/WavFile.h"
+#include "recording/SigmfReader.h"
+#include "recording/WavFile.h"
 #include "document/QuorvaneDoc.h"
 #include "document/SharedState.h"
 #include "platform/Archive.h"

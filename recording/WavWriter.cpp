@@ -1,7 +1,7 @@
 // Storing a document: its channels as a 16-bit PCM .wav file, with the "auxi" record kept.
-#include "document/WavFile.h"
+#include "recording/WavFile.h"
 
-#include "document/Recording.h"
+#include "recording/Recording.h"
 
 #include "platform/Archive.h"
 
