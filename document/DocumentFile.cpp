@@ -36,7 +36,7 @@ void FinishLoad(CQuorvaneDoc& doc, const std::string& fileName, const std::strin
 
 } // namespace
 
-OpenResult LoadRecording(CQuorvaneDoc& doc, Archive& archive, const std::filesystem::path& path, ReadFunction read,
+OpenResult LoadRecording(CQuorvaneDoc& doc, Archive& archive, const std::filesystem::path& path, const ReadFunction& read,
                          const ReadOptions& options)
 {
     doc.ClearRecording();

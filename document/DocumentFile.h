@@ -30,7 +30,7 @@ struct OpenResult {
 // Reads `archive` (the file at `path`) into the document with `read`, then finishes the
 // load and analyses the recording. Every reader goes through here: the document's
 // analysis defaults are taken first, as they give the maximum length read.
-OpenResult LoadRecording(CQuorvaneDoc& doc, Archive& archive, const std::filesystem::path& path, ReadFunction read,
+OpenResult LoadRecording(CQuorvaneDoc& doc, Archive& archive, const std::filesystem::path& path, const ReadFunction& read,
                          const ReadOptions& options);
 
 // Nothing is ever written to the file read. `options` says whether a cut-off recording

@@ -8,6 +8,7 @@
 #include "recording/Refusal.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +20,8 @@ enum class RecordingForm { Wav, Sigmf, RawIq };
 
 // Reads the file opened as `archive` at `path` into `recording`, which the caller has
 // emptied of channels; never writes to the file and never analyses.
-using ReadFunction = ReadResult (*)(Archive& archive, const std::filesystem::path& path, Recording& recording,
-                                    const ReadLimits& limits);
+using ReadFunction = std::function<ReadResult(Archive& archive, const std::filesystem::path& path, Recording& recording,
+                                              const ReadLimits& limits)>;
 
 struct RecordingReader {
     RecordingForm form;
