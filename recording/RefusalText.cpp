@@ -23,7 +23,7 @@ std::string ReadForms()
             extensions += (extensions.empty() ? "" : ", ") + extension;
         switch (reader.form) {
         case RecordingForm::Wav:
-            forms.push_back(".wav files (" + extensions + ", in any case)");
+            forms.push_back(".wav files (names ending in " + extensions + ", in any case)");
             break;
         case RecordingForm::Sigmf:
             forms.push_back("SigMF recordings (" + extensions + ")");
