@@ -7,8 +7,9 @@
 #include "app/RecentFileList.h"
 #include "app/UserMessages.h"
 #include "document/DocumentFile.h"
-#include "document/RawIq.h"
-#include "document/RefusalText.h"
+#include "recording/RawIq.h"
+#include "recording/Readers.h"
+#include "recording/RefusalText.h"
 #include "document/SaveLoss.h"
 #include "document/SigmfMeta.h"
 #include "document/QuorvaneDoc.h"
@@ -150,7 +151,8 @@ bool DocumentManager::ReadInto(DocumentHolder& document, const QString& path, co
     std::optional<CutOff> cutOff;
     ReadOptions options;
     // A raw I/Q file whose name does not say its sample type and rate is asked about first.
-    if (IsRawIqExtension(FsPath(path).extension().string())) {
+    const RecordingReader* reader = ReaderFor(FsPath(path));
+    if (reader && reader->form == RecordingForm::RawIq) {
         const RawIqSettings nameSays = RawIqNameSays(name.toStdString());
         if (nameSays.format.empty() || nameSays.sampleRate <= 0.0) {
             const std::optional<RawIqSettings> given = AskRawIqSettings(&m_frame, name, nameSays);
@@ -194,7 +196,7 @@ void DocumentManager::TellCannotRead(const QString& name, const OpenResult& resu
 {
     QString why = QString::fromStdString(result.message);
     if (result.status == OpenStatus::Refused && !result.refusal.empty())
-        why = QString::fromStdString(PlainRefusal(result.refusal)) +
+        why = QString::fromStdString(PlainRefusal(result.why, result.refusal)) +
               QStringLiteral("\n\nThe reader said: %1").arg(QString::fromStdString(result.refusal));
     else if (why.isEmpty())
         why = QStringLiteral("The reader refused it; the console says why.");

@@ -21,6 +21,7 @@
 #include "app/ResultsPanel.h"
 #include "app/ToolbarIcons.h"
 #include "app/WindowsDialog.h"
+#include "recording/Readers.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -234,9 +235,7 @@ void CMainFrame::OnCommand(int command)
 
 QString CMainFrame::OpenFilter()
 {
-    return QStringLiteral("Recordings (*.wav *.sigmf-meta *.sigmf *.sigmf-data *.cf32 *.cs16 *.cs8 *.cu8 *.raw);;"
-                          "WAV, RF64 and BW64 (*.wav);;SigMF (*.sigmf-meta *.sigmf *.sigmf-data);;"
-                          "Raw I/Q (*.cf32 *.cs16 *.cs8 *.cu8 *.raw);;All files (*)");
+    return QString::fromStdString(OpenDialogFilter());
 }
 
 void CMainFrame::OnFileOpen()
@@ -259,7 +258,9 @@ QStringList CMainFrame::DroppedFiles(const QMimeData& data)
 {
     QStringList files;
     for (const QUrl& url : data.urls())
-        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
+        // Only files of a form the readers take, as the Open dialog lists them.
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile() &&
+            ReaderFor(url.toLocalFile().toStdString()))
             files.append(url.toLocalFile());
     return files;
 }

@@ -1,6 +1,6 @@
 #include "app/RawIqDialog.h"
 
-#include "document/RawIq.h"
+#include "recording/RawIq.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

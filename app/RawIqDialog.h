@@ -3,7 +3,7 @@
 // say.
 #pragma once
 
-#include "document/RecordingLoad.h"
+#include "recording/RecordingLoad.h"
 
 #include <QDialog>
 

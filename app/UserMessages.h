@@ -3,7 +3,7 @@
 // Tests replace the boxes with scripted answers, as a modal box would stop them.
 #pragma once
 
-#include "document/RecordingLoad.h"
+#include "recording/RecordingLoad.h"
 
 #include <QString>
 #include <QStringList>

@@ -5,6 +5,7 @@
 
 #include "document/DocumentFile.h"
 #include "document/QuorvaneDoc.h"
+#include "recording/Readers.h"
 #include "document/SigmfMeta.h"
 #include "document/SharedState.h"
 #include "platform/StageClock.h"
@@ -19,7 +20,7 @@ public:
         : Command(cli, "analyze",
                   "reads and analyses a recording, prints the console account, writes every\n"
                   "graph as DIR/slot-N.png and .svg and a JSON summary",
-                  {"FILE", "the recording (.wav, .sigmf-meta, .sigmf, .cf32, .cs16, .cs8, .cu8, .raw)", 1, "analyze takes one recording (try --help)",
+                  {"FILE", "the recording (" + ReadableExtensionsText() + ")", 1, "analyze takes one recording (try --help)",
                    "analyze takes one recording (try --help)"})
     {
         m_options.AddOptions(*m_command, {.analysis = true, .view = true});

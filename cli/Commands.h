@@ -34,7 +34,7 @@ protected:
     // The files a command takes: 1 to `max` of them, shown as `name` in its help.
     struct Files {
         const char* name;
-        const char* help;
+        std::string help;
         size_t max;
         std::string needs; // the reason given when there is none
         std::string takes; // the reason given when there are too many

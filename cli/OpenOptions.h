@@ -3,7 +3,7 @@
 // nothing.
 #pragma once
 
-#include "document/RecordingLoad.h"
+#include "recording/RecordingLoad.h"
 
 namespace CLI {
 class App;

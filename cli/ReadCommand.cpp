@@ -4,6 +4,7 @@
 
 #include "document/DocumentFile.h"
 #include "document/QuorvaneDoc.h"
+#include "recording/Readers.h"
 #include "document/SharedState.h"
 
 #include <CLI/CLI.hpp>
@@ -16,7 +17,7 @@ public:
         : Command(cli, "read",
                   "reads a recording as File > Open does and prints the reader's account;\n"
                   "--save writes the document back as a 16-bit .wav file",
-                  {"FILE", "the recording (.wav, .sigmf-meta, .sigmf, .cf32, .cs16, .cs8, .cu8, .raw)", 1,
+                  {"FILE", "the recording (" + ReadableExtensionsText() + ")", 1,
                    "read needs a recording: quorvane-cli read FILE [--max-length MSAMPLES] [--save OUT.wav]",
                    "read takes one recording"})
     {

@@ -11,24 +11,27 @@
 #   generator/                 synthetic DMT and CW recordings
 #   symbol/                    symbol analysis: correlator, sweep, noise measurement
 #   spectral/                  FFT, spectra, suppression
+#   recording/                 the readers of every recording form, the .wav writer
 #   graphs/  calibration/      graph model and painter; calibration curves
 #   samples/                   sample channels and allocation
 #   platform/                  console, archives, files, dialogs
-set(QUORVANE_LAYERS platform samples calibration graphs spectral symbol generator plots document graphs/qt export cli app)
+set(QUORVANE_LAYERS platform samples calibration graphs recording spectral symbol generator plots document graphs/qt export cli app)
 
 set(QUORVANE_USES_platform "")
 set(QUORVANE_USES_samples platform)
 set(QUORVANE_USES_calibration platform)
 set(QUORVANE_USES_graphs platform)
+# A recording holds its calibration curves, looked up beside the file it came from.
+set(QUORVANE_USES_recording calibration samples platform)
 set(QUORVANE_USES_spectral calibration samples platform)
 set(QUORVANE_USES_symbol spectral samples platform)
 set(QUORVANE_USES_generator symbol samples platform)
 set(QUORVANE_USES_plots graphs spectral symbol calibration samples platform)
-set(QUORVANE_USES_document plots generator symbol spectral calibration graphs samples platform)
+set(QUORVANE_USES_document plots generator symbol spectral recording calibration graphs samples platform)
 set(QUORVANE_USES_graphs/qt graphs platform)
 set(QUORVANE_USES_export document graphs/qt graphs platform)
-set(QUORVANE_USES_cli export document graphs/qt graphs platform)
-set(QUORVANE_USES_app export document graphs/qt graphs platform)
+set(QUORVANE_USES_cli export document recording graphs/qt graphs platform)
+set(QUORVANE_USES_app export document recording graphs/qt graphs platform)
 
 # What each test folder exercises, where that is more than the folder of its name: tests
 # may include these folders and everything below them.

@@ -1,27 +1,75 @@
 #include "document/DocumentFile.h"
 
+#include "calibration/CalibrationTable.h"
 #include "document/QuorvaneDoc.h"
-#include "document/RawIq.h"
 #include "document/SharedState.h"
-#include "document/SigmfReader.h"
-#include "document/WavFile.h"
 #include "platform/Archive.h"
+#include "recording/SampleCoding.h"
+#include "recording/WavFile.h"
 
 namespace {
 
-// The reader by the file's extension; every other name goes to the .wav reader, which
-// refuses what it does not take.
-bool Load(CQuorvaneDoc& doc, Archive& archive, const std::filesystem::path& path, const ReadOptions& options)
+// What a document adds to a recording read: the calibration curves of the file `fileName`
+// at `filePath`, the view values and the spectrum's place.
+void FinishLoad(CQuorvaneDoc& doc, const std::string& fileName, const std::string& filePath)
 {
-    const std::string extension = path.extension().string();
-    if (extension == ".sigmf-meta" || extension == ".sigmf-data" || extension == ".sigmf")
-        return LoadSigmf(doc, archive, path);
-    if (IsRawIqExtension(extension))
-        return LoadRawIq(doc, archive, options.raw);
-    return WavReader(doc, archive, options).Load();
+    Recording& recording = doc.m_recording;
+    recording.m_fileName = fileName;
+    recording.m_hereCalibration->SetRecording(fileName, filePath);
+    recording.m_hereCalibration->LoadViewFile();
+    recording.m_responseCalibration->SetRecording(fileName, filePath);
+    if (recording.m_responseCalibration->FindAndLoad() > 0) {
+        const double atCentre = recording.m_responseCalibration->Interpolate(recording.m_centreFrequency);
+        recording.m_responseCalibration->OffsetValues(-atCentre);
+    }
+
+    CviewParams& view = doc.m_viewParams;
+    if (g_sharedState && g_sharedState->m_viewDefaults)
+        view.CopyViewValuesFrom(*g_sharedState->m_viewDefaults);
+    view.m_spectrumCentre = recording.m_centreFrequency / 1000000.0;
+    view.m_hereTable = recording.m_hereCalibration.get();
+    view.m_thereTable = recording.m_thereCalibration.get();
+    view.m_spectrumWidth = FullSpectrumWidthKHz(recording.m_header.SampleRate);
+    if (recording.m_centreFrequency == 0.0)
+        view.m_showIqRotate = true;
 }
 
 } // namespace
+
+OpenResult LoadRecording(CQuorvaneDoc& doc, Archive& archive, const std::filesystem::path& path, const ReadFunction& read,
+                         const ReadOptions& options)
+{
+    doc.ClearRecording();
+    // The application's analysis values are the ones a recording is read and analysed with.
+    if (g_sharedState && g_sharedState->m_analysisDefaults)
+        doc.m_analysisParams.CopyFrom(*g_sharedState->m_analysisDefaults);
+    ReadAlike alike{options.raw, false};
+    ReadLimits limits{FramesWithin(doc.m_analysisParams.m_maxFileLength), options};
+    if (options.recoverCutOff)
+        limits.options.recoverCutOff = [&](const CutOff& cutOff) {
+            return alike.cutOffRecovered = options.recoverCutOff(cutOff);
+        };
+    const ReadResult result = read(archive, path, doc.m_recording, limits);
+    if (result.refusal == Refusal::FileEndedEarly) {
+        // A half-read recording is never kept.
+        doc.ClearRecording();
+        if (g_sharedState)
+            g_sharedState->m_documents.remove(&doc);
+        return {OpenStatus::ReadFailed, "Unexpected file format.", std::string(), result.refusal};
+    }
+    if (!result.Accepted()) {
+        doc.ClearRecording();
+        doc.m_recording.m_refusal = result.line;
+        return {OpenStatus::Refused, std::string(), result.line, result.refusal};
+    }
+    doc.m_recording.m_refusal.clear();
+    FinishLoad(doc, archive.FileName(), archive.FilePath());
+    doc.RunAnalysis(FULL_SCALE);
+    if (g_sharedState)
+        g_sharedState->m_documents.push_back(&doc);
+    doc.m_recording.m_readAlike = alike;
+    return {OpenStatus::Accepted, std::string(), std::string()};
+}
 
 OpenResult OpenRecording(CQuorvaneDoc& doc, const std::filesystem::path& path, const ReadOptions& options)
 {
@@ -29,25 +77,9 @@ OpenResult OpenRecording(CQuorvaneDoc& doc, const std::filesystem::path& path, c
     std::unique_ptr<Archive> archive = Archive::OpenForLoad(path, &error);
     if (!archive)
         return {OpenStatus::CannotOpen, "Cannot open the file: " + error, std::string()};
-    TakeReadRefusal();
-    ReadAlike alike{options.raw, false};
-    ReadOptions asked = options;
-    if (options.recoverCutOff)
-        asked.recoverCutOff = [&](const CutOff& cutOff) { return alike.cutOffRecovered = options.recoverCutOff(cutOff); };
-    if (!Load(doc, *archive, path, asked)) {
-        // A half-read recording is never kept.
-        doc.ClearRecording();
-        if (g_sharedState)
-            g_sharedState->m_documents.remove(&doc);
-        return {OpenStatus::ReadFailed, "Unexpected file format.", std::string()};
-    }
-    if (doc.m_recording.m_channelCount == 0) {
-        doc.m_recording.m_refusal = TakeReadRefusal();
-        return {OpenStatus::Refused, std::string(), doc.m_recording.m_refusal};
-    }
-    doc.m_recording.m_refusal.clear();
-    doc.m_recording.m_readAlike = alike;
-    return {OpenStatus::Accepted, std::string(), std::string()};
+    const RecordingReader* reader = ReaderFor(path);
+    // A name of no form goes to the .wav reader, which says why it is refused.
+    return LoadRecording(doc, *archive, path, reader ? reader->read : ReadWavRecording, options);
 }
 
 OpenResult ReadAgain(CQuorvaneDoc& doc, const std::filesystem::path& path)

@@ -1,13 +1,16 @@
 // Opening a recording into a document and saving a document, as the platform does for
-// File > Open and File > Save: the archive, the report of a failed read, and a save that
-// replaces the old file only once the new one is complete.
+// File > Open and File > Save: the archive, the reader the table chooses, the end of the
+// load (calibration curves, view values, the analysis, the list of recordings), the report
+// of a failed read, and a save that replaces the old file only once the new one is complete.
 #pragma once
 
-#include "document/RecordingLoad.h"
+#include "recording/Readers.h"
+#include "recording/RecordingLoad.h"
 
 #include <filesystem>
 #include <string>
 
+class Archive;
 class CQuorvaneDoc;
 
 enum class OpenStatus {
@@ -21,7 +24,14 @@ struct OpenResult {
     OpenStatus status;
     std::string message; // for the user, empty when accepted or refused
     std::string refusal; // the reader's line that refused the file, when refused
+    Refusal why = Refusal::None; // the reader's refusal, when refused
 };
+
+// Reads `archive` (the file at `path`) into the document with `read`, then finishes the
+// load and analyses the recording. Every reader goes through here: the document's
+// analysis defaults are taken first, as they give the maximum length read.
+OpenResult LoadRecording(CQuorvaneDoc& doc, Archive& archive, const std::filesystem::path& path, const ReadFunction& read,
+                         const ReadOptions& options);
 
 // Nothing is ever written to the file read. `options` says whether a cut-off recording
 // is read as far as it goes, and what a raw I/Q file's name does not say.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "document/ParamField.h"
+#include "recording/SampleCoding.h"
 
 #include <array>
 #include <cstdint>
@@ -16,7 +17,7 @@ public:
     double m_recordingTime = 1.0;      // seconds
     double m_vdslDbAbove = 0.0;        // dB of the repeating (xDSL) part above the other noise
     double m_sdrPpmError = 0.0;        // ppm
-    double m_peakSignal = 16383.0;     // 16-bit units
+    double m_peakSignal = FULL_SCALE;  // 16-bit units
     double m_carrierSpacing = 4312.5;  // Hz
     int32_t m_cyclicExtension = 5;     // 64ths of the symbol
     int32_t m_beta = 0;                // samples of window taper

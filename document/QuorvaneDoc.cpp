@@ -1,7 +1,8 @@
 #include "document/QuorvaneDoc.h"
 
+#include "document/DocumentFile.h"
 #include "document/SharedState.h"
-#include "document/WavFile.h"
+#include "recording/WavFile.h"
 #include "platform/Archive.h"
 #include "samples/Allocation.h"
 #include "spectral/ChannelSpectra.h"
@@ -40,7 +41,10 @@ void CQuorvaneDoc::ClearRecording()
 
 bool CQuorvaneDoc::Serialize(Archive& archive)
 {
-    return archive.IsLoading() ? WavReader(*this, archive).Load() : WavWriter(m_recording, archive).Store();
+    if (!archive.IsLoading())
+        return WavWriter(m_recording, archive).Store();
+    return LoadRecording(*this, archive, archive.FilePath(), ReadWavRecording, ReadOptions()).status !=
+           OpenStatus::ReadFailed;
 }
 
 bool CQuorvaneDoc::CanStore(const std::string& fileName, std::string* why) const

@@ -12,7 +12,8 @@
 //   QuorvaneDocMouse.cpp     clicks and wheel turns on the graphs
 //   QuorvaneDocCommands.cpp  "View Params" and "Analysis Params"
 //   QuorvaneDocNew.cpp       File > New: comparison or synthetic recording
-// and the .wav reader and writer (WavFile.h) load and store it.
+// and DocumentFile.cpp loads it through the readers of recording/; the .wav writer
+// (recording/WavFile.h) stores it.
 #pragma once
 
 #include "document/AnalysisParams.h"
@@ -21,7 +22,7 @@
 #include "document/CompareParams.h"
 #include "document/GenParams.h"
 #include "document/GraphSlots.h"
-#include "document/Recording.h"
+#include "recording/Recording.h"
 #include "document/ViewParams.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "document/SaveLoss.h"
 
-#include "document/Recording.h"
+#include "recording/Recording.h"
 
 #include <string>
 

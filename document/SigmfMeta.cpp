@@ -2,39 +2,8 @@
 
 #include "document/QuorvaneDoc.h"
 #include "platform/Archive.h"
-
-#include <nlohmann/json.hpp>
-
-#include <cmath>
-
-namespace {
-
-using Json = nlohmann::json;
-
-// The annotation of the analysed range: where, which band, and what was measured there.
-Json Annotation(const AnalysisResults& results, const std::string& writer)
-{
-    Json annotation = {{"core:sample_start", 0},
-                       {"core:sample_count", results.m_frames},
-                       {"core:label", "xDSL"},
-                       {"core:generator", writer.substr(0, writer.find(' '))}};
-    // SigMF wants both edges or neither.
-    if (results.m_xdslLowerEdge && results.m_xdslUpperEdge) {
-        annotation["core:freq_lower_edge"] = *results.m_xdslLowerEdge;
-        annotation["core:freq_upper_edge"] = *results.m_xdslUpperEdge;
-    }
-    const SymbolResults& s = results.m_symbols;
-    const auto put = [&annotation](const char* key, const std::optional<double>& value) {
-        if (value && std::isfinite(*value))
-            annotation[key] = *value;
-    };
-    put("quorvane:xdsl_share_percent", s.m_sharePercent);
-    put("quorvane:xdsl_ratio_db", s.m_ratioDb);
-    put("quorvane:rate_error_ppm", s.m_ppm);
-    return annotation;
-}
-
-} // namespace
+#include "recording/Readers.h"
+#include "recording/SigmfWriter.h"
 
 std::filesystem::path SigmfMetaPathOf(const std::filesystem::path& recording)
 {
@@ -45,8 +14,8 @@ std::filesystem::path SigmfMetaPathOf(const std::filesystem::path& recording)
 bool WriteSigmfMeta(const CQuorvaneDoc& doc, const std::filesystem::path& recording, const std::string& writer,
                     std::string* error)
 {
-    const std::string extension = recording.extension().string();
-    if (extension == ".sigmf-meta" || extension == ".sigmf-data" || extension == ".sigmf") {
+    const RecordingReader* reader = ReaderFor(recording);
+    if (reader && reader->form == RecordingForm::Sigmf) {
         *error = "a SigMF recording keeps the metadata it came with";
         return false;
     }
@@ -56,22 +25,20 @@ bool WriteSigmfMeta(const CQuorvaneDoc& doc, const std::filesystem::path& record
         return false;
     }
     const AnalysisResults results = doc.Results();
-    Json capture = {{"core:sample_start", 0}, {"core:header_bytes", stored.offset}};
-    if (results.m_centreFrequency != 0.0)
-        capture["core:frequency"] = results.m_centreFrequency;
-    const Json meta = {
-        {"global",
-         {{"core:datatype", stored.sigmfDatatype},
-          {"core:sample_rate", results.m_sampleRate},
-          {"core:version", "1.2.0"},
-          {"core:num_channels", 1},
-          {"core:dataset", recording.filename().string()},
-          {"core:recorder", writer},
-          {"core:extensions", Json::array({{{"name", "quorvane"}, {"version", "1.0.0"}, {"optional", true}}})}}},
-        {"captures", Json::array({capture})},
-        {"annotations", Json::array({Annotation(results, writer)})},
-    };
-    const std::string text = meta.dump(4) + "\n";
+    SigmfDescription description;
+    description.datatype = stored.sigmfDatatype;
+    description.sampleRate = results.m_sampleRate;
+    description.centre = results.m_centreFrequency;
+    description.headerBytes = stored.offset;
+    description.dataset = recording.filename().string();
+    description.writer = writer;
+    description.frames = results.m_frames;
+    description.lowerEdge = results.m_xdslLowerEdge;
+    description.upperEdge = results.m_xdslUpperEdge;
+    description.sharePercent = results.m_symbols.m_sharePercent;
+    description.ratioDb = results.m_symbols.m_ratioDb;
+    description.ppm = results.m_symbols.m_ppm;
+    const std::string text = SigmfMetaText(description);
     const std::filesystem::path path = SigmfMetaPathOf(recording);
     std::unique_ptr<Archive> archive = Archive::OpenForStore(path, error);
     if (!archive)

@@ -50,7 +50,7 @@ std::unique_ptr<Archive> Archive::OpenForLoad(const std::filesystem::path& path,
     }
     std::unique_ptr<Archive> archive(new Archive());
     archive->m_file = file;
-    archive->m_buffer = std::make_unique<char[]>(STREAM_BUFFER_BYTES);
+    archive->m_buffer = std::make_unique_for_overwrite<char[]>(STREAM_BUFFER_BYTES); // stdio fills it
     std::setvbuf(file, archive->m_buffer.get(), _IOFBF, STREAM_BUFFER_BYTES);
     archive->m_fileName = path.filename().string();
     archive->m_filePath = AbsoluteString(path);
@@ -98,7 +98,7 @@ std::unique_ptr<Archive> Archive::OpenForStore(const std::filesystem::path& path
     std::unique_ptr<Archive> archive(new Archive());
     archive->m_loading = false;
     archive->m_file = file;
-    archive->m_buffer = std::make_unique<char[]>(STREAM_BUFFER_BYTES);
+    archive->m_buffer = std::make_unique_for_overwrite<char[]>(STREAM_BUFFER_BYTES); // stdio fills it
     std::setvbuf(file, archive->m_buffer.get(), _IOFBF, STREAM_BUFFER_BYTES);
     archive->m_tempPath = pattern;
     archive->m_fileName = path.filename().string();

@@ -26,6 +26,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <fstream>
 
 class FilesTest : public QObject {
     Q_OBJECT
@@ -106,8 +107,11 @@ void FilesTest::FilesDroppedOnTheWindowAreOpened()
 {
     MessageRecorder messages;
     auto data = std::make_unique<QMimeData>();
+    const std::filesystem::path notes = m_folder / "notes.txt";
+    std::ofstream(notes) << "not a recording";
     data->setUrls({QUrl::fromLocalFile(Recording("dropped1.wav")), QUrl::fromLocalFile(Recording("dropped2.wav")),
                    QUrl::fromLocalFile(QString::fromStdString(m_folder.Path().string())), // a folder: left out
+                   QUrl::fromLocalFile(QString::fromStdString(notes.string())),          // no recording form: left out
                    QUrl(QStringLiteral("https://example.org/remote.wav"))});
     QCOMPARE(CMainFrame::DroppedFiles(*data).size(), 2);
 

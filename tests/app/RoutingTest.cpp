@@ -153,8 +153,13 @@ void RoutingTest::ARefusedFileIsExplainedAndLeavesNoWindow_data()
     const std::vector<uint8_t> wideBytes = wide.Bytes();
     const QString notWav = QStringLiteral("Invalid file extension. Not .wav");
     QTest::newRow("text file") << "notes.txt" << QByteArray(100, 'x') << notWav << "Only recordings are read: .wav files";
-    QTest::newRow("empty file") << "empty.wav" << QByteArray() << notWav << "Only recordings are read: .wav files";
-    QTest::newRow("upper-case extension") << "REC.WAV" << recording << notWav << "Only recordings are read: .wav files";
+    // Too short for a .wav header: refused as that, whatever the name says (REC.WAV, in
+    // upper case, is read as any .wav file is).
+    const QString tooShort = QStringLiteral("The file is too short to be a .wav recording");
+    QTest::newRow("empty file") << "empty.wav" << QByteArray()
+                                << "Rejected as the file holds 0 bytes, fewer than the 44 of a .wav header" << tooShort;
+    QTest::newRow("27-byte file") << "notes.WAV" << recording.left(27)
+                                  << "Rejected as the file holds 27 bytes, fewer than the 44 of a .wav header" << tooShort;
     QTest::newRow("48-bit") << "wide.wav" << QByteArray(reinterpret_cast<const char*>(wideBytes.data()), static_cast<qsizetype>(wideBytes.size()))
                             << "Rejected as its a 48 bit integer format (not 16 / 24 bits)"
                             << "Only 8-, 16-, 24- and 32-bit integer samples";

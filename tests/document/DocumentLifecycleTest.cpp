@@ -1,6 +1,8 @@
 #include "DocumentFixture.h"
 
 #include "calibration/CalibrationTable.h"
+#include "platform/Archive.h"
+#include "support/WavBuilder.h"
 
 TEST(DocumentLifecycle, AFreshDocumentHasNoSlotsAndTwoEmptyCurves)
 {
@@ -57,4 +59,33 @@ TEST(DocumentLifecycle, ClearRecordingKeepsHeaderCentreAndParameters)
     EXPECT_EQ(doc.m_recording.m_centreFrequency, 7.1e6);
     EXPECT_EQ(doc.m_recording.m_header.SampleRate, 1000u);
     EXPECT_EQ(doc.m_viewParams.m_spectrumWidth, 2);
+}
+
+// Serialize is the designed load entry: the .wav reader, then the rest of the load and the
+// analysis, as File > Open does; false only when the file ended early.
+TEST(DocumentLifecycle, SerializeReadsAndAnalysesAWavRecording)
+{
+    WavBuilder good;
+    good.Samples16(RampFrames(4000, 2));
+    std::vector<uint8_t> endsEarly = WavBuilder().Samples16(RampFrames(40, 2)).Bytes();
+    endsEarly[16] = 16 + 200; // a fmt chunk claiming 200 bytes the file does not have
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool read;    // what Serialize returns
+        bool listed;  // in the list of recordings, analysed
+    };
+    for (const Case& c : {Case{"rec.wav", good.Bytes(), true, true}, Case{"REC.WAV", good.Bytes(), true, true},
+                          Case{"notes.wav", std::vector<uint8_t>(27, 'x'), true, false},
+                          Case{"short.wav", endsEarly, false, false}}) {
+        ApplicationState application;
+        TraceCapture console;
+        CQuorvaneDoc doc;
+        std::unique_ptr<Archive> archive = Archive::FromMemory(c.name, c.bytes);
+        EXPECT_EQ(doc.Serialize(*archive), c.read) << c.name;
+        EXPECT_EQ(application.m_shared.m_documents.size(), c.listed ? 1u : 0u) << c.name;
+        EXPECT_EQ(doc.m_recording.m_channelCount, c.listed ? 2 : 0) << c.name;
+        EXPECT_EQ(doc.SlotCount() > 0, c.listed) << c.name;
+        EXPECT_EQ(doc.Results().m_frames, c.listed ? 4000 : 0) << c.name;
+    }
 }

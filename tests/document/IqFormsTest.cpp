@@ -2,8 +2,8 @@
 // where the rate and centre come from, and every refusal with its reason.
 #include "DocumentFixture.h"
 
-#include "document/IqRecording.h"
-#include "document/RawIq.h"
+#include "recording/IqRecording.h"
+#include "recording/RawIq.h"
 #include "support/WavBuilder.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 // noted of the file; and the reader's refusal lines with their plain explanations.
 #include "DocumentFixture.h"
 
-#include "document/RefusalText.h"
+#include "recording/RefusalText.h"
 #include "document/SaveLoss.h"
 #include "support/WavBuilder.h"
 
@@ -88,6 +88,7 @@ TEST_F(DocumentTest, ARefusalKeepsTheReadersLineAndExplainsIt)
         std::string fileName;
         std::string line;  // the console's refusal line, without its end
         std::string plain; // the start of its explanation
+        Refusal why;
     };
     WavBuilder wide;
     wide.bitsPerSample = 48;
@@ -103,30 +104,36 @@ TEST_F(DocumentTest, ARefusalKeepsTheReadersLineAndExplainsIt)
     notRiff.Samples16(RampFrames(10, 2));
     const std::vector<uint8_t> recording = WavBuilderBytes(1);
     const std::vector<Case> cases = {
-        {"text file", std::vector<uint8_t>(100, 'x'), "notes.txt", "Invalid file extension. Not .wav", "Only recordings are read"},
-        {"empty file", {}, "empty.wav", "Invalid file extension. Not .wav", "Only recordings are read"},
-        {"upper-case extension", recording, "REC.WAV", "Invalid file extension. Not .wav", "Only recordings are read"},
-        {"not RIFF", notRiff.Bytes(), "x.wav", "Invalid ChunkID (NOT RIFF)", "The file does not begin as a RIFF"},
+        {"text file", std::vector<uint8_t>(100, 'x'), "notes.txt", "Invalid file extension. Not .wav", "Only recordings are read",
+         Refusal::NotWavName},
+        {"empty file", {}, "empty.wav", "Rejected as the file holds 0 bytes, fewer than the 44 of a .wav header",
+         "The file is too short to be a .wav recording", Refusal::TooShortForWav},
+        {"not RIFF", notRiff.Bytes(), "x.wav", "Invalid ChunkID (NOT RIFF)", "The file does not begin as a RIFF",
+         Refusal::NotRiff},
         {"48-bit", wide.Bytes(), "x.wav", "Rejected as its a 48 bit integer format (not 16 / 24 bits)",
-         "Only 8-, 16-, 24- and 32-bit"},
-        {"extensible", extensible.Bytes(), "x.wav", "Rejected as its a compressed format", "The samples are compressed"},
+         "Only 8-, 16-, 24- and 32-bit", Refusal::UnsupportedBits},
+        {"extensible", extensible.Bytes(), "x.wav", "Rejected as its a compressed format", "The samples are compressed",
+         Refusal::Compressed},
         {"three channels", threeChannels.Bytes(), "x.wav", "Rejected as there are more than 2 channels!",
-         "The recording has more than two channels"},
+         "The recording has more than two channels", Refusal::TooManyChannels},
     };
     for (const Case& c : cases) {
         m_doc = std::make_unique<CQuorvaneDoc>();
         const OpenResult result = Read(c.bytes, c.fileName);
         EXPECT_EQ(result.status, OpenStatus::Refused) << c.name;
         EXPECT_EQ(result.refusal, c.line) << c.name;
+        EXPECT_EQ(result.why, c.why) << c.name;
         EXPECT_NE(m_console.find(c.line + "\n"), std::string::npos) << c.name;
-        EXPECT_EQ(PlainRefusal(result.refusal).rfind(c.plain, 0), 0u) << c.name << ": " << PlainRefusal(result.refusal);
+        const std::string plain = PlainRefusal(result.why, result.refusal);
+        EXPECT_EQ(plain.rfind(c.plain, 0), 0u) << c.name << ": " << plain;
     }
     // A taken file leaves no refusal behind.
     m_doc = std::make_unique<CQuorvaneDoc>();
     const OpenResult taken = Read(recording);
     EXPECT_EQ(taken.status, OpenStatus::Accepted);
     EXPECT_EQ(m_doc->m_recording.m_refusal, "");
-    EXPECT_EQ(PlainRefusal("something else\n"), "something else");
+    // A refusal whose line says it plainly already is given back as the reader traced it.
+    EXPECT_EQ(PlainRefusal(Refusal::SigmfNotJson, "something else\n"), "something else");
 }
 
 TEST_F(DocumentTest, ResultsSayWhyAFigureIsAbsent)

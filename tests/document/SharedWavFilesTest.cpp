@@ -17,7 +17,8 @@ TEST_F(DocumentTest, SharedWavFilesAreReadOrRefusedCleanly)
         {"cpython/pluck-pcm32.wav", {OpenStatus::Accepted, "OK, 32 bit integer format\n"}},
         {"cpython/pluck-pcm8.wav", {OpenStatus::Accepted, "OK, 8 bit unsigned integer format\n"}},
         {"cpython/pluck-pcm24-ext.wav", {OpenStatus::Accepted, "OK, extensible 24 bit integer format\n"}},
-        {"derived/pluck-pcm16.WAV", {OpenStatus::Refused, "Invalid file extension. Not .wav\n"}},
+        // Extensions match in any case.
+        {"derived/pluck-pcm16.WAV", {OpenStatus::Accepted, "OK, 16 bit integer format\n"}},
         {"derived/pluck-pcm16-junk2047.wav", {OpenStatus::Accepted, "Ignore remaining 1 bytes\n"}},
         {"derived/pluck-pcm16-junk2048.wav", {OpenStatus::Accepted, "OK, 16 bit integer format\n"}},
         {"derived/pluck-pcm16-junk2049.wav", {OpenStatus::Refused, "ERROR. No 'data' block ID found!\n"}},

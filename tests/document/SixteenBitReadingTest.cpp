@@ -1,8 +1,8 @@
 // 16-bit samples go into their channels block by block, one block read while the one
 // before is split: every frame must land in its channel, in either byte order and
 // unscrambled, whatever the number of threads and wherever the file ends.
-#include "document/Recording.h"
-#include "document/SampleCoding.h"
+#include "recording/Recording.h"
+#include "recording/SampleCoding.h"
 #include "platform/Archive.h"
 #include "platform/WorkerPool.h"
 

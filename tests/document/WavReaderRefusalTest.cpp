@@ -4,10 +4,11 @@
 
 namespace {
 
-struct Refusal {
+struct Spoiled {
     const char* name;
     std::function<void(WavBuilder&)> spoil;
     const char* line; // the console line that says why
+    Refusal why;
 };
 
 WavBuilder Good()
@@ -21,33 +22,35 @@ WavBuilder Good()
 
 TEST_F(DocumentTest, RefusedFilesLeaveTheDocumentEmptyAndUnlisted)
 {
-    const Refusal refusals[] = {
-        {"extensible", [](WavBuilder& w) { w.audioFormat = 0xFFFE; }, "Rejected as its a compressed format\n"},
+    const Spoiled refusals[] = {
+        {"extensible", [](WavBuilder& w) { w.audioFormat = 0xFFFE; }, "Rejected as its a compressed format\n", Refusal::Compressed},
         {"48-bit", [](WavBuilder& w) { w.data.resize(96); w.bitsPerSample = 48; w.blockAlign = 12; },
-         "Rejected as its a 48 bit integer format (not 16 / 24 bits)\n"},
+         "Rejected as its a 48 bit integer format (not 16 / 24 bits)\n", Refusal::UnsupportedBits},
         {"three channels", [](WavBuilder& w) { w.channels = 3; w.data.resize(48); },
-         "Rejected as there are more than 2 channels!\n"},
-        {"no channels", [](WavBuilder& w) { w.channels = 0; w.blockAlign = 4; }, "Rejected as NumChannels is 0\n"},
+         "Rejected as there are more than 2 channels!\n", Refusal::TooManyChannels},
+        {"no channels", [](WavBuilder& w) { w.channels = 0; w.blockAlign = 4; }, "Rejected as NumChannels is 0\n", Refusal::NoChannels},
         {"block align under the channel count", [](WavBuilder& w) { w.blockAlign = 1; },
-         "Rejected as its a 16 bit integer format but storage size is 0 bytes\n"},
+         "Rejected as its a 16 bit integer format but storage size is 0 bytes\n", Refusal::StorageMismatch},
         {"block align 0", [](WavBuilder& w) { w.blockAlign = 0; w.bitsPerSample = 0; },
-         "Rejected as its a 0 bit integer format (not 16 / 24 bits)\n"},
-        {"not RIFF", [](WavBuilder& w) { w.chunkId = "RIFX"; }, "Invalid ChunkID (NOT RIFF)\n"},
-        {"not WAVE", [](WavBuilder& w) { w.format = "AVI "; }, "Invalid Format (Not WAVE)\n"},
-        {"RIFF size", [](WavBuilder& w) { w.riffSizeOverride = 1000; }, "File length does not match ChunkSize\n"},
+         "Rejected as its a 0 bit integer format (not 16 / 24 bits)\n", Refusal::UnsupportedBits},
+        {"not RIFF", [](WavBuilder& w) { w.chunkId = "RIFX"; }, "Invalid ChunkID (NOT RIFF)\n", Refusal::NotRiff},
+        {"not WAVE", [](WavBuilder& w) { w.format = "AVI "; }, "Invalid Format (Not WAVE)\n", Refusal::NotWave},
+        {"RIFF size", [](WavBuilder& w) { w.riffSizeOverride = 1000; }, "File length does not match ChunkSize\n", Refusal::LengthMismatch},
         {"data beyond the file", [](WavBuilder& w) { w.dataSizeOverride = 68; },
-         "ERROR. The remaining file size is smaller than the data subchunk size\nRemaining file = 64\nsubchunk size = 68\n"},
+         "ERROR. The remaining file size is smaller than the data subchunk size\nRemaining file = 64\nsubchunk size = 68\n", Refusal::DataShort},
         {"chunk over 2048 bytes", [](WavBuilder& w) { w.AddChunk("JUNK", std::vector<uint8_t>(2049)); },
-         "Subchunk2ID = 0x4b4e554a = JUNK\nSubchunk2Size = 0x801\nERROR. No 'data' block ID found!\n"},
+         "Subchunk2ID = 0x4b4e554a = JUNK\nSubchunk2Size = 0x801\nERROR. No 'data' block ID found!\n", Refusal::NoDataChunk},
         {"64-bit float", [](WavBuilder& w) { w.audioFormat = 3; w.bitsPerSample = 64; w.data.resize(128); },
-         "Rejected as its a float format but not 32 bits\n"},
-        {"sample rate 0", [](WavBuilder& w) { w.sampleRate = 0; }, "Rejected as the sample rate is 0\n"},
+         "Rejected as its a float format but not 32 bits\n", Refusal::FloatNot32},
+        {"sample rate 0", [](WavBuilder& w) { w.sampleRate = 0; }, "Rejected as the sample rate is 0\n", Refusal::ZeroSampleRate},
     };
-    for (const Refusal& r : refusals) {
+    for (const Spoiled& r : refusals) {
         WavBuilder wav = Good();
         r.spoil(wav);
         m_doc = std::make_unique<CQuorvaneDoc>();
-        EXPECT_EQ(Read(wav.Bytes()).status, OpenStatus::Refused) << r.name;
+        const OpenResult result = Read(wav.Bytes());
+        EXPECT_EQ(result.status, OpenStatus::Refused) << r.name;
+        EXPECT_EQ(result.why, r.why) << r.name;
         EXPECT_NE(m_console.find(r.line), std::string::npos) << r.name << ":\n" << m_console;
         EXPECT_EQ(m_doc->m_recording.m_channelCount, 0) << r.name;
         EXPECT_EQ(m_doc->m_slots.m_slotCount, 0) << r.name;
@@ -75,13 +78,26 @@ TEST_F(DocumentTest, NameAndLengthChecksReadNothing)
     struct Case {
         std::string name;
         size_t length;
+        const char* console; // all the console shows
+        Refusal why;
     };
-    for (const Case& c : {Case{"rec.WAV", good.size()}, Case{"rec.wav.bak", good.size()}, Case{"wav", good.size()},
-                          Case{"rec.wav", 43}}) {
+    for (const Case& c : {Case{"rec.wav.bak", good.size(), "Invalid file extension. Not .wav\n", Refusal::NotWavName},
+                          Case{"wav", good.size(), "Invalid file extension. Not .wav\n", Refusal::NotWavName},
+                          Case{"rec.wav", 43, "Rejected as the file holds 43 bytes, fewer than the 44 of a .wav header\n",
+                               Refusal::TooShortForWav}}) {
         m_doc = std::make_unique<CQuorvaneDoc>();
-        EXPECT_EQ(Read(std::vector<uint8_t>(good.begin(), good.begin() + c.length), c.name).status, OpenStatus::Refused)
-            << c.name;
-        EXPECT_EQ(m_console, "Invalid file extension. Not .wav\n") << c.name;
+        const OpenResult result = Read(std::vector<uint8_t>(good.begin(), good.begin() + c.length), c.name);
+        EXPECT_EQ(result.status, OpenStatus::Refused) << c.name;
+        EXPECT_EQ(result.why, c.why) << c.name;
+        EXPECT_EQ(m_console, c.console) << c.name;
+    }
+    // The extension is matched in any case.
+    for (const char* name : {"rec.WAV", "rec.Wav"}) {
+        m_doc = std::make_unique<CQuorvaneDoc>();
+        m_console.clear();
+        EXPECT_EQ(Read(good, name).status, OpenStatus::Accepted) << name;
+        EXPECT_NE(m_console.find("OK, 16 bit integer format\n"), std::string::npos) << name;
+        EXPECT_EQ(m_doc->m_recording.m_channelCount, 2) << name;
     }
 }
 

@@ -90,12 +90,14 @@ TEST_F(DocumentTest, ASaveThatWritesNothingKeepsTheOldFile)
     EXPECT_EQ(empty.message, "Nothing was written: the document holds no recording.");
 
     ASSERT_EQ(Read(WavBuilder().Samples16(RampFrames(4, 2)).Bytes()).status, OpenStatus::Accepted);
-    const auto wrongName = m_folder.Write("keep.WAV", std::string("old contents"));
+    const auto wrongName = m_folder.Write("keep.txt", std::string("old contents"));
     const SaveResult badName = SaveRecording(*m_doc, wrongName);
     EXPECT_FALSE(badName.written);
     EXPECT_EQ(badName.message, "Nothing was written: the file name must end in .wav.");
     EXPECT_EQ(ReadWholeFile(wrongName), "old contents");
     EXPECT_EQ(ReadWholeFile(target), "old contents");
+    // The extension is matched in any case, as the reader matches it.
+    EXPECT_TRUE(SaveRecording(*m_doc, m_folder / "copy.WAV").written);
 
     const SaveResult noFolder = SaveRecording(*m_doc, m_folder / "missing" / "x.wav");
     EXPECT_FALSE(noFolder.written);

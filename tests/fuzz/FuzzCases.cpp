@@ -4,11 +4,13 @@
 
 #include "calibration/CalibrationTable.h"
 #include "document/DocumentFile.h"
-#include "document/SigmfReader.h"
-#include "document/WavFile.h"
 #include "document/QuorvaneDoc.h"
 #include "document/SharedState.h"
 #include "platform/Archive.h"
+#include "recording/Readers.h"
+#include "recording/Recording.h"
+#include "recording/SigmfReader.h"
+#include "recording/WavFile.h"
 
 #include "FuzzInput.h"
 
@@ -55,7 +57,7 @@ std::string CheckTable(CalibrationTable& table, const char* when)
 
 } // namespace
 
-// What every reader's case checks once the reader is done with `doc`.
+// What every reader's case checks once the document has read (and analysed) a recording.
 std::string CheckReadDocument(CQuorvaneDoc& doc, ConsoleWatch& console)
 {
     if (doc.m_recording.m_channelCount == 0)
@@ -86,71 +88,126 @@ std::string CheckReadDocument(CQuorvaneDoc& doc, ConsoleWatch& console)
     return {};
 }
 
-std::string RunWavCase(const uint8_t* data, size_t size)
+namespace {
+
+// What every reader's case checks once the reader alone is done with `recording`: the
+// same as for a document, short of the analysis.
+std::string CheckRecording(Recording& recording, const ReadResult& result, ConsoleWatch& console)
+{
+    if (result.Accepted() != (recording.m_channelCount > 0))
+        return "a reader's result does not agree with the channels it left";
+    if (!result.Accepted())
+        return result.refusal != Refusal::FileEndedEarly && result.line.empty() ? "a refusal without its line"
+                                                                                  : std::string();
+    if (recording.m_channelCount != 2 || recording.m_channels[0]->m_count != recording.m_channels[1]->m_count)
+        return "an accepted recording does not hold two equal channels";
+    // The analysis divides by the rate and tunes to the centre.
+    const double rate = recording.m_channels[0]->m_sampleRate;
+    if (!std::isfinite(rate) || rate <= 0.0 || !std::isfinite(recording.m_centreFrequency))
+        return "an accepted recording has a rate or centre that is not a finite number";
+    if (!console.Offending().empty())
+        return "a console line shows a value that is not finite: " + console.Offending();
+
+    const std::filesystem::path copy = ScratchFolder() / "copy.wav";
+    if (recording.m_channels[0]->m_count > 0) {
+        std::string error;
+        std::unique_ptr<Archive> store = Archive::OpenForStore(copy, &error);
+        if (!store || !WavWriter(recording, *store).Store() || !store->Commit(&error))
+            return "an accepted recording could not be saved";
+        Recording again;
+        std::unique_ptr<Archive> load = Archive::OpenForLoad(copy, &error);
+        const ReadResult reread = load ? ReadRecording(*load, copy, again, ReadLimits()) : ReadResult{Refusal::FileEndedEarly, {}};
+        std::filesystem::remove(copy);
+        if (!reread.Accepted())
+            return "a saved recording does not read back";
+        if (again.m_channels[0]->m_count != recording.m_channels[0]->m_count)
+            return "a saved recording reads back with another length";
+    }
+    return {};
+}
+
+// One reading of a fuzz input: the file as an archive, its name, the reader and options.
+struct FuzzRead {
+    std::unique_ptr<Archive> archive;
+    std::filesystem::path path;
+    ReadFunction read;
+    ReadOptions options;
+};
+
+// Recordings stay small so that a run stays fast whatever the header claims (the
+// document's "Max file length" of 0.1 M samples).
+constexpr double MAX_LENGTH_MSAMPLES = 0.1;
+
+// Through the reader alone, or (`analyse`) through a document as File > Open reads it.
+std::string RunRead(FuzzRead read, ConsoleWatch& console, bool analyse)
+{
+    if (!read.archive)
+        return {};
+    if (!analyse) {
+        Recording recording;
+        const ReadResult result =
+            read.read(*read.archive, read.path, recording, {FramesWithin(MAX_LENGTH_MSAMPLES), read.options});
+        return CheckRecording(recording, result, console);
+    }
+    ApplicationState application;
+    application.m_analysisDefaults.m_maxFileLength = MAX_LENGTH_MSAMPLES;
+    CQuorvaneDoc doc;
+    LoadRecording(doc, *read.archive, read.path, read.read, read.options);
+    return CheckReadDocument(doc, console);
+}
+
+// Twice: as File > Open reads it, then as a caller that recovers cut-off recordings does.
+std::string WavCase(const uint8_t* data, size_t size, bool analyse)
 {
     // Lines that quote the file's own chunk ids.
     ConsoleWatch console({"ChunkID = ", "Subchunk1ID = ", "Subchunk2ID = ", "Dump of unknown "});
-    ApplicationState application;
-    // Keep the recordings small so a run stays fast whatever the header claims.
-    application.m_analysisDefaults.m_maxFileLength = 0.1;
-    CQuorvaneDoc doc;
-    std::unique_ptr<Archive> archive = Archive::FromMemory("fuzz.wav", std::vector<uint8_t>(data, data + size));
-    if (!doc.Serialize(*archive))
-        doc.ClearRecording();
-    std::string fault = CheckReadDocument(doc, console);
-    if (!fault.empty())
-        return fault;
-    // Again as a caller that recovers cut-off recordings reads it.
     ReadOptions recover;
     recover.recoverCutOff = [](const CutOff& cutOff) { return cutOff.framesPresent <= cutOff.framesClaimed; };
-    CQuorvaneDoc again;
-    archive = Archive::FromMemory("fuzz.wav", std::vector<uint8_t>(data, data + size));
-    if (!WavReader(again, *archive, recover).Load())
-        again.ClearRecording();
-    return CheckReadDocument(again, console);
+    for (const ReadOptions& options : {ReadOptions(), recover}) {
+        std::string fault = RunRead({Archive::FromMemory("fuzz.wav", std::vector<uint8_t>(data, data + size)), "fuzz.wav",
+                                     ReadWavRecording, options},
+                                    console, analyse);
+        if (!fault.empty())
+            return fault;
+    }
+    return {};
 }
 
-std::string RunSigmfCase(const uint8_t* data, size_t size)
+std::string SigmfCase(const uint8_t* data, size_t size, bool analyse)
 {
     // Lines that quote the metadata's own text.
     ConsoleWatch console(
         {"core:datatype = ", "Rejected as SigMF datatype ", "SigMF archive member ", "Rejected as the archive holds no "});
-    ApplicationState application;
-    application.m_analysisDefaults.m_maxFileLength = 0.1;
-    CQuorvaneDoc doc;
     const uint8_t* end = data + size;
     const uint8_t* nul = std::find(data, end, uint8_t{0});
     const std::string meta(data, nul);
     std::vector<uint8_t> dataset(nul == end ? end : nul + 1, end);
-    bool read = true;
-    if (meta.empty()) {
-        // An archive is opened again by name, so it goes through a file.
-        const std::filesystem::path path = ScratchFolder() / "fuzz.sigmf";
-        if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
-            std::fwrite(dataset.data(), 1, dataset.size(), file);
-            std::fclose(file);
-        }
-        std::string error;
-        if (std::unique_ptr<Archive> tar = Archive::OpenForLoad(path, &error))
-            read = LoadSigmf(doc, *tar, path);
-        std::filesystem::remove(path);
-    } else {
+    if (!meta.empty()) {
         const uint64_t length = dataset.size();
-        std::unique_ptr<Archive> archive = Archive::FromMemory("fuzz.sigmf-data", std::move(dataset));
-        read = LoadSigmfDataset(doc, meta, *archive, 0, length, "fuzz.sigmf-meta", "fuzz.sigmf-meta");
+        ReadFunction read = [&meta, length](Archive& archive, const std::filesystem::path&, Recording& recording,
+                                            const ReadLimits& limits) {
+            return ReadSigmfDataset(meta, archive, 0, length, recording, limits);
+        };
+        return RunRead({Archive::FromMemory("fuzz.sigmf-data", std::move(dataset)), "fuzz.sigmf-meta", read, ReadOptions()},
+                       console, analyse);
     }
-    if (!read)
-        doc.ClearRecording();
-    return CheckReadDocument(doc, console);
+    // An archive is opened again by name, so it goes through a file.
+    const std::filesystem::path path = ScratchFolder() / "fuzz.sigmf";
+    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(dataset.data(), 1, dataset.size(), file);
+        std::fclose(file);
+    }
+    std::string error;
+    std::string fault = RunRead({Archive::OpenForLoad(path, &error), path, ReadSigmf, ReadOptions()}, console, analyse);
+    std::filesystem::remove(path);
+    return fault;
 }
 
-std::string RunRawCase(const uint8_t* data, size_t size)
+std::string RawCase(const uint8_t* data, size_t size, bool analyse)
 {
     static const char* const EXTENSIONS[] = {".cf32", ".cs16", ".cs8", ".cu8", ".raw"};
     static const char* const TYPES[] = {"", "cf32_be", "ci16_le", "cu16_be", "ci32_le", "ri8", "ru8", "cf32"};
     ConsoleWatch console({"Raw I/Q file ", "Sample type = ", "Rejected as sample type ", "Rejected as the sample "});
-    ApplicationState application;
-    application.m_analysisDefaults.m_maxFileLength = 0.1;
     FuzzInput input(data, size);
     uint8_t choice = 0;
     input.U8(choice);
@@ -169,15 +226,40 @@ std::string RunRawCase(const uint8_t* data, size_t size)
     // Some of the names are gqrx names, so that rates and centres come from the name too.
     const std::string name = (choice & 0x04 ? "gqrx_20240101_120000_7100000_2000000_fc" : "fuzz") +
                              std::string(EXTENSIONS[(choice & 0x07) % 5]);
-    const std::filesystem::path path = ScratchFolder() / name;
-    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(input.Rest(), 1, input.Remaining(), file);
-        std::fclose(file);
-    }
-    CQuorvaneDoc doc;
-    OpenRecording(doc, path, options);
-    std::filesystem::remove(path);
-    return CheckReadDocument(doc, console);
+    const std::vector<uint8_t> rest(input.Rest(), input.Rest() + input.Remaining());
+    return RunRead({Archive::FromMemory(name, rest), name, ReadRecording, options}, console, analyse);
+}
+
+} // namespace
+
+std::string RunWavCase(const uint8_t* data, size_t size)
+{
+    return WavCase(data, size, false);
+}
+
+std::string RunSigmfCase(const uint8_t* data, size_t size)
+{
+    return SigmfCase(data, size, false);
+}
+
+std::string RunRawCase(const uint8_t* data, size_t size)
+{
+    return RawCase(data, size, false);
+}
+
+std::string AnalyseWavCase(const uint8_t* data, size_t size)
+{
+    return WavCase(data, size, true);
+}
+
+std::string AnalyseSigmfCase(const uint8_t* data, size_t size)
+{
+    return SigmfCase(data, size, true);
+}
+
+std::string AnalyseRawCase(const uint8_t* data, size_t size)
+{
+    return RawCase(data, size, true);
 }
 
 std::string RunCsvCase(const uint8_t* data, size_t size)

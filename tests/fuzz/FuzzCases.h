@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-// The .wav reader on any bytes: a whole File > Open (reader, calibration look-up with no
-// folder, analysis) into a document.
+// The .wav reader alone on any bytes, as File > Open reads them and as a caller that
+// recovers cut-off recordings does; what it accepts is saved and read back.
 std::string RunWavCase(const uint8_t* data, size_t size);
 
 // SigMF metadata and its dataset: the input's text up to its first NUL byte is the
@@ -21,10 +21,20 @@ std::string RunSigmfCase(const uint8_t* data, size_t size);
 // centre are given (from the next bytes); the rest is the file.
 std::string RunRawCase(const uint8_t* data, size_t size);
 
+// The same inputs through a whole File > Open (reader, calibration look-up with no folder,
+// analysis) into a document, whose graphs and results must all be finite. Too slow for a
+// fuzz target of its own; the corpus replay runs them.
+std::string AnalyseWavCase(const uint8_t* data, size_t size);
+std::string AnalyseSigmfCase(const uint8_t* data, size_t size);
+std::string AnalyseRawCase(const uint8_t* data, size_t size);
+
 // A calibration curve file (.csv or .vew, which share their reader) of any text: load,
 // interpolate and edit.
 std::string RunCsvCase(const uint8_t* data, size_t size);
 
 // The whole analysis on a small recording with analysis and view values from the input
-// (see PipelineCase), then the rebuilds that clicks and the view dialog cause, and painting.
+// (see PipelineCase), then the rebuilds that clicks and the view dialog cause, and painting:
+// the analysis's own fuzz target. Inputs longer than PIPELINE_MAX_INPUT bytes are passed
+// over, so that every execution stays short.
+constexpr size_t PIPELINE_MAX_INPUT = 16628;
 std::string RunPipelineCase(const uint8_t* data, size_t size);

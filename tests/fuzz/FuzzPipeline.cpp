@@ -38,6 +38,8 @@ private:
 std::string RunPipelineCase(const uint8_t* data, size_t size)
 {
     // The refusal of an unusable symbol width names that width, whatever it is.
+    if (size > PIPELINE_MAX_INPUT)
+        return {};
     ConsoleWatch console({"Symbol analysis skipped: "});
     ApplicationState application;
     FuzzInput input(data, size);

@@ -4,7 +4,7 @@
 // claim to be long.
 #include "OpenedRecording.h"
 
-#include "document/WavFormat.h"
+#include "recording/WavFormat.h"
 #include "symbol/FirFilter.h"
 #include "support/TempFolder.h"
 #include "support/WavBuilder.h"

@@ -4,9 +4,9 @@
 // apart from removing each channel's DC offset.
 #pragma once
 
-#include "document/RecordingLoad.h"
-#include "document/SampleCoding.h"
-#include "document/WavFormat.h"
+#include "recording/RecordingLoad.h"
+#include "recording/SampleCoding.h"
+#include "recording/WavFormat.h"
 #include "samples/SampleChannel.h"
 
 #include <array>

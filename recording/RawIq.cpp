@@ -1,8 +1,9 @@
-#include "document/RawIq.h"
+#include "recording/RawIq.h"
 
-#include "document/IqRecording.h"
-#include "document/QuorvaneDoc.h"
-#include "document/RecordingLoad.h"
+#include "recording/IqRecording.h"
+#include "recording/Readers.h"
+#include "recording/Recording.h"
+#include "recording/RecordingLoad.h"
 #include "platform/Archive.h"
 #include "platform/Trace.h"
 
@@ -17,8 +18,10 @@ struct Extension {
     const char* datatype; // empty: only the name or the caller can say
 };
 
-constexpr Extension EXTENSIONS[] = {
-    {".cf32", "cf32_le"}, {".cs16", "ci16_le"}, {".cs8", "ci8"}, {".cu8", "cu8"}, {".raw", ""},
+// The sample type each raw extension stands for (Readers.cpp lists the extensions read);
+// .raw says none.
+constexpr Extension DATATYPES[] = {
+    {".cf32", "cf32_le"}, {".cs16", "ci16_le"}, {".cs8", "ci8"}, {".cu8", "cu8"},
 };
 
 // A whole number of at most 15 digits: gqrx writes Hz as plain digits.
@@ -41,15 +44,9 @@ std::vector<std::string> Split(const std::string& text, char separator)
     return parts;
 }
 
-std::string ExtensionOf(const std::string& fileName)
-{
-    const size_t dot = fileName.rfind('.');
-    return dot == std::string::npos ? std::string() : fileName.substr(dot);
-}
-
 std::string DatatypeOfExtension(const std::string& extension)
 {
-    for (const Extension& e : EXTENSIONS)
+    for (const Extension& e : DATATYPES)
         if (extension == e.extension)
             return e.datatype;
     return std::string();
@@ -72,18 +69,10 @@ std::optional<GqrxName> ParseGqrxName(const std::string& fileName)
     return GqrxName{*centre, *rate, "cf32_le"};
 }
 
-bool IsRawIqExtension(const std::string& extension)
-{
-    for (const Extension& e : EXTENSIONS)
-        if (extension == e.extension)
-            return true;
-    return false;
-}
-
 RawIqSettings RawIqNameSays(const std::string& fileName)
 {
     RawIqSettings says;
-    says.format = DatatypeOfExtension(ExtensionOf(fileName));
+    says.format = DatatypeOfExtension(LowerExtension(fileName));
     if (const std::optional<GqrxName> gqrx = ParseGqrxName(fileName)) {
         if (says.format.empty())
             says.format = gqrx->datatype;
@@ -100,13 +89,15 @@ const std::vector<std::string>& RawIqDatatypes()
     return datatypes;
 }
 
-bool LoadRawIq(CQuorvaneDoc& doc, Archive& archive, const RawIqSettings& given)
+ReadResult ReadRawIq(Archive& archive, Recording& recording, const ReadLimits& limits)
 {
-    doc.ClearRecording();
+    const RawIqSettings& given = limits.options.raw;
+    Refusals refusals;
+    recording.ClearChannels();
     const std::string& name = archive.FileName();
     Trace("Raw I/Q file %s, %llu bytes\n", name.c_str(), static_cast<unsigned long long>(archive.Length()));
     const std::optional<GqrxName> gqrx = ParseGqrxName(name);
-    std::string datatype = DatatypeOfExtension(ExtensionOf(name));
+    std::string datatype = DatatypeOfExtension(LowerExtension(name));
     const char* typeFrom = "the extension";
     if (!given.format.empty()) {
         datatype = given.format;
@@ -116,22 +107,23 @@ bool LoadRawIq(CQuorvaneDoc& doc, Archive& archive, const RawIqSettings& given)
         typeFrom = "the name";
     }
     if (datatype.empty()) {
-        RefuseRead("Rejected as the sample type of %s is not known\n", name.c_str());
-        return true;
+        refusals.Refuse(Refusal::RawTypeUnknown, "Rejected as the sample type of %s is not known\n", name.c_str());
+        return refusals.Result();
     }
     Trace("Sample type = %s (from %s)\n", datatype.c_str(), typeFrom);
 
     IqDescription iq;
     if (!ParseIqDatatype(datatype, iq.coding, iq.channels)) {
-        RefuseRead("Rejected as sample type %s is not read (cf32, ci32, ci16, cu16, ci8, cu8 and their real forms, _le or "
-              "_be)\n",
-              datatype.c_str());
-        return true;
+        refusals.Refuse(Refusal::RawTypeUnsupported,
+                        "Rejected as sample type %s is not read (cf32, ci32, ci16, cu16, ci8, cu8 and their real forms, "
+                        "_le or _be)\n",
+                        datatype.c_str());
+        return refusals.Result();
     }
     iq.sampleRate = given.sampleRate > 0.0 ? given.sampleRate : gqrx ? gqrx->sampleRate : 0.0;
     if (!(iq.sampleRate > 0.0 && iq.sampleRate < 1e12)) {
-        RefuseRead("Rejected as the sample rate of %s is not known\n", name.c_str());
-        return true;
+        refusals.Refuse(Refusal::RawRateUnknown, "Rejected as the sample rate of %s is not known\n", name.c_str());
+        return refusals.Result();
     }
     Trace("Sample rate = %.10g (from %s)\n", iq.sampleRate, given.sampleRate > 0.0 ? "the caller" : "the name");
     iq.centre = given.centre ? *given.centre : gqrx ? gqrx->centre : 0.0;
@@ -141,5 +133,5 @@ bool LoadRawIq(CQuorvaneDoc& doc, Archive& archive, const RawIqSettings& given)
           given.centre ? "the caller" : gqrx ? "the name" : "nowhere: unknown");
     iq.bytes = archive.Length();
     Trace("OK, raw %s %s samples\n", datatype.c_str(), iq.channels == 2 ? "I/Q" : "real");
-    return LoadIqRecording(doc, archive, iq, name, archive.FilePath());
+    return ReadIqRecording(archive, iq, recording, limits, refusals);
 }

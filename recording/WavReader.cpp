@@ -1,6 +1,7 @@
-#include "document/WavFile.h"
+#include "recording/WavFile.h"
 
-#include "document/QuorvaneDoc.h"
+#include "recording/Readers.h"
+#include "recording/Recording.h"
 #include "platform/Archive.h"
 #include "platform/Trace.h"
 
@@ -39,26 +40,29 @@ std::string FourCcText(uint32_t id)
     return std::string(text);
 }
 
-bool WavReader::IsCandidate() const
+bool WavReader::IsCandidate()
 {
-    const std::string& name = m_archive.FileName();
-    const size_t dot = name.rfind('.');
-    const std::string extension = dot == std::string::npos ? name : name.substr(dot);
-    return extension == ".wav" && m_archive.Length() >= 44;
+    if (!HasExtension(m_archive.FileName(), ".wav")) {
+        m_refusals.Refuse(Refusal::NotWavName, "Invalid file extension. Not .wav\n");
+        return false;
+    }
+    if (m_archive.Length() < 44) {
+        m_refusals.Refuse(Refusal::TooShortForWav, "Rejected as the file holds %llu bytes, fewer than the 44 of a .wav header\n",
+                          static_cast<unsigned long long>(m_archive.Length()));
+        return false;
+    }
+    return true;
 }
 
-bool WavReader::Load()
+ReadResult WavReader::Load()
 {
-    m_doc.m_recording.m_rateCorrection = 0;
-    m_doc.m_recording.m_extraChunk = 0;
-    m_doc.m_recording.m_generated = false;
-    if (!IsCandidate()) {
-        m_doc.m_recording.m_file.reset();
-        RefuseRead("Invalid file extension. Not .wav\n");
-        return true;
-    }
-    m_doc.ClearRecording();
-    m_doc.m_recording.m_file.reset();
+    m_recording.m_rateCorrection = 0;
+    m_recording.m_extraChunk = 0;
+    m_recording.m_generated = false;
+    m_recording.m_file.reset();
+    if (!IsCandidate())
+        return m_refusals.Result();
+    m_recording.ClearChannels();
 
     Step step = ReadHeader();
     if (step == Step::Continue)
@@ -71,24 +75,24 @@ bool WavReader::Load()
     if (step == Step::Continue)
         step = CountFrames(frames);
     if (step == Step::Continue)
-        step = ReadSamples(LimitFrames(m_doc, frames));
+        step = ReadSamples(LimitFrames(m_recording, frames, m_limits.maxFrames));
     if (step == Step::Continue) {
         NoteFileContents();
-        // Lines that only warned on the way (a cut-off file read as far as it goes) refuse
-        // nothing.
-        TakeReadRefusal();
+        m_refusals.Forget();
+        if (!MakeTwoChannels(m_recording, m_refusals))
+            step = Step::Refused;
     }
     if (step != Step::Continue) {
-        m_doc.ClearRecording();
-        return step != Step::Failed;
+        m_recording.ClearChannels();
+        if (step == Step::Failed)
+            m_refusals.FileEndedEarly();
     }
-    FinishRecordingLoad(m_doc, m_archive.FileName(), m_archive.FilePath());
-    return true;
+    return m_refusals.Result();
 }
 
 WavReader::Step WavReader::ReadHeader()
 {
-    WavHeader& h = m_doc.m_recording.m_header;
+    WavHeader& h = m_recording.m_header;
     h = WavHeader();
     h.ChunkID = m_archive.ReadU32();
     h.ChunkSize = m_archive.ReadU32();
@@ -119,7 +123,7 @@ WavReader::Step WavReader::ReadHeader()
 
     // Everything after this divides by the channel count.
     if (h.NumChannels == 0) {
-        RefuseRead("Rejected as NumChannels is 0\n");
+        m_refusals.Refuse(Refusal::NoChannels, "Rejected as NumChannels is 0\n");
         return Step::Refused;
     }
     m_storageSize = h.BlockAlign / h.NumChannels;
@@ -157,7 +161,7 @@ WavReader::Step WavReader::ReadHeader()
 
 void WavReader::TraceRiffWords() const
 {
-    const WavHeader& h = m_doc.m_recording.m_header;
+    const WavHeader& h = m_recording.m_header;
     Trace("ChunkID = 0x%x = %s\n", h.ChunkID, FourCcText(h.ChunkID).c_str());
     Trace("ChunkSize = 0x%x\n", h.ChunkSize);
     Trace("Format = 0x%x\n", h.Format);
@@ -165,20 +169,20 @@ void WavReader::TraceRiffWords() const
 
 WavReader::Step WavReader::CheckRiffSize()
 {
-    const WavHeader& h = m_doc.m_recording.m_header;
+    const WavHeader& h = m_recording.m_header;
     if (h.ChunkID != RIFF_ID && !m_ds64) {
-        RefuseRead("Invalid ChunkID (NOT RIFF)\n");
+        m_refusals.Refuse(Refusal::NotRiff, "Invalid ChunkID (NOT RIFF)\n");
         return Step::Refused;
     }
     if (h.Format != WAVE_ID) {
-        RefuseRead("Invalid Format (Not WAVE)\n");
+        m_refusals.Refuse(Refusal::NotWave, "Invalid Format (Not WAVE)\n");
         return Step::Refused;
     }
     const uint64_t claimed = m_ds64 ? m_ds64->riffSize : h.ChunkSize;
     const uint64_t actual = m_archive.Length() - 8;
     if (claimed == actual)
         return Step::Continue;
-    RefuseRead(m_ds64 ? "File length does not match the ds64 RIFF size\n" : "File length does not match ChunkSize\n");
+    m_refusals.Refuse(Refusal::LengthMismatch, m_ds64 ? "File length does not match the ds64 RIFF size\n" : "File length does not match ChunkSize\n");
     // A recording cut off while it was written claims more than there is; what is there
     // may still be read when the caller wants it.
     if (claimed > actual && m_options.recoverCutOff) {
@@ -190,7 +194,7 @@ WavReader::Step WavReader::CheckRiffSize()
 
 WavReader::Step WavReader::WalkExtraChunks()
 {
-    WavHeader& h = m_doc.m_recording.m_header;
+    WavHeader& h = m_recording.m_header;
     while (m_remaining > static_cast<int64_t>(h.Subchunk2Size) + 8 && h.Subchunk2Size >= 1 &&
            h.Subchunk2Size <= MAX_EXTRA_CHUNK_BYTES && h.Subchunk2ID != DATA_ID) {
         const uint32_t size = h.Subchunk2Size;
@@ -236,8 +240,8 @@ WavReader::Step WavReader::WalkExtraChunks()
 
 void WavReader::ReadAuxi()
 {
-    AuxiRecord& a = m_doc.m_recording.m_auxi;
-    m_doc.m_recording.m_extraChunk = AUXI_ID;
+    AuxiRecord& a = m_recording.m_auxi;
+    m_recording.m_extraChunk = AUXI_ID;
     uint16_t* stamps[16] = {&a.year,  &a.month,  &a.weekday,  &a.day,  &a.hr,  &a.min,  &a.sec,  &a.msec,
                             &a.year2, &a.month2, &a.weekday2, &a.day2, &a.hr2, &a.min2, &a.sec2, &a.msec2};
     for (uint16_t* field : stamps)
@@ -260,22 +264,22 @@ void WavReader::ReadAuxi()
     Trace("Fs = %d\n", a.Fs);
     Trace("Freq2 = %d\n", static_cast<int>(a.Freq2));
     Trace("\n");
-    m_doc.m_recording.m_centreFrequency = static_cast<double>(a.Freq);
-    m_doc.m_recording.m_auxiVersion = a.Version;
+    m_recording.m_centreFrequency = static_cast<double>(a.Freq);
+    m_recording.m_auxiVersion = a.Version;
 }
 
 void WavReader::ReadRcvr()
 {
-    m_doc.m_recording.m_extraChunk = RCVR_ID;
-    m_doc.m_recording.m_rcvrFrequency = m_archive.ReadU32();
-    Trace("Freq = %d\n", static_cast<int>(m_doc.m_recording.m_rcvrFrequency));
+    m_recording.m_extraChunk = RCVR_ID;
+    m_recording.m_rcvrFrequency = m_archive.ReadU32();
+    Trace("Freq = %d\n", static_cast<int>(m_recording.m_rcvrFrequency));
     Trace("\n");
-    m_doc.m_recording.m_centreFrequency = static_cast<double>(m_doc.m_recording.m_rcvrFrequency);
+    m_recording.m_centreFrequency = static_cast<double>(m_recording.m_rcvrFrequency);
     // One recorder writes 1999000 for its 2 MS/s recordings.
-    if (m_doc.m_recording.m_header.SampleRate == 1999000) {
+    if (m_recording.m_header.SampleRate == 1999000) {
         Trace("WARNING: Corrected the Samplerate. Added 1KHz\n");
-        m_doc.m_recording.m_rateCorrection = 1000;
-        m_doc.m_recording.m_header.SampleRate += 1000;
+        m_recording.m_rateCorrection = 1000;
+        m_recording.m_header.SampleRate += 1000;
     }
 }
 
@@ -294,17 +298,17 @@ void WavReader::DumpRest(uint32_t bytes)
 
 WavReader::Step WavReader::CheckDataChunk()
 {
-    const WavHeader& h = m_doc.m_recording.m_header;
+    const WavHeader& h = m_recording.m_header;
     Trace("Subchunk2ID = 0x%x = %s\n", h.Subchunk2ID, FourCcText(h.Subchunk2ID).c_str());
     Trace("Subchunk2Size = 0x%x\n", h.Subchunk2Size);
     if (m_dataBytes != h.Subchunk2Size)
         Trace("Data size from ds64 = %llu\n", static_cast<unsigned long long>(m_dataBytes));
     if (h.Subchunk2ID != DATA_ID) {
-        RefuseRead("ERROR. No 'data' block ID found!\n");
+        m_refusals.Refuse(Refusal::NoDataChunk, "ERROR. No 'data' block ID found!\n");
         m_dataLoadable = false;
     }
     if (m_remaining < 0 || static_cast<uint64_t>(m_remaining) < m_dataBytes) {
-        RefuseRead("ERROR. The remaining file size is smaller than the data subchunk size\n");
+        m_refusals.Refuse(Refusal::DataShort, "ERROR. The remaining file size is smaller than the data subchunk size\n");
         Trace("Remaining file = %ld\n", static_cast<long>(m_remaining));
         Trace("subchunk size = %llu\n", static_cast<unsigned long long>(m_dataBytes));
         // CountFrames offers what is there to a caller that may recover it.
@@ -318,7 +322,7 @@ WavReader::Step WavReader::CheckDataChunk()
         Trace("subchunk size = %llu\n", static_cast<unsigned long long>(m_dataBytes));
     }
     if (h.NumChannels > 2) {
-        RefuseRead("Rejected as there are more than %d channels!\n", 2);
+        m_refusals.Refuse(Refusal::TooManyChannels, "Rejected as there are more than %d channels!\n", 2);
         return Step::Refused;
     }
     return Step::Continue;
@@ -326,7 +330,7 @@ WavReader::Step WavReader::CheckDataChunk()
 
 WavReader::Step WavReader::CheckSampleFormat()
 {
-    const WavHeader& h = m_doc.m_recording.m_header;
+    const WavHeader& h = m_recording.m_header;
     uint16_t format = h.AudioFormat;
     if (format == WAVE_FORMAT_EXTENSIBLE) {
         // Sub-formats other than PCM and IEEE float are compressed.
@@ -339,7 +343,7 @@ WavReader::Step WavReader::CheckSampleFormat()
         return Step::Refused;
     // Every analysis divides by the sample rate.
     if (h.SampleRate == 0) {
-        RefuseRead("Rejected as the sample rate is 0\n");
+        m_refusals.Refuse(Refusal::ZeroSampleRate, "Rejected as the sample rate is 0\n");
         return Step::Refused;
     }
     return Step::Continue;
@@ -349,19 +353,19 @@ WavReader::Step WavReader::CheckSampleFormat()
 // them, so that the account shows which of the forms was read.
 bool WavReader::TakeSampleFormat(uint16_t format)
 {
-    const WavHeader& h = m_doc.m_recording.m_header;
+    const WavHeader& h = m_recording.m_header;
     const std::string form = std::string(m_ds64 ? FourCcText(h.ChunkID) + " " : "") +
                              (h.AudioFormat == WAVE_FORMAT_EXTENSIBLE ? "extensible " : "");
     if (format == 1) {
         if (h.BitsPerSample != 8 * m_storageSize) {
-            RefuseRead("Rejected as its a %d bit integer format but storage size is %d bytes\n", h.BitsPerSample,
+            m_refusals.Refuse(Refusal::StorageMismatch, "Rejected as its a %d bit integer format but storage size is %d bytes\n", h.BitsPerSample,
                   static_cast<int>(m_storageSize));
             return false;
         }
         static const SampleKind KINDS[] = {SampleKind::Unsigned8, SampleKind::Signed16, SampleKind::Signed24,
                                            SampleKind::Signed32};
         if (h.BitsPerSample % 8 || h.BitsPerSample < 8 || h.BitsPerSample > 32) {
-            RefuseRead("Rejected as its a %d bit integer format (not 16 / 24 bits)\n", h.BitsPerSample);
+            m_refusals.Refuse(Refusal::UnsupportedBits, "Rejected as its a %d bit integer format (not 16 / 24 bits)\n", h.BitsPerSample);
             return false;
         }
         m_coding = SampleCoding{KINDS[h.BitsPerSample / 8 - 1]};
@@ -371,11 +375,11 @@ bool WavReader::TakeSampleFormat(uint16_t format)
             Trace("OK, %s32 bit float format\n", form.c_str());
             m_coding = SampleCoding{SampleKind::Float32};
         } else {
-            RefuseRead("Rejected as its a float format but not 32 bits\n");
+            m_refusals.Refuse(Refusal::FloatNot32, "Rejected as its a float format but not 32 bits\n");
             m_dataLoadable = false;
         }
     } else {
-        RefuseRead("Rejected as its a compressed format\n");
+        m_refusals.Refuse(Refusal::Compressed, "Rejected as its a compressed format\n");
         return false;
     }
     return true;
@@ -383,7 +387,7 @@ bool WavReader::TakeSampleFormat(uint16_t format)
 
 WavReader::Step WavReader::CountFrames(int64_t& frames)
 {
-    const uint64_t align = m_doc.m_recording.m_header.BlockAlign;
+    const uint64_t align = m_recording.m_header.BlockAlign;
     const uint64_t there = m_archive.Length() > m_dataStart ? m_archive.Length() - m_dataStart : 0;
     // A ds64 size may claim up to 2^64 bytes; no count of frames wraps.
     const auto toFrames = [align](uint64_t bytes) {
@@ -402,7 +406,7 @@ WavReader::Step WavReader::CountFrames(int64_t& frames)
     Trace("Recovered %lld of %lld frames of a cut-off recording\n", static_cast<long long>(cutOff.framesPresent),
           static_cast<long long>(cutOff.framesClaimed));
     if (cutOff.framesPresent == 0) {
-        RefuseRead("Rejected as the cut-off recording holds no complete frame\n");
+        m_refusals.Refuse(Refusal::CutOffNoFrame, "Rejected as the cut-off recording holds no complete frame\n");
         return Step::Refused;
     }
     frames = cutOff.framesPresent;
@@ -411,20 +415,20 @@ WavReader::Step WavReader::CountFrames(int64_t& frames)
 
 WavReader::Step WavReader::ReadSamples(int64_t frames)
 {
-    const WavHeader& h = m_doc.m_recording.m_header;
-    if (!CreateChannels(m_doc.m_recording, h.NumChannels, frames, h.SampleRate))
+    const WavHeader& h = m_recording.m_header;
+    if (!CreateChannels(m_recording, h.NumChannels, frames, h.SampleRate, m_refusals))
         return Step::Refused;
     // Scrambled samples are no datatype SigMF knows.
-    const bool scrambled = m_doc.m_recording.m_auxiVersion == SCRAMBLED_VERSION;
-    m_doc.m_recording.m_stored = {m_dataStart, static_cast<uint64_t>(frames) * h.BlockAlign,
+    const bool scrambled = m_recording.m_auxiVersion == SCRAMBLED_VERSION;
+    m_recording.m_stored = {m_dataStart, static_cast<uint64_t>(frames) * h.BlockAlign,
                                   scrambled ? std::string() : SigmfDatatypeOf(m_coding, h.NumChannels)};
     const ScrambleMasks masks =
         scrambled ? ScrambleMasks{SCRAMBLE_MASK_FIRST, SCRAMBLE_MASK_OTHER} : ScrambleMasks{};
-    switch (ReadRecordingSamples(m_archive, m_coding, h.NumChannels, frames, m_doc.m_recording, masks)) {
+    switch (ReadRecordingSamples(m_archive, m_coding, h.NumChannels, frames, m_recording, masks)) {
     case ConvertStatus::Done:
         return Step::Continue;
     case ConvertStatus::NoMemory:
-        RefuseRead("ERROR. Not enough memory for %d samples per channel\n", static_cast<int>(frames));
+        m_refusals.Refuse(Refusal::NoMemory, "ERROR. Not enough memory for %d samples per channel\n", static_cast<int>(frames));
         return Step::Refused;
     case ConvertStatus::ReadFailed:
         break;
@@ -434,7 +438,7 @@ WavReader::Step WavReader::ReadSamples(int64_t frames)
 
 void WavReader::NoteFileContents()
 {
-    const WavHeader& h = m_doc.m_recording.m_header;
+    const WavHeader& h = m_recording.m_header;
     FileContents file;
     file.m_audioFormat = h.AudioFormat;
     file.m_bitsPerSample = h.BitsPerSample;
@@ -461,5 +465,5 @@ void WavReader::NoteFileContents()
         file.m_droppedChunks.push_back(id);
         at += 8 + static_cast<uint64_t>(size) + (size % 2);
     }
-    m_doc.m_recording.m_file = std::move(file);
+    m_recording.m_file = std::move(file);
 }

@@ -1,4 +1,4 @@
-#include "document/TarArchive.h"
+#include "recording/TarArchive.h"
 
 #include "platform/Archive.h"
 

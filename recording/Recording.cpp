@@ -1,4 +1,4 @@
-#include "document/Recording.h"
+#include "recording/Recording.h"
 
 #include "calibration/CalibrationTable.h"
 

@@ -1,7 +1,7 @@
-#include "document/IqRecording.h"
+#include "recording/IqRecording.h"
 
-#include "document/QuorvaneDoc.h"
-#include "document/RecordingLoad.h"
+#include "recording/Recording.h"
+#include "recording/RecordingLoad.h"
 #include "platform/Archive.h"
 #include "platform/Trace.h"
 
@@ -21,8 +21,8 @@ bool ParseIqDatatype(const std::string& datatype, SampleCoding& coding, int& cha
     return true;
 }
 
-bool LoadIqRecording(CQuorvaneDoc& doc, Archive& archive, const IqDescription& iq, const std::string& fileName,
-                     const std::string& filePath)
+ReadResult ReadIqRecording(Archive& archive, const IqDescription& iq, Recording& recording, const ReadLimits& limits,
+                           Refusals& refusals)
 {
     const uint64_t frameBytes = static_cast<uint64_t>(iq.channels) * iq.coding.Bytes();
     const uint64_t whole = iq.bytes / frameBytes;
@@ -30,11 +30,10 @@ bool LoadIqRecording(CQuorvaneDoc& doc, Archive& archive, const IqDescription& i
         Trace("Warning. %llu bytes after the last whole sample are ignored\n",
               static_cast<unsigned long long>(iq.bytes % frameBytes));
     if (whole == 0) {
-        RefuseRead("Rejected as there is not one whole sample\n");
-        return true;
+        refusals.Refuse(Refusal::NoWholeSample, "Rejected as there is not one whole sample\n");
+        return refusals.Result();
     }
 
-    Recording& recording = doc.m_recording;
     WavHeader& h = recording.m_header;
     h = WavHeader();
     h.AudioFormat = iq.coding.IsFloat() ? 3 : 1;
@@ -48,30 +47,32 @@ bool LoadIqRecording(CQuorvaneDoc& doc, Archive& archive, const IqDescription& i
     recording.m_centreFrequency = iq.centre;
     recording.m_stored = {iq.offset, 0, SigmfDatatypeOf(iq.coding, iq.channels)};
 
-    const int64_t frames =
-        LimitFrames(doc, static_cast<int64_t>(std::min<uint64_t>(whole, std::numeric_limits<int64_t>::max())));
+    const int64_t frames = LimitFrames(
+        recording, static_cast<int64_t>(std::min<uint64_t>(whole, std::numeric_limits<int64_t>::max())), limits.maxFrames);
     recording.m_stored.bytes = static_cast<uint64_t>(frames) * frameBytes;
-    if (!CreateChannels(recording, iq.channels, frames, iq.sampleRate)) {
-        doc.ClearRecording();
-        return true;
+    if (!CreateChannels(recording, iq.channels, frames, iq.sampleRate, refusals)) {
+        recording.ClearChannels();
+        return refusals.Result();
     }
     // Archives are read forwards only; a description behind the reading is a fault of the
     // caller's bookkeeping, reported as a failed read rather than reading the wrong bytes.
     if (archive.Position() > iq.offset || !archive.Skip(iq.offset - archive.Position())) {
-        doc.ClearRecording();
-        return false;
+        recording.ClearChannels();
+        refusals.FileEndedEarly();
+        return refusals.Result();
     }
     switch (ReadRecordingSamples(archive, iq.coding, iq.channels, frames, recording)) {
     case ConvertStatus::Done:
         break;
     case ConvertStatus::NoMemory:
-        RefuseRead("ERROR. Not enough memory for %d samples per channel\n", static_cast<int>(frames));
-        doc.ClearRecording();
-        return true;
+        refusals.Refuse(Refusal::NoMemory, "ERROR. Not enough memory for %d samples per channel\n", static_cast<int>(frames));
+        recording.ClearChannels();
+        return refusals.Result();
     case ConvertStatus::ReadFailed:
-        doc.ClearRecording();
-        return false;
+        recording.ClearChannels();
+        refusals.FileEndedEarly();
+        return refusals.Result();
     }
-    FinishRecordingLoad(doc, fileName, filePath);
-    return true;
+    MakeTwoChannels(recording, refusals);
+    return refusals.Result();
 }

@@ -1,15 +1,16 @@
 // Recordings of plain I/Q samples without a .wav header, as SigMF datasets and raw files
 // hold them: what the caller learnt about the samples, and the one way they are read into a
-// document (the same scaling as the .wav reader's 24-bit, 32-bit and float samples).
+// recording (the same scaling as the .wav reader's 24-bit, 32-bit and float samples).
 #pragma once
 
-#include "document/SampleCoding.h"
+#include "recording/RecordingLoad.h"
+#include "recording/SampleCoding.h"
 
 #include <cstdint>
 #include <string>
 
 class Archive;
-class CQuorvaneDoc;
+struct Recording;
 
 struct IqDescription {
     SampleCoding coding;
@@ -21,11 +22,10 @@ struct IqDescription {
 };
 
 // Reads the whole frames of `bytes` (a partial last frame is left out, with a warning) into
-// the document, which must be empty, and ends the load as the .wav reader does. `fileName`
-// and `filePath` are the file the user opened, beside which calibration curves are looked
-// for. False when the archive failed; a refusal returns true with the document empty.
-bool LoadIqRecording(CQuorvaneDoc& doc, Archive& archive, const IqDescription& iq, const std::string& fileName,
-                     const std::string& filePath);
+// the recording, which must hold no channels, as the .wav reader does; refusals go to
+// `refusals`, whose result it returns (Refusal::FileEndedEarly when the archive failed).
+ReadResult ReadIqRecording(Archive& archive, const IqDescription& iq, Recording& recording, const ReadLimits& limits,
+                           Refusals& refusals);
 
 // "cf32_le", "ri16_le", "cu8": the coding and whether it is complex; false when unknown.
 bool ParseIqDatatype(const std::string& datatype, SampleCoding& coding, int& channels);

@@ -1,9 +1,9 @@
 // The parts of the .wav reader that only the newer headers need: the ds64 chunk of the
 // 64-bit RF64 and BW64 containers (EBU Tech 3306 / ITU-R BS.2088), and the sub-format GUID
 // of a WAVE_FORMAT_EXTENSIBLE fmt chunk.
-#include "document/WavFile.h"
+#include "recording/WavFile.h"
 
-#include "document/QuorvaneDoc.h"
+#include "recording/Recording.h"
 #include "platform/Archive.h"
 #include "platform/Trace.h"
 
@@ -30,11 +30,11 @@ uint64_t ReadU64(Archive& archive)
 
 WavReader::Step WavReader::ReadDs64()
 {
-    WavHeader& h = m_doc.m_recording.m_header;
+    WavHeader& h = m_recording.m_header;
     const uint32_t size = h.Subchunk1Size;
     Trace("ds64 chunk of %u bytes\n", size);
     if (size < DS64_FIXED_BYTES) {
-        RefuseRead("Rejected as the ds64 chunk is shorter than %u bytes\n", DS64_FIXED_BYTES);
+        m_refusals.Refuse(Refusal::Ds64TooShort, "Rejected as the ds64 chunk is shorter than %u bytes\n", DS64_FIXED_BYTES);
         return Step::Refused;
     }
     Ds64 ds64;
@@ -52,7 +52,7 @@ WavReader::Step WavReader::ReadDs64()
     if (m_archive.Failed())
         return Step::Failed;
     if (h.Subchunk1ID != FMT_ID) {
-        RefuseRead("Rejected as the chunk after ds64 is \"%s\", not \"fmt \"\n", FourCcText(h.Subchunk1ID).c_str());
+        m_refusals.Refuse(Refusal::Ds64NoFmt, "Rejected as the chunk after ds64 is \"%s\", not \"fmt \"\n", FourCcText(h.Subchunk1ID).c_str());
         return Step::Refused;
     }
     return Step::Continue;

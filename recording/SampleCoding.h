@@ -2,7 +2,7 @@
 // SigMF, raw I/Q), and the one conversion of such samples into a recording's 16-bit
 // channels. 16-bit samples are taken as they are, whatever file holds them; any other
 // coding is read as floats and scaled so that the largest magnitude over all channels
-// becomes 16383, the scale the analysis expects.
+// becomes FULL_SCALE, the scale the analysis expects.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,10 @@
 
 class Archive;
 struct Recording;
+
+// The largest magnitude of a recording's 16-bit samples as the readers scale them, and the
+// peak the analysis is told of a recording read from a file (16-bit units).
+constexpr double FULL_SCALE = 16383.0;
 
 enum class SampleKind { Unsigned8, Signed8, Unsigned16, Signed16, Signed24, Signed32, Float32 };
 

@@ -1,16 +1,15 @@
-// Recording files: the .wav reader and writer of a document.
+// Recording files: the .wav reader and writer.
 //
-// The reader (WavReader.cpp) reads a .wav recording into a document, writing the running
-// account of the file to the console: header fields, extra chunks, the sample format,
-// truncation, then calibration and view values, the analysis and the entry in the list of
-// recordings. It takes classic RIFF files, WAVE_FORMAT_EXTENSIBLE ones and the 64-bit RF64
+// The reader (WavReader.cpp) reads a .wav recording into a Recording, writing the running
+// account of the file to the console: header fields, extra chunks, the sample format and
+// truncation. It takes classic RIFF files, WAVE_FORMAT_EXTENSIBLE ones and the 64-bit RF64
 // and BW64 containers (Rf64.cpp: the ds64 chunk and the extensible sub-format). The writer
 // (WavWriter.cpp) stores a recording's channels as a 16-bit PCM .wav file, with the "auxi"
 // record kept.
 #pragma once
 
-#include "document/RecordingLoad.h"
-#include "document/SampleCoding.h"
+#include "recording/RecordingLoad.h"
+#include "recording/SampleCoding.h"
 #include "platform/Trace.h"
 
 #include <cstdint>
@@ -19,19 +18,18 @@
 #include <vector>
 
 class Archive;
-class CQuorvaneDoc;
 struct Recording;
 
 class WavReader {
 public:
-    WavReader(CQuorvaneDoc& doc, Archive& archive, const ReadOptions& options = ReadOptions())
-        : m_doc(doc), m_archive(archive), m_options(options)
+    WavReader(Recording& recording, Archive& archive, const ReadLimits& limits = ReadLimits())
+        : m_recording(recording), m_archive(archive), m_limits(limits), m_options(limits.options)
     {
     }
 
-    // False when the archive failed (a read past the end of the file); the document is
-    // then left empty. A refused file returns true with the document empty.
-    bool Load();
+    // The recording read, or why not (Refusal::FileEndedEarly when the archive failed); a
+    // refused recording is left without channels. Header, chunks and centre stay as read.
+    ReadResult Load();
 
 private:
     enum class Step { Continue, Refused, Failed };
@@ -43,7 +41,7 @@ private:
         uint64_t sampleCount = 0;
     };
 
-    bool IsCandidate() const;
+    bool IsCandidate();
     Step ReadHeader();
     void TraceRiffWords() const;
     Step ReadDs64();
@@ -60,9 +58,11 @@ private:
     Step ReadSamples(int64_t frames);
     void NoteFileContents();
 
-    CQuorvaneDoc& m_doc;
+    Recording& m_recording;
     Archive& m_archive;
+    const ReadLimits& m_limits;
     const ReadOptions& m_options;
+    Refusals m_refusals;
     uint32_t m_storageSize = 0;   // bytes per sample
     int64_t m_remaining = 0;      // bytes of the file after the chunk header being examined
     bool m_dataLoadable = true;

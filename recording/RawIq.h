@@ -5,14 +5,14 @@
 // gives (RawIqSettings), and what the caller gives wins over the name.
 #pragma once
 
-#include "document/RecordingLoad.h"
+#include "recording/RecordingLoad.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 class Archive;
-class CQuorvaneDoc;
+struct Recording;
 
 struct GqrxName {
     double centre = 0.0;     // Hz
@@ -23,9 +23,6 @@ struct GqrxName {
 // The fields of a gqrx recording's name, or nothing when the name is not one.
 std::optional<GqrxName> ParseGqrxName(const std::string& fileName);
 
-// Whether the reader of raw files takes this extension (".cf32", ..., ".raw").
-bool IsRawIqExtension(const std::string& extension);
-
 // What the extension and a gqrx name say of a raw file; empty, 0 or absent where they say
 // nothing. A caller asks the user for the rest.
 RawIqSettings RawIqNameSays(const std::string& fileName);
@@ -33,5 +30,5 @@ RawIqSettings RawIqNameSays(const std::string& fileName);
 // The complex sample types a raw file may be read as, for a caller to offer.
 const std::vector<std::string>& RawIqDatatypes();
 
-// False when the file ended early; a refusal returns true with the document empty.
-bool LoadRawIq(CQuorvaneDoc& doc, Archive& archive, const RawIqSettings& given);
+// Reads the raw file opened as `archive`, with what `limits.options.raw` gives.
+ReadResult ReadRawIq(Archive& archive, Recording& recording, const ReadLimits& limits);

@@ -1,16 +1,15 @@
 // What every reader of a recording shares once it knows its samples: the caller's reading
-// options, the truncation to "Max file length Msamples", the channels, and the end of a
-// load (calibration, view values, the analysis and the entry in the list of recordings).
+// options and limits, the truncation to the maximum length, and the channels.
 #pragma once
 
-#include "platform/Trace.h"
+#include "recording/Refusal.h"
+#include "recording/WavFormat.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
-class CQuorvaneDoc;
 struct Recording;
 
 // A recording whose data (or RIFF size) claims more than the file holds, in frames.
@@ -34,6 +33,7 @@ struct ReadAlike {
     bool cutOffRecovered = false;
 };
 
+// What the front ends choose about a read.
 struct ReadOptions {
     // Asked when a recording is cut off; true reads the complete frames that are there.
     // Without it such a recording is refused.
@@ -41,21 +41,23 @@ struct ReadOptions {
     RawIqSettings raw;
 };
 
-// Copies the default analysis values into the document and returns how many of `frames`
-// are read: at most "Max file length Msamples" and MAX_RECORDING_FRAMES, with the warning
-// and the untruncated length when that is fewer.
-int64_t LimitFrames(CQuorvaneDoc& doc, int64_t frames);
+// Everything a reader is told: the options, and how many frames it may read at most.
+struct ReadLimits {
+    int64_t maxFrames = MAX_RECORDING_FRAMES;
+    ReadOptions options;
+};
+
+// The frames "Max file length Msamples" allows, never more than MAX_RECORDING_FRAMES.
+int64_t FramesWithin(double maxFileLengthMsamples);
+
+// How many of `frames` are read: at most `maxFrames`, with the warning and the untruncated
+// length kept in the recording when that is fewer.
+int64_t LimitFrames(Recording& recording, int64_t frames, int64_t maxFrames);
 
 // `channels` channel slots with room for `frames` samples each at `sampleRate`; false,
-// with the console line, when the memory cannot be had.
-bool CreateChannels(Recording& recording, int channels, int64_t frames, double sampleRate);
+// with the refusal, when the memory cannot be had.
+bool CreateChannels(Recording& recording, int channels, int64_t frames, double sampleRate, Refusals& refusals);
 
-// A mono recording becomes two identical channels; then the calibration curves of the file
-// `fileName` at `filePath`, the view values, the analysis and the list of recordings.
-void FinishRecordingLoad(CQuorvaneDoc& doc, const std::string& fileName, const std::string& filePath);
-
-// Traces a line that refuses the recording being read and keeps it, when it is the first
-// since the last TakeReadRefusal() on this thread, for the message the user sees.
-void RefuseRead(const char* format, ...) QUORVANE_PRINTF(1, 2);
-// The first refusal line kept since the last call, without its line end; empties it.
-std::string TakeReadRefusal();
+// The end of every read: a mono recording becomes two identical channels, as the analysis
+// takes two. False, with the refusal and the channels dropped, when the memory cannot be had.
+bool MakeTwoChannels(Recording& recording, Refusals& refusals);

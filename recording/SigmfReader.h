@@ -5,20 +5,21 @@
 // core:frequency.
 #pragma once
 
+#include "recording/RecordingLoad.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
 class Archive;
-class CQuorvaneDoc;
+struct Recording;
 
 // Reads the recording the user opened as `archive` at `path` (.sigmf-meta, .sigmf-data or
-// .sigmf). False when a file ended early; a refusal returns true with the document empty
-// and the reason on the console.
-bool LoadSigmf(CQuorvaneDoc& doc, Archive& archive, const std::filesystem::path& path);
+// .sigmf, in any case), the reason on the console when it refuses.
+ReadResult ReadSigmf(Archive& archive, const std::filesystem::path& path, Recording& recording,
+                     const ReadLimits& limits);
 
 // The metadata `metaText` over the dataset `bytes` bytes long at `offset` of `data`
-// (positioned before it); `fileName` and `filePath` name what the user opened. The part of
-// LoadSigmf that needs no file system, for fuzzing.
-bool LoadSigmfDataset(CQuorvaneDoc& doc, const std::string& metaText, Archive& data, uint64_t offset, uint64_t bytes,
-                      const std::string& fileName, const std::string& filePath);
+// (positioned before it). The part of ReadSigmf that needs no file system, for fuzzing.
+ReadResult ReadSigmfDataset(const std::string& metaText, Archive& data, uint64_t offset, uint64_t bytes,
+                            Recording& recording, const ReadLimits& limits);

@@ -1,7 +1,8 @@
 // Storing a document: its channels as a 16-bit PCM .wav file, with the "auxi" record kept.
-#include "document/WavFile.h"
+#include "recording/WavFile.h"
 
-#include "document/Recording.h"
+#include "recording/Readers.h"
+#include "recording/Recording.h"
 
 #include "platform/Archive.h"
 
@@ -12,12 +13,6 @@
 namespace {
 
 constexpr int64_t FRAMES_PER_BLOCK = 1 << 16;
-
-bool HasWavExtension(const std::string& fileName)
-{
-    const size_t dot = fileName.rfind('.');
-    return (dot == std::string::npos ? fileName : fileName.substr(dot)) == ".wav";
-}
 
 int64_t DataBytes(const Recording& recording)
 {
@@ -35,7 +30,8 @@ bool WavWriter::CanStore(const Recording& recording, const std::string& fileName
     };
     if (recording.m_channelCount < 1 || !recording.m_channels[0] || recording.m_channels[0]->m_count <= 0)
         return refuse("the document holds no recording");
-    if (!HasWavExtension(fileName))
+    // As the reader takes it: a file read as REC.WAV is saved over as that.
+    if (!HasExtension(fileName, ".wav"))
         return refuse("the file name must end in .wav");
     // The RIFF sizes are 32-bit: a larger recording cannot be written as one .wav file.
     if (DataBytes(recording) + AUXI_CHUNK_BYTES + 8 + 36 > std::numeric_limits<uint32_t>::max())

@@ -1,6 +1,6 @@
-#include "document/SampleCoding.h"
+#include "recording/SampleCoding.h"
 
-#include "document/Recording.h"
+#include "recording/Recording.h"
 #include "platform/Archive.h"
 #include "platform/CpuClones.h"
 #include "platform/Trace.h"
@@ -156,11 +156,11 @@ ConvertStatus ReadScaledSamples(Archive& archive, const SampleCoding& coding, in
         Trace("Warning. %ld samples were not finite numbers and were read as 0\n", static_cast<long>(notFinite));
 
     const float largest = std::max(max, -min);
-    const float scale = largest > 0.0f ? 16383.0f / largest : 0.0f;
+    const float scale = largest > 0.0f ? static_cast<float>(FULL_SCALE) / largest : 0.0f;
     // A recording whose largest magnitude is a denormal float overflows the single-
     // precision scale; in double the same scaling stays finite.
     const bool singlePrecision = std::isfinite(scale);
-    const double wideScale = largest > 0.0f ? 16383.0 / largest : 0.0;
+    const double wideScale = largest > 0.0f ? FULL_SCALE / largest : 0.0;
     for (int c = 0; c < channels; ++c) {
         int16_t* out = recording.m_channels[static_cast<size_t>(c)]->m_samples.get();
         const float* in = values[static_cast<size_t>(c)].get();

@@ -1,0 +1,53 @@
+#include "recording/SigmfWriter.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace {
+
+using Json = nlohmann::json;
+
+// The annotation of the analysed range: where, which band, and what was measured there.
+Json Annotation(const SigmfDescription& d)
+{
+    Json annotation = {{"core:sample_start", 0},
+                       {"core:sample_count", d.frames},
+                       {"core:label", "xDSL"},
+                       {"core:generator", d.writer.substr(0, d.writer.find(' '))}};
+    // SigMF wants both edges or neither.
+    if (d.lowerEdge && d.upperEdge) {
+        annotation["core:freq_lower_edge"] = *d.lowerEdge;
+        annotation["core:freq_upper_edge"] = *d.upperEdge;
+    }
+    const auto put = [&annotation](const char* key, const std::optional<double>& value) {
+        if (value && std::isfinite(*value))
+            annotation[key] = *value;
+    };
+    put("quorvane:xdsl_share_percent", d.sharePercent);
+    put("quorvane:xdsl_ratio_db", d.ratioDb);
+    put("quorvane:rate_error_ppm", d.ppm);
+    return annotation;
+}
+
+} // namespace
+
+std::string SigmfMetaText(const SigmfDescription& d)
+{
+    Json capture = {{"core:sample_start", 0}, {"core:header_bytes", d.headerBytes}};
+    if (d.centre != 0.0)
+        capture["core:frequency"] = d.centre;
+    const Json meta = {
+        {"global",
+         {{"core:datatype", d.datatype},
+          {"core:sample_rate", d.sampleRate},
+          {"core:version", "1.2.0"},
+          {"core:num_channels", 1},
+          {"core:dataset", d.dataset},
+          {"core:recorder", d.writer},
+          {"core:extensions", Json::array({{{"name", "quorvane"}, {"version", "1.0.0"}, {"optional", true}}})}}},
+        {"captures", Json::array({capture})},
+        {"annotations", Json::array({Annotation(d)})},
+    };
+    return meta.dump(4) + "\n";
+}
