@@ -13,18 +13,6 @@
 
 namespace {
 
-// Spectra whose placement figures are set by hand: 8000 Hz wide around 1 MHz, shown in kHz,
-// so value j of 8 lies at 996 + j kHz.
-std::unique_ptr<ChannelSpectra> PlacedSpectra(int fftLength = 64)
-{
-    const auto channels = MakeChannels(2, 4 * fftLength, 8000.0, [](int, int32_t i) { return i % 7; });
-    TraceCapture quiet;
-    auto spectra = std::make_unique<ChannelSpectra>(ChannelSpan(channels), 2, fftLength, 1e6, false, nullptr,
-                                                    nullptr, nullptr);
-    spectra->m_displayUnit = 1000.0;
-    return spectra;
-}
-
 const double VALUES[8] = {1, 2, 3, 4, 5, 6, 7, 8};
 constexpr double WIDE_LOW = -1e9;
 constexpr double WIDE_HIGH = 1e9;

@@ -8,21 +8,6 @@
 #include <limits>
 #include <vector>
 
-namespace {
-
-// Spectra of a made-up recording, 8000 Hz wide around 1 MHz; the tests set the mask by hand.
-std::unique_ptr<ChannelSpectra> PlacedSpectra(int fftLength = 64)
-{
-    const auto channels = MakeChannels(2, 4 * fftLength, 8000.0, [](int, int32_t i) { return i % 7; });
-    TraceCapture quiet;
-    auto spectra = std::make_unique<ChannelSpectra>(ChannelSpan(channels), 2, fftLength, 1e6, false, nullptr,
-                                                    nullptr, nullptr);
-    spectra->m_displayUnit = 1000.0;
-    return spectra;
-}
-
-} // namespace
-
 TEST(NotchCompensation, IsAllOnesWithoutAMaskOrWithAtLeastOnePointPerBin)
 {
     auto spectra = PlacedSpectra(64);
