@@ -12,6 +12,7 @@
 #include "recording/RefusalText.h"
 #include "document/SaveLoss.h"
 #include "document/SigmfMeta.h"
+#include "document/Workspace.h"
 #include "document/QuorvaneDoc.h"
 
 #include <QFile>
@@ -57,8 +58,9 @@ void ChangeSpectrumView(CQuorvaneDoc& doc, int command)
 
 } // namespace
 
-DocumentManager::DocumentManager(QMainWindow& frame, QMdiArea& area, CommandRunner& runner, RecentFileList& recent)
-    : QObject(&frame), m_frame(frame), m_area(area), m_runner(runner), m_recent(recent)
+DocumentManager::DocumentManager(QMainWindow& frame, Workspace& workspace, QMdiArea& area, CommandRunner& runner,
+                                 RecentFileList& recent)
+    : QObject(&frame), m_frame(frame), m_workspace(workspace), m_area(area), m_runner(runner), m_recent(recent)
 {
     connect(&area, &QMdiArea::subWindowActivated, this, &DocumentManager::WindowsChanged);
 }
@@ -167,7 +169,7 @@ bool DocumentManager::ReadInto(DocumentHolder& document, const QString& path, co
     };
     const auto read = [&] {
         return m_runner.Run(what.arg(name), {&document},
-                            [&](DialogHost&) { result = OpenRecording(document.Doc(), FsPath(path), options); });
+                            [&](DialogHost&) { result = OpenRecording(document.Doc(), FsPath(path), options, m_workspace); });
     };
     if (!read())
         return false;
@@ -211,7 +213,7 @@ bool DocumentManager::NewDocument()
     bool kept = false;
     // Making a comparison reads the other documents, so they are busy as well.
     if (!m_runner.Run(QStringLiteral("Making a new document..."), AllWith(document.get()),
-                      [&](DialogHost& host) { kept = document->Doc().OnNewDocument(host); }))
+                      [&](DialogHost& host) { kept = document->Doc().OnNewDocument(host, m_workspace); }))
         return false;
     if (!kept)
         return false;
@@ -431,11 +433,13 @@ void DocumentManager::AnalyseAgain(DocumentHolder& document)
     const bool again = !doc.m_recording.m_isComparison && (!document.Path().isEmpty() || doc.m_recording.m_generated);
     OpenResult result{OpenStatus::Accepted, std::string(), std::string()};
     m_runner.Run(QStringLiteral("Analysing %1...").arg(document.Title()), {&document}, [&](DialogHost& host) {
-        const double length = doc.m_analysisParams.m_maxFileLength;
-        doc.OnAnalysisParams(host);
-        if (again && doc.m_analysisParams.m_maxFileLength != length) {
-            result = ReadAgain(doc, document.Path().isEmpty() ? std::filesystem::path() : FsPath(document.Path()));
-    }
+        if (doc.OnAnalysisParams(host) != AnalysisParamsOutcome::LengthChanged)
+            return;
+        // The new maximum length becomes the application's default, which the read uses.
+        m_workspace.m_analysisDefaults.CopyFrom(doc.m_analysisParams);
+        if (again)
+            result = ReadAgain(doc, document.Path().isEmpty() ? std::filesystem::path() : FsPath(document.Path()),
+                               m_workspace);
     });
     if (result.status != OpenStatus::Accepted)
         TellCannotRead(document.Title(), result);

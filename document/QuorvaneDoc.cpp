@@ -1,7 +1,7 @@
 #include "document/QuorvaneDoc.h"
 
 #include "document/DocumentFile.h"
-#include "document/SharedState.h"
+#include "document/Workspace.h"
 #include "recording/WavFile.h"
 #include "platform/Archive.h"
 #include "samples/Allocation.h"
@@ -16,8 +16,8 @@ CQuorvaneDoc::CQuorvaneDoc() = default;
 
 CQuorvaneDoc::~CQuorvaneDoc()
 {
-    if (g_sharedState)
-        g_sharedState->m_documents.remove(this);
+    if (m_listedIn)
+        m_listedIn->Remove(*this);
     ClearRecording();
 }
 
@@ -39,11 +39,11 @@ void CQuorvaneDoc::ClearRecording()
     TrimLargeBlocks(); // the freed channels' memory goes back to the system
 }
 
-bool CQuorvaneDoc::Serialize(Archive& archive)
+bool CQuorvaneDoc::Serialize(Archive& archive, Workspace* workspace)
 {
     if (!archive.IsLoading())
         return WavWriter(m_recording, archive).Store();
-    return LoadRecording(*this, archive, archive.FilePath(), ReadWavRecording, ReadOptions()).status !=
+    return LoadRecording(*this, archive, archive.FilePath(), ReadWavRecording, ReadOptions(), workspace).status !=
            OpenStatus::ReadFailed;
 }
 

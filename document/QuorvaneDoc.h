@@ -30,6 +30,16 @@
 
 class Archive;
 class DialogHost;
+class RecordingList;
+struct Workspace;
+
+// What "Analysis Params" did to the document.
+enum class AnalysisParamsOutcome {
+    Kept,          // cancelled, or a comparison: nothing ran again
+    Analysed,      // the analysis ran again with the values accepted
+    LengthChanged, // a new maximum length: the document is empty, and its analysis values
+                   // are to become the front end's defaults
+};
 
 // The FFT length of the spectra: the smallest power of two (at least 4) not below
 // sampleRate / (rawFftBandwidth x 1.414), that figure first cut to half the samples.
@@ -51,10 +61,12 @@ public:
     void ClearRecording();
 
     // Loads from or stores to the archive, as its mode says. Loading reports every
-    // decision on the console and leaves the document empty when the file is refused.
-    // Returns false when the archive failed (a read past the end of the file, a write
-    // error) or, when storing, when nothing was written.
-    bool Serialize(Archive& archive);
+    // decision on the console and leaves the document empty when the file is refused; it
+    // reads with the defaults of `workspace` and lists the recording there, when given, and
+    // otherwise with the document's own values. Returns false when the archive failed (a
+    // read past the end of the file, a write error) or, when storing, when nothing was
+    // written.
+    bool Serialize(Archive& archive, Workspace* workspace = nullptr);
 
     // Turns the channels into results: DC removal, spectra, symbol analysis, graph slots.
     void RunAnalysis(double peak);
@@ -71,11 +83,13 @@ public:
     // gets a slot when newly shown and gives it up when hidden while it is the last one.
     void OnViewParams(DialogHost& host);
     // "Analysis Params": the analysis dialog, then the analysis runs again; a changed
-    // maximum length instead empties the document and becomes the default.
-    void OnAnalysisParams(DialogHost& host);
-    // File > New: a comparison of the open recordings or a synthetic recording. False
+    // maximum length instead empties the document, and the front end makes the values
+    // its defaults.
+    AnalysisParamsOutcome OnAnalysisParams(DialogHost& host);
+    // File > New: a comparison of the recordings `workspace` lists or a synthetic recording
+    // made with its defaults (the generator values accepted become its last ones). False
     // when the new document is to be discarded.
-    bool OnNewDocument(DialogHost& host);
+    bool OnNewDocument(DialogHost& host, Workspace& workspace);
     // A click on graph `slot` at graph coordinates (x, y), the press having been on the same
     // graph: sets the rate error, the LO rotation or the window shift, or pans the spectrum
     // and (Shift, Ctrl, Ctrl+Shift) edits the calibration curve. The modifiers are the key
@@ -102,9 +116,9 @@ public:
     // The spectrum view back to the whole recorded band about the centre frequency.
     void ResetSpectrumView();
 
-    // Fills the document with a synthetic recording made to `gen` (no analysis yet); false
-    // when it could not be made.
-    bool GenerateRecording(const CgenParams& gen);
+    // Fills the document with a synthetic recording made to `gen`, with the analysis and
+    // view defaults of `workspace` (no analysis yet); false when it could not be made.
+    bool GenerateRecording(const CgenParams& gen, const Workspace& workspace);
 
     // True when storing into a file of this name would write anything; otherwise *why
     // says what stops it.
@@ -139,11 +153,13 @@ public:
     CanalysisParams m_analysisParams;
 
 private:
+    friend class RecordingList;
+
     void RemoveDcOffsets();
     void CreateSymbolAnalysis(ChannelSpan source);
     // Numbers the graph slots of a run from what it made.
     void AssignGraphSlots();
-    bool MakeComparison();
+    bool MakeComparison(const Workspace& workspace);
     void FinishGraphClick();
     // The spectrum view's centre (Hz) kept inside the recorded band for the current width.
     double ClampedCentre(double centre) const;
@@ -151,7 +167,9 @@ private:
     // I/Q-rotate graph, if any, and, withCeGraph, the cyclic-extension correlation graph
     // (with the plateau's place afterRun).
     void BuildSymbolGraphs(bool withCeGraph, bool afterRun);
-    bool MakeSyntheticRecording(DialogHost& host);
+    bool MakeSyntheticRecording(DialogHost& host, Workspace& workspace);
     void UpdateAllViews();
     void ExplainAbsentFigures(AnalysisResults& results) const;
+
+    RecordingList* m_listedIn = nullptr; // the list of recordings read that holds this one
 };

@@ -1,7 +1,6 @@
 // The two document commands that edit its parameter sets.
 #include "document/QuorvaneDoc.h"
 
-#include "document/SharedState.h"
 #include "platform/DialogHost.h"
 #include "platform/Trace.h"
 
@@ -22,10 +21,10 @@ void CQuorvaneDoc::OnViewParams(DialogHost& host)
     UpdateAllViews();
 }
 
-void CQuorvaneDoc::OnAnalysisParams(DialogHost& host)
+AnalysisParamsOutcome CQuorvaneDoc::OnAnalysisParams(DialogHost& host)
 {
     if (m_recording.m_isComparison)
-        return;
+        return AnalysisParamsOutcome::Kept;
     const double maxFileLength = m_analysisParams.m_maxFileLength;
     const DialogResult result = host.ShowModal(m_analysisParams);
     if (m_recording.m_channelCount < 2 && m_analysisParams.m_carrierNotchLevel != 0) {
@@ -33,14 +32,15 @@ void CQuorvaneDoc::OnAnalysisParams(DialogHost& host)
         m_analysisParams.m_carrierNotchLevel = 0;
     }
     if (result != DialogResult::Ok)
-        return;
+        return AnalysisParamsOutcome::Kept;
+    AnalysisParamsOutcome outcome = AnalysisParamsOutcome::LengthChanged;
     if (m_analysisParams.m_maxFileLength == maxFileLength) {
         RunAnalysis(m_genParams.m_peakSignal);
         RebuildSpectrumGraphs(true);
+        outcome = AnalysisParamsOutcome::Analysed;
     } else {
-        if (g_sharedState && g_sharedState->m_analysisDefaults)
-            g_sharedState->m_analysisDefaults->CopyFrom(m_analysisParams);
         ClearRecording();
     }
     UpdateAllViews();
+    return outcome;
 }

@@ -78,7 +78,7 @@ QString ResultsTest::GeneratedFile(const std::string& name, double ppm)
     gen.m_recordingTime = 0.3;
     gen.m_sdrPpmError = ppm;
     TraceCapture quiet;
-    if (!doc.GenerateRecording(gen))
+    if (!doc.GenerateRecording(gen, Frame().State()))
         return {};
     const auto path = m_folder / name;
     return SaveRecording(doc, path).written ? QString::fromStdString(path.string()) : QString();

@@ -15,7 +15,7 @@
 #include "app/QuorvaneView.h"
 #include "app/RecentFileList.h"
 #include "document/GenParams.h"
-#include "document/SharedState.h"
+#include "document/Workspace.h"
 #include "platform/Trace.h"
 #include "support/WavBuilder.h"
 
@@ -121,7 +121,6 @@ void RoutingTest::FrameCommandsEditTheDefaultsAndDocumentCommandsTheActiveDocume
     frame.OnCommand(CMD_SET_VIEW_DEFAULTS);
     frame.OnCommand(CMD_SET_ANALYSIS_DEFAULTS);
     QCOMPARE(m_host.shown, (std::vector<const void*>{&frame.State().m_viewDefaults, &frame.State().m_analysisDefaults}));
-    QCOMPARE(g_sharedState, &frame.State().m_shared);
 
     // A recording read afterwards starts from the defaults the user set.
     m_host.answer = DialogResult::Ok;
@@ -130,6 +129,9 @@ void RoutingTest::FrameCommandsEditTheDefaultsAndDocumentCommandsTheActiveDocume
     m_host.edit = nullptr;
     QVERIFY(frame.Documents().OpenFile(QString::fromStdString(WriteRecording(m_folder, "after.wav").string())));
     QVERIFY(frame.Documents().ActiveDocument()->Doc().m_viewParams.m_revealMasked);
+    // and is listed in the frame's recordings, for a comparison.
+    QCOMPARE(frame.State().m_recordings.Documents(),
+             (std::vector<CQuorvaneDoc*>{&frame.Documents().ActiveDocument()->Doc()}));
 
     Show(DocumentWithGraphs(1), QStringLiteral("first"));
     DocumentHolder& active = Show(DocumentWithGraphs(1), QStringLiteral("second"));
@@ -184,7 +186,7 @@ void RoutingTest::ARefusedFileIsExplainedAndLeavesNoWindow()
     QVERIFY2(shown.endsWith(QStringLiteral("\n\nThe reader said: ") + line), qPrintable(shown));
     QVERIFY(frame.Documents().Documents().empty());
     QVERIFY(frame.MdiArea().subWindowList().isEmpty());
-    QVERIFY(frame.State().m_shared.m_documents.empty());
+    QVERIFY(frame.State().m_recordings.Empty());
     QVERIFY(!frame.RecentFiles().Files().contains(QFileInfo(QString::fromStdString(path.string())).absoluteFilePath()));
     QVERIFY(frame.Console().Text().contains(line + QStringLiteral("\n")));
 }
@@ -204,7 +206,7 @@ void RoutingTest::AFileThatEndsEarlyLeavesNoDocument()
     QCOMPARE(messages.told, QStringList{"Quorvane could not read \"short.wav\".\n\nUnexpected file format."});
     QVERIFY(frame.Documents().Documents().empty());
     QVERIFY(frame.MdiArea().subWindowList().isEmpty());
-    QVERIFY(frame.State().m_shared.m_documents.empty());
+    QVERIFY(frame.State().m_recordings.Empty());
 }
 
 void RoutingTest::ACutOffRecordingIsReadWhenTheUserSaysSo()
@@ -244,7 +246,7 @@ void RoutingTest::OpeningAnOpenFileBringsItsWindowForward()
     QVERIFY(documents.OpenFile(first));
     QCOMPARE(documents.Documents().size(), size_t{2});
     QCOMPARE(documents.ActiveDocument()->Title(), QStringLiteral("a.wav"));
-    QCOMPARE(m_app->MainFrame()->State().m_shared.m_documents.size(), size_t{2});
+    QCOMPARE(m_app->MainFrame()->State().m_recordings.Size(), size_t{2});
 }
 
 void RoutingTest::ASaveThatWritesNothingSaysSoAndKeepsTheOldFile()

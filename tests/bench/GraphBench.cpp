@@ -1,6 +1,7 @@
 // Painting a full graph: four traces of 8192 points each, as a spectrum pane shows them; and
 // the repaint of the five panes of a desktop window while a drag pans the spectrum.
 #include "document/QuorvaneDoc.h"
+#include "document/Workspace.h"
 #include "graphs/Graph.h"
 #include "graphs/GraphPainter.h"
 #include "graphs/Surface.h"
@@ -143,7 +144,7 @@ void RepaintFivePanesDuringDrag(benchmark::State& state)
     SilentTrace silent;
     CQuorvaneDoc doc;
     const CgenParams gen;
-    if (!doc.GenerateRecording(gen)) {
+    if (!doc.GenerateRecording(gen, Workspace())) {
         state.SkipWithError("no synthetic recording");
         return;
     }

@@ -10,7 +10,7 @@ OpenResult DocumentTest::Read(const std::vector<uint8_t>& bytes, const std::stri
 OpenResult DocumentTest::ReadFile(const std::filesystem::path& path)
 {
     TraceCapture capture;
-    const OpenResult result = OpenRecording(*m_doc, path);
+    const OpenResult result = OpenRecording(*m_doc, path, ReadOptions(), m_application);
     m_console = capture.Text();
     return result;
 }

@@ -6,9 +6,9 @@
 
 TEST(DocumentLifecycle, AFreshDocumentHasNoSlotsAndTwoEmptyCurves)
 {
-    ApplicationState application;
+    Workspace application;
     CQuorvaneDoc other;
-    application.m_shared.m_documents.push_back(&other);
+    application.m_recordings.Add(other);
     {
         CQuorvaneDoc doc;
         for (int slot : {doc.m_slots.m_spectrumSlot, doc.m_slots.m_fftOfFftSlot, doc.m_slots.m_iqRotateSlot, doc.m_slots.m_symbolSlot,
@@ -22,21 +22,33 @@ TEST(DocumentLifecycle, AFreshDocumentHasNoSlotsAndTwoEmptyCurves)
         EXPECT_TRUE(doc.m_recording.m_responseCalibration->m_points.empty());
         EXPECT_FALSE(doc.m_recording.m_thereCalibration);
     }
-    EXPECT_EQ(application.m_shared.m_documents.size(), 1u) << "an unlisted document leaves the list as it was";
-    application.m_shared.m_documents.clear();
+    EXPECT_EQ(application.m_recordings.Size(), 1u) << "an unlisted document leaves the list as it was";
+    application.m_recordings.Clear();
 }
 
-TEST(DocumentLifecycle, DestroyingAListedDocumentRemovesEveryEntryOfIt)
+TEST(DocumentLifecycle, ADocumentIsListedOnceAndTakenOffWhenDestroyed)
 {
-    ApplicationState application;
+    Workspace application;
     auto doc = std::make_unique<CQuorvaneDoc>();
     CQuorvaneDoc other;
-    auto& list = application.m_shared.m_documents;
-    list = {doc.get(), &other, doc.get()};
+    RecordingList& list = application.m_recordings;
+    list.Add(*doc);
+    list.Add(other);
+    list.Add(*doc);
+    EXPECT_EQ(list.Documents(), (std::vector<CQuorvaneDoc*>{doc.get(), &other})) << "listed again, it keeps its place";
     doc.reset();
-    ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list.front(), &other);
-    list.clear();
+    ASSERT_EQ(list.Size(), 1u);
+    EXPECT_EQ(list.Documents().front(), &other);
+
+    // A document listed elsewhere moves; one that outlives its list is listed nowhere.
+    auto elsewhere = std::make_unique<RecordingList>();
+    elsewhere->Add(other);
+    EXPECT_TRUE(list.Empty());
+    EXPECT_EQ(elsewhere->Size(), 1u);
+    elsewhere.reset();
+    list.Add(other);
+    EXPECT_EQ(list.Size(), 1u);
+    list.Clear();
 }
 
 TEST(DocumentLifecycle, ClearRecordingKeepsHeaderCentreAndParameters)
@@ -78,12 +90,12 @@ TEST(DocumentLifecycle, SerializeReadsAndAnalysesAWavRecording)
     for (const Case& c : {Case{"rec.wav", good.Bytes(), true, true}, Case{"REC.WAV", good.Bytes(), true, true},
                           Case{"notes.wav", std::vector<uint8_t>(27, 'x'), true, false},
                           Case{"short.wav", endsEarly, false, false}}) {
-        ApplicationState application;
+        Workspace application;
         TraceCapture console;
         CQuorvaneDoc doc;
         std::unique_ptr<Archive> archive = Archive::FromMemory(c.name, c.bytes);
-        EXPECT_EQ(doc.Serialize(*archive), c.read) << c.name;
-        EXPECT_EQ(application.m_shared.m_documents.size(), c.listed ? 1u : 0u) << c.name;
+        EXPECT_EQ(doc.Serialize(*archive, &application), c.read) << c.name;
+        EXPECT_EQ(application.m_recordings.Size(), c.listed ? 1u : 0u) << c.name;
         EXPECT_EQ(doc.m_recording.m_channelCount, c.listed ? 2 : 0) << c.name;
         EXPECT_EQ(doc.SlotCount() > 0, c.listed) << c.name;
         EXPECT_EQ(doc.Results().m_frames, c.listed ? 4000 : 0) << c.name;

@@ -24,7 +24,7 @@ protected:
         ScriptedHost host;
         host.m_gen.edit = [](CgenParams& gen) { gen.m_sampleRateKHz = 200; };
         TraceCapture quiet;
-        ASSERT_TRUE(m_doc->OnNewDocument(host));
+        ASSERT_TRUE(m_doc->OnNewDocument(host, m_application));
         ASSERT_EQ(m_doc->m_slots.m_iqRotateSlot, 4);
     }
 

@@ -135,7 +135,7 @@ TEST_F(DocumentTest, BadSigmfRecordingsAreRefusedWithTheirNumbers)
         const std::string line = std::string(c.line).substr(0, std::string(c.line).find('\n'));
         EXPECT_EQ(result.refusal.rfind(line, 0), 0u) << result.refusal;
         EXPECT_EQ(m_doc->m_recording.m_channelCount, 0);
-        EXPECT_TRUE(m_application.m_shared.m_documents.empty());
+        EXPECT_TRUE(m_application.m_recordings.Empty());
     }
     m_doc = std::make_unique<CQuorvaneDoc>();
     EXPECT_EQ(Read(Text(Meta(CI16)), "alone.sigmf-meta").status, OpenStatus::Refused);
@@ -215,7 +215,7 @@ TEST_F(DocumentTest, RawFilesTakeWhatTheNameOrTheCallerSays)
         options.raw = c.given;
         m_doc = std::make_unique<CQuorvaneDoc>();
         TraceCapture capture;
-        EXPECT_EQ(OpenRecording(*m_doc, m_folder.Write(c.name, bytes), options).status, c.status);
+        EXPECT_EQ(OpenRecording(*m_doc, m_folder.Write(c.name, bytes), options, m_application).status, c.status);
         EXPECT_NE(capture.Text().find(c.lines), std::string::npos) << capture.Text();
     }
 }
@@ -258,7 +258,7 @@ TEST_F(DocumentTest, ASavedRecordingDescribesTheSamplesOfTheFileWritten)
         const float value = 0.001f * static_cast<float>(i % 97);
         std::memcpy(&floats[i], &value, 4);
     }
-    ASSERT_EQ(OpenRecording(*m_doc, m_folder.Write("r.cf32", floats), options).status, OpenStatus::Accepted);
+    ASSERT_EQ(OpenRecording(*m_doc, m_folder.Write("r.cf32", floats), options, m_application).status, OpenStatus::Accepted);
     EXPECT_EQ(m_doc->m_recording.m_stored.sigmfDatatype, "cf32_le");
 
     const std::filesystem::path saved = m_folder.Path() / "r.wav";

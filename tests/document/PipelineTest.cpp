@@ -20,7 +20,7 @@ protected:
                 edit(gen);
         };
         TraceCapture capture;
-        ASSERT_TRUE(doc.OnNewDocument(host));
+        ASSERT_TRUE(doc.OnNewDocument(host, m_application));
         m_console = capture.Text();
     }
 
@@ -162,22 +162,24 @@ TEST_F(PipelineTest, AnalysisParamsRerunsOrEmptiesTheDocument)
     CQuorvaneDoc& doc = *m_doc;
     ScriptedHost notchOff;
     notchOff.m_analysis.edit = [](CanalysisParams& a) { a.m_carrierNotchLevel = 0; };
-    doc.OnAnalysisParams(notchOff);
+    EXPECT_EQ(doc.OnAnalysisParams(notchOff), AnalysisParamsOutcome::Analysed);
     EXPECT_EQ(doc.m_slots.m_fftOfFftSlot, 1);
     EXPECT_EQ(doc.m_slots.m_suppressedSpectrumSlot, -1);
     EXPECT_EQ(doc.m_recording.m_channelCount, 2);
 
     ScriptedHost longer;
     longer.m_analysis.edit = [](CanalysisParams& a) { a.m_maxFileLength = 7; };
-    doc.OnAnalysisParams(longer);
+    EXPECT_EQ(doc.OnAnalysisParams(longer), AnalysisParamsOutcome::LengthChanged);
     EXPECT_EQ(doc.m_recording.m_channelCount, 0) << "a new length needs the recording read again";
     EXPECT_EQ(doc.m_slots.m_slotCount, 0);
-    EXPECT_EQ(m_application.m_analysisDefaults.m_maxFileLength, 7);
-    EXPECT_EQ(m_application.m_analysisDefaults.m_carrierNotchLevel, 0) << "all seven values become the defaults";
+    // The front end makes them its defaults: the document holds all the values accepted.
+    EXPECT_EQ(doc.m_analysisParams.m_maxFileLength, 7);
+    EXPECT_EQ(doc.m_analysisParams.m_carrierNotchLevel, 0) << "all the values become the defaults";
+    EXPECT_EQ(m_application.m_analysisDefaults.m_maxFileLength, 3) << "the document never writes the defaults";
 
     // On the empty document an unchanged length runs the pipeline, which finds nothing.
     ScriptedHost same;
-    doc.OnAnalysisParams(same);
+    EXPECT_EQ(doc.OnAnalysisParams(same), AnalysisParamsOutcome::Analysed);
     EXPECT_EQ(doc.m_slots.m_slotCount, 0);
 }
 
@@ -187,7 +189,7 @@ TEST_F(PipelineTest, NotchNeedsTwoChannelsEvenWhenCancelled)
     ScriptedHost cancel;
     cancel.m_analysis.answer = DialogResult::Cancel;
     TraceCapture capture;
-    doc.OnAnalysisParams(cancel);
+    EXPECT_EQ(doc.OnAnalysisParams(cancel), AnalysisParamsOutcome::Kept);
     EXPECT_EQ(capture.Text(), "Error. We cant do Narrow Suppression without 2 channels currently\n");
     EXPECT_EQ(doc.m_analysisParams.m_carrierNotchLevel, 0);
     EXPECT_EQ(cancel.m_analysisShown, 1);
@@ -195,7 +197,7 @@ TEST_F(PipelineTest, NotchNeedsTwoChannelsEvenWhenCancelled)
     CQuorvaneDoc comparison;
     comparison.m_recording.m_isComparison = true;
     ScriptedHost host;
-    comparison.OnAnalysisParams(host);
+    EXPECT_EQ(comparison.OnAnalysisParams(host), AnalysisParamsOutcome::Kept);
     EXPECT_EQ(host.m_analysisShown, 0) << "a comparison ignores the command, dialog and all";
 }
 
@@ -211,7 +213,7 @@ TEST_F(PipelineTest, NewDocumentComparesOneOrTwoRecordingsOrGenerates)
     for (CQuorvaneDoc* doc : {&here, &there}) {
         TraceCapture quiet;
         ASSERT_EQ(OpenRecording(*doc, m_folder.Write(doc == &here ? "here.wav" : "there.wav",
-                                                     WavBuilderBytes(doc == &here ? 1 : 3)))
+                                                     WavBuilderBytes(doc == &here ? 1 : 3)), ReadOptions(), m_application)
                       .status,
                   OpenStatus::Accepted);
     }
@@ -220,7 +222,7 @@ TEST_F(PipelineTest, NewDocumentComparesOneOrTwoRecordingsOrGenerates)
     CQuorvaneDoc comparison;
     {
         TraceCapture quiet;
-        ASSERT_TRUE(comparison.OnNewDocument(compare));
+        ASSERT_TRUE(comparison.OnNewDocument(compare, m_application));
     }
     EXPECT_TRUE(comparison.m_recording.m_isComparison);
     EXPECT_EQ(comparison.m_slots.m_slotCount, 1);
@@ -237,18 +239,18 @@ TEST_F(PipelineTest, NewDocumentComparesOneOrTwoRecordingsOrGenerates)
     CQuorvaneDoc third;
     {
         TraceCapture quiet;
-        ASSERT_EQ(OpenRecording(third, m_folder.Write("third.wav", WavBuilderBytes(2))).status, OpenStatus::Accepted);
+        ASSERT_EQ(OpenRecording(third, m_folder.Write("third.wav", WavBuilderBytes(2)), ReadOptions(), m_application).status, OpenStatus::Accepted);
     }
     CQuorvaneDoc refused;
-    EXPECT_FALSE(refused.OnNewDocument(compare));
+    EXPECT_FALSE(refused.OnNewDocument(compare, m_application));
     ScriptedHost generate;
     generate.m_gen.edit = [](CgenParams& g) { g.m_sampleRateKHz = 100; };
     CQuorvaneDoc simulation;
     TraceCapture quiet;
-    EXPECT_TRUE(simulation.OnNewDocument(generate));
+    EXPECT_TRUE(simulation.OnNewDocument(generate, m_application));
     EXPECT_EQ(generate.m_compareShown, 1);
     EXPECT_EQ(simulation.m_recording.m_channelCount, 2);
-    m_application.m_shared.m_documents.clear();
+    m_application.m_recordings.Clear();
 }
 
 TEST_F(PipelineTest, TwoOfThreeRecordingsArePickedForTheComparison)
@@ -258,7 +260,9 @@ TEST_F(PipelineTest, TwoOfThreeRecordingsArePickedForTheComparison)
     for (size_t i = 0; i < names.size(); ++i) {
         recordings.push_back(std::make_unique<CQuorvaneDoc>());
         TraceCapture quiet;
-        ASSERT_EQ(OpenRecording(*recordings.back(), m_folder.Write(names[i], WavBuilderBytes(static_cast<int>(i) + 1))).status,
+        ASSERT_EQ(OpenRecording(*recordings.back(), m_folder.Write(names[i], WavBuilderBytes(static_cast<int>(i) + 1)), ReadOptions(),
+                                m_application)
+                      .status,
                   OpenStatus::Accepted);
     }
     // Told apart by the centre frequency the comparison takes from its first recording.
@@ -282,7 +286,7 @@ TEST_F(PipelineTest, TwoOfThreeRecordingsArePickedForTheComparison)
         };
         CQuorvaneDoc comparison;
         TraceCapture quiet;
-        ASSERT_EQ(comparison.OnNewDocument(host), c.made) << c.first << " and " << c.second;
+        ASSERT_EQ(comparison.OnNewDocument(host, m_application), c.made) << c.first << " and " << c.second;
         EXPECT_EQ(host.m_compareOffered, names);
         if (!c.made)
             continue;
@@ -298,20 +302,20 @@ TEST_F(PipelineTest, TwoOfThreeRecordingsArePickedForTheComparison)
     one.Offer({"a.wav"});
     EXPECT_TRUE(one.PicksAreValid());
     EXPECT_EQ(one.m_second, -1);
-    m_application.m_shared.m_documents.clear();
+    m_application.m_recordings.Clear();
 }
 
 TEST_F(PipelineTest, ComparisonOfAnEmptiedRecordingIsRefused)
 {
     CQuorvaneDoc emptied;
-    m_application.m_shared.m_documents.push_back(&emptied);
+    m_application.m_recordings.Add(emptied);
     ScriptedHost compare;
     compare.m_compareAnswer = DialogResult::Ok;
     CQuorvaneDoc comparison;
     TraceCapture capture;
-    EXPECT_FALSE(comparison.OnNewDocument(compare));
+    EXPECT_FALSE(comparison.OnNewDocument(compare, m_application));
     EXPECT_EQ(capture.Text(), "Nothing to compare: the first recording holds no spectrum\n");
-    m_application.m_shared.m_documents.clear();
+    m_application.m_recordings.Clear();
 }
 
 TEST_F(PipelineTest, SimulationLengthRaisesOrCutsTheMaximumLength)
@@ -323,8 +327,44 @@ TEST_F(PipelineTest, SimulationLengthRaisesOrCutsTheMaximumLength)
     });
     EXPECT_EQ(doc.m_recording.m_header.SampleRate, 4000001u);
     EXPECT_DOUBLE_EQ(doc.m_analysisParams.m_maxFileLength, 4.0000005);
-    EXPECT_EQ(m_application.m_shared.m_lastGenParams.m_sampleRateKHz, 4000.0005);
+    EXPECT_EQ(m_application.m_lastGenParams.m_sampleRateKHz, 4000.0005);
     EXPECT_EQ(doc.m_viewParams.m_spectrumWidth, 2 * (4000001 / 2000));
     EXPECT_EQ(doc.m_recording.m_centreFrequency, 0.0);
-    EXPECT_TRUE(m_application.m_shared.m_documents.empty()) << "a simulation is never offered for comparison";
+    EXPECT_TRUE(m_application.m_recordings.Empty()) << "a simulation is never offered for comparison";
+}
+
+// "Analysis Params" with a new maximum length, then the recording read again, as the
+// desktop program does it: the comparison still offers each recording once, in the order
+// first read.
+TEST_F(PipelineTest, ARecordingReadAgainStaysListedOnceInItsPlace)
+{
+    std::vector<std::unique_ptr<CQuorvaneDoc>> recordings;
+    std::vector<std::filesystem::path> paths;
+    for (const char* name : {"a.wav", "b.wav"}) {
+        recordings.push_back(std::make_unique<CQuorvaneDoc>());
+        paths.push_back(m_folder.Write(name, WavBuilderBytes(static_cast<int>(paths.size()) + 1)));
+        TraceCapture quiet;
+        ASSERT_EQ(OpenRecording(*recordings.back(), paths.back(), ReadOptions(), m_application).status,
+                  OpenStatus::Accepted);
+    }
+    CQuorvaneDoc& first = *recordings[0];
+    ScriptedHost shorter;
+    shorter.m_analysis.edit = [](CanalysisParams& a) { a.m_maxFileLength = 0.004; };
+    {
+        TraceCapture quiet;
+        ASSERT_EQ(first.OnAnalysisParams(shorter), AnalysisParamsOutcome::LengthChanged);
+        m_application.m_analysisDefaults.CopyFrom(first.m_analysisParams);
+        ASSERT_EQ(ReadAgain(first, paths[0], m_application).status, OpenStatus::Accepted);
+    }
+    EXPECT_EQ(first.m_recording.m_channels[0]->m_count, 4000);
+    EXPECT_EQ(m_application.m_recordings.Documents(), (std::vector<CQuorvaneDoc*>{&first, recordings[1].get()}));
+
+    ScriptedHost compare;
+    compare.m_compareAnswer = DialogResult::Ok;
+    CQuorvaneDoc comparison;
+    TraceCapture quiet;
+    ASSERT_TRUE(comparison.OnNewDocument(compare, m_application));
+    EXPECT_EQ(compare.m_compareOffered, (std::vector<std::string>{"a.wav", "b.wav"}));
+    EXPECT_EQ(comparison.ComparisonTitle(), "Compare a.wav with b.wav");
+    m_application.m_recordings.Clear();
 }

@@ -75,7 +75,7 @@ TEST_F(DocumentTest, AGeneratedRecordingHasNoFileToLose)
     gen.m_sampleRateKHz = 100;
     gen.m_recordingTime = 0.05;
     TraceCapture quiet;
-    ASSERT_TRUE(m_doc->GenerateRecording(gen));
+    ASSERT_TRUE(m_doc->GenerateRecording(gen, m_application));
     EXPECT_FALSE(m_doc->m_recording.m_file.has_value());
     EXPECT_TRUE(WhatSavingWouldLose(m_doc->m_recording).empty());
 }

@@ -43,7 +43,7 @@ TEST_F(DocumentTest, SharedWavFilesAreReadOrRefusedCleanly)
             continue;
         const std::string name = std::filesystem::relative(entry.path(), folder).string();
         m_doc = std::make_unique<CQuorvaneDoc>();
-        m_application.m_shared.m_documents.clear();
+        m_application.m_recordings.Clear();
         const OpenResult result = ReadFile(entry.path());
         ++seen;
         if (result.status == OpenStatus::Accepted) {
@@ -52,7 +52,7 @@ TEST_F(DocumentTest, SharedWavFilesAreReadOrRefusedCleanly)
             EXPECT_GT(m_doc->m_recording.m_channels[0]->m_count, 0) << name;
         } else {
             EXPECT_EQ(m_doc->m_recording.m_channelCount, 0) << name;
-            EXPECT_TRUE(m_application.m_shared.m_documents.empty()) << name;
+            EXPECT_TRUE(m_application.m_recordings.Empty()) << name;
         }
         if (auto it = expected.find(name); it != expected.end()) {
             EXPECT_EQ(result.status, it->second.first) << name << ":\n" << m_console;

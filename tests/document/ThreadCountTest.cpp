@@ -79,7 +79,7 @@ TEST_P(ThreadCountTest, OneThreadAndManyGiveTheSameBits)
     };
     {
         TraceCapture quiet;
-        ASSERT_TRUE(m_doc->OnNewDocument(host));
+        ASSERT_TRUE(m_doc->OnNewDocument(host, m_application));
     }
     const Outcome one = Analyse(*m_doc, 1);
     const Outcome many = Analyse(*m_doc, 5);

@@ -148,6 +148,6 @@ TEST_F(DocumentTest, BrokenNewHeadersAreRefusedWithTheirReason)
         EXPECT_EQ(Read(wav.Bytes()).status, c.status);
         EXPECT_NE(m_console.find(c.line), std::string::npos) << m_console;
         EXPECT_EQ(m_doc->m_recording.m_channelCount, 0);
-        EXPECT_TRUE(m_application.m_shared.m_documents.empty());
+        EXPECT_TRUE(m_application.m_recordings.Empty());
     }
 }

@@ -54,7 +54,7 @@ TEST_F(DocumentTest, RefusedFilesLeaveTheDocumentEmptyAndUnlisted)
         EXPECT_NE(m_console.find(r.line), std::string::npos) << r.name << ":\n" << m_console;
         EXPECT_EQ(m_doc->m_recording.m_channelCount, 0) << r.name;
         EXPECT_EQ(m_doc->m_slots.m_slotCount, 0) << r.name;
-        EXPECT_TRUE(m_application.m_shared.m_documents.empty()) << r.name;
+        EXPECT_TRUE(m_application.m_recordings.Empty()) << r.name;
     }
 }
 
@@ -112,7 +112,7 @@ TEST_F(DocumentTest, AFileEndingInsideTheHeaderIsAReadFailure)
     EXPECT_EQ(result.status, OpenStatus::ReadFailed);
     EXPECT_EQ(result.message, "Unexpected file format.");
     EXPECT_EQ(m_doc->m_recording.m_channelCount, 0);
-    EXPECT_TRUE(m_application.m_shared.m_documents.empty());
+    EXPECT_TRUE(m_application.m_recordings.Empty());
 }
 
 TEST_F(DocumentTest, ADataChunkShorterThanItsSizeIsAReadFailureAndNoHalfDocument)
@@ -128,5 +128,5 @@ TEST_F(DocumentTest, ADataChunkShorterThanItsSizeIsAReadFailureAndNoHalfDocument
     EXPECT_EQ(result.status, OpenStatus::ReadFailed);
     EXPECT_EQ(m_doc->m_recording.m_channelCount, 0);
     EXPECT_FALSE(m_doc->m_recording.m_channels[0]);
-    EXPECT_TRUE(m_application.m_shared.m_documents.empty());
+    EXPECT_TRUE(m_application.m_recordings.Empty());
 }

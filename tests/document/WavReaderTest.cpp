@@ -47,7 +47,7 @@ TEST_F(DocumentTest, Stereo16BitFileIsReadWithTheWholeHeaderAccount)
             ASSERT_EQ(channel[i], frames[i * 2 + c]) << "channel " << c << " sample " << i;
     }
     EXPECT_EQ(m_doc->m_recording.m_channels[0]->m_sampleRate, 2000000.0);
-    EXPECT_EQ(m_application.m_shared.m_documents.back(), m_doc.get());
+    EXPECT_EQ(m_application.m_recordings.Documents().back(), m_doc.get());
     EXPECT_EQ(m_doc->m_recording.m_untruncatedLength, 0);
 }
 

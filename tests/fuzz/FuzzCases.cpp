@@ -5,7 +5,7 @@
 #include "calibration/CalibrationTable.h"
 #include "document/DocumentFile.h"
 #include "document/QuorvaneDoc.h"
-#include "document/SharedState.h"
+#include "document/Workspace.h"
 #include "platform/Archive.h"
 #include "recording/Readers.h"
 #include "recording/Recording.h"
@@ -58,7 +58,7 @@ std::string CheckTable(CalibrationTable& table, const char* when)
 } // namespace
 
 // What every reader's case checks once the document has read (and analysed) a recording.
-std::string CheckReadDocument(CQuorvaneDoc& doc, ConsoleWatch& console)
+std::string CheckReadDocument(CQuorvaneDoc& doc, ConsoleWatch& console, Workspace& workspace)
 {
     if (doc.m_recording.m_channelCount == 0)
         return {};
@@ -78,7 +78,7 @@ std::string CheckReadDocument(CQuorvaneDoc& doc, ConsoleWatch& console)
         if (!SaveRecording(doc, copy).written)
             return "an accepted recording could not be saved";
         CQuorvaneDoc again;
-        const OpenResult reread = OpenRecording(again, copy);
+        const OpenResult reread = OpenRecording(again, copy, ReadOptions(), workspace);
         std::filesystem::remove(copy);
         if (reread.status != OpenStatus::Accepted)
             return "a saved recording does not read back";
@@ -149,11 +149,11 @@ std::string RunRead(FuzzRead read, ConsoleWatch& console, bool analyse)
             read.read(*read.archive, read.path, recording, {FramesWithin(MAX_LENGTH_MSAMPLES), read.options});
         return CheckRecording(recording, result, console);
     }
-    ApplicationState application;
+    Workspace application;
     application.m_analysisDefaults.m_maxFileLength = MAX_LENGTH_MSAMPLES;
     CQuorvaneDoc doc;
-    LoadRecording(doc, *read.archive, read.path, read.read, read.options);
-    return CheckReadDocument(doc, console);
+    LoadRecording(doc, *read.archive, read.path, read.read, read.options, &application);
+    return CheckReadDocument(doc, console, application);
 }
 
 // Twice: as File > Open reads it, then as a caller that recovers cut-off recordings does.
