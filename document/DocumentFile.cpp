@@ -11,10 +11,9 @@ namespace {
 
 // What a document adds to a recording read: the calibration curves of the file `fileName`
 // at `filePath`, the view values (the defaults, when given) and the spectrum's place.
-void FinishLoad(CQuorvaneDoc& doc, const std::string& fileName, const std::string& filePath,
+void FinishLoad(Recording& recording, CviewParams& view, const std::string& fileName, const std::string& filePath,
                 const CviewParams* viewDefaults)
 {
-    Recording& recording = doc.m_recording;
     recording.m_fileName = fileName;
     recording.m_hereCalibration->SetRecording(fileName, filePath);
     recording.m_hereCalibration->LoadViewFile();
@@ -24,7 +23,6 @@ void FinishLoad(CQuorvaneDoc& doc, const std::string& fileName, const std::strin
         recording.m_responseCalibration->OffsetValues(-atCentre);
     }
 
-    CviewParams& view = doc.m_viewParams;
     if (viewDefaults)
         view.CopyViewValuesFrom(*viewDefaults);
     view.m_spectrumCentre = recording.m_centreFrequency / 1000000.0;
@@ -64,7 +62,7 @@ OpenResult LoadRecording(CQuorvaneDoc& doc, Archive& archive, const std::filesys
         return {OpenStatus::Refused, std::string(), result.line, result.refusal};
     }
     doc.m_recording.m_refusal.clear();
-    FinishLoad(doc, archive.FileName(), archive.FilePath(), workspace ? &workspace->m_viewDefaults : nullptr);
+    FinishLoad(doc.m_recording, doc.m_viewParams, archive.FileName(), archive.FilePath(), workspace ? &workspace->m_viewDefaults : nullptr);
     doc.RunAnalysis(FULL_SCALE);
     // Read again, it keeps its place in the list.
     if (workspace)
@@ -87,19 +85,22 @@ OpenResult OpenRecording(CQuorvaneDoc& doc, const std::filesystem::path& path, c
 
 OpenResult ReadAgain(CQuorvaneDoc& doc, const std::filesystem::path& path, Workspace& workspace)
 {
-    if (doc.m_recording.m_isComparison || (path.empty() && !doc.m_recording.m_generated))
+    const Recording& recording = doc.GetRecording();
+    if (recording.m_isComparison || (path.empty() && !recording.m_generated))
         return {OpenStatus::Accepted, std::string(), std::string()};
     if (!path.empty()) {
-        const ReadAlike alike = doc.m_recording.m_readAlike;
+        const ReadAlike alike = recording.m_readAlike;
         ReadOptions options;
         options.raw = alike.raw;
         if (alike.cutOffRecovered)
             options.recoverCutOff = [](const CutOff&) { return true; };
         return OpenRecording(doc, path, options, workspace);
     }
-    if (!doc.GenerateRecording(doc.m_genParams, workspace))
+    // A copy: generating starts from the values it is given.
+    const CgenParams gen = doc.GenParams();
+    if (!doc.GenerateRecording(gen, workspace))
         return {OpenStatus::Refused, "The recording could not be generated again.", std::string()};
-    doc.RunAnalysis(doc.m_genParams.m_peakSignal);
+    doc.RunAnalysis(gen.m_peakSignal);
     return {OpenStatus::Accepted, std::string(), std::string()};
 }
 

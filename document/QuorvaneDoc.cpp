@@ -2,6 +2,7 @@
 
 #include "document/DocumentFile.h"
 #include "document/Workspace.h"
+#include "graphs/Graph.h"
 #include "recording/WavFile.h"
 #include "platform/Archive.h"
 #include "samples/Allocation.h"
@@ -37,6 +38,25 @@ void CQuorvaneDoc::ClearRecording()
     FreeAnalysis();
     m_recording.ClearChannels();
     TrimLargeBlocks(); // the freed channels' memory goes back to the system
+}
+
+void CQuorvaneDoc::TakeRecording(Recording&& recording, const CanalysisParams& analysis)
+{
+    ClearRecording();
+    m_analysisParams = analysis;
+    m_recording = std::move(recording);
+    m_viewParams.m_hereTable = m_recording.m_hereCalibration.get();
+    m_viewParams.m_thereTable = m_recording.m_thereCalibration.get();
+}
+
+void CQuorvaneDoc::ShowGraphs(std::vector<std::unique_ptr<Graph>> graphs)
+{
+    ClearGraphSlots();
+    const size_t count = std::min(graphs.size(), static_cast<size_t>(GRAPH_SLOTS));
+    for (size_t slot = 0; slot < count; ++slot)
+        m_slots.m_graphs[slot] = std::move(graphs[slot]);
+    m_slots.m_slotCount = static_cast<int32_t>(count);
+    UpdateAllViews();
 }
 
 bool CQuorvaneDoc::Serialize(Archive& archive, Workspace* workspace)

@@ -22,15 +22,20 @@
 #include "document/CompareParams.h"
 #include "document/GenParams.h"
 #include "document/GraphSlots.h"
+#include "recording/Readers.h"
 #include "recording/Recording.h"
 #include "document/ViewParams.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
 class Archive;
 class DialogHost;
 class RecordingList;
+struct OpenResult;
+struct ReadOptions;
+struct SaveResult;
 struct Workspace;
 
 // What "Analysis Params" did to the document.
@@ -141,18 +146,44 @@ public:
         return m_slots.SlotAt(graphIndex, painted, px, py, x, y);
     }
 
-    // The document asks its views to repaint through this, when set.
-    std::function<void()> m_updateAllViews;
+    // What the document holds, read-only: the recording, what the last analysis computed,
+    // the graph slots (and the press they remember) and the four parameter sets.
+    const Recording& GetRecording() const { return m_recording; }
+    const AnalysisState& Analysis() const { return m_analysis; }
+    const GraphSlots& Slots() const { return m_slots; }
+    const CgenParams& GenParams() const { return m_genParams; }
+    const CompareParams& CompareDialog() const { return m_compareDialog; }
+    const CviewParams& ViewParams() const { return m_viewParams; }
+    const CanalysisParams& AnalysisParams() const { return m_analysisParams; }
 
-    Recording m_recording;
-    AnalysisState m_analysis;
-    GraphSlots m_slots;
-    CgenParams m_genParams;
-    CompareParams m_compareDialog;
-    CviewParams m_viewParams;
-    CanalysisParams m_analysisParams;
+    // --- What front ends do besides the commands ----------------------------------------------
+
+    // The button went down on graph `slot` at graph coordinates (x, y): remembered until the
+    // release is handled (OnGraphClick), which compares its slot and measures from there.
+    void PressGraph(int slot, double x, double y);
+    // View values accepted as "View Params" accepts them (the document's calibration tables
+    // stay its own), and the graphs rebuilt as after that dialog.
+    void SetViewParams(const CviewParams& params);
+    // Puts a recording made elsewhere (a generator, a test) in place of the document's, as a
+    // reader does: with the analysis values it is to be analysed with, the view's tables then
+    // following its curves; no analysis yet.
+    void TakeRecording(Recording&& recording, const CanalysisParams& analysis);
+    // Ready-made graphs in the first slots, in order, in place of whatever the document
+    // showed (at most GRAPH_SLOTS): a document that only shows graphs, as panes and exports
+    // are tried with.
+    void ShowGraphs(std::vector<std::unique_ptr<Graph>> graphs);
+    // The document asks its views to repaint through this, when set.
+    void SetUpdateAllViews(std::function<void()> update) { m_updateAllViews = std::move(update); }
 
 private:
+    // Loading and saving are the document's own, kept apart in DocumentFile.cpp.
+    friend OpenResult LoadRecording(CQuorvaneDoc& doc, Archive& archive, const std::filesystem::path& path,
+                                    const ReadFunction& read, const ReadOptions& options, Workspace* workspace);
+    friend SaveResult SaveRecording(CQuorvaneDoc& doc, const std::filesystem::path& path);
+    // A drag let go on the plot is a click from the view of its press: the pane puts the
+    // centre back, unredrawn, just before the click pans from there.
+    friend class PaneMouse;
+
     friend class RecordingList;
 
     void RemoveDcOffsets();
@@ -170,6 +201,17 @@ private:
     bool MakeSyntheticRecording(DialogHost& host, Workspace& workspace);
     void UpdateAllViews();
     void ExplainAbsentFigures(AnalysisResults& results) const;
+    // Gives the I/Q-rotate graph a slot or takes it away as the view values now say, and
+    // rebuilds the graphs: what accepted view values bring.
+    void ApplyViewParams();
 
+    std::function<void()> m_updateAllViews;
+    Recording m_recording;
+    AnalysisState m_analysis;
+    GraphSlots m_slots;
+    CgenParams m_genParams;
+    CompareParams m_compareDialog;
+    CviewParams m_viewParams;
+    CanalysisParams m_analysisParams;
     RecordingList* m_listedIn = nullptr; // the list of recordings read that holds this one
 };

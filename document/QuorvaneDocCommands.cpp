@@ -8,6 +8,21 @@ void CQuorvaneDoc::OnViewParams(DialogHost& host)
 {
     if (host.ShowModal(m_viewParams) != DialogResult::Ok)
         return;
+    ApplyViewParams();
+}
+
+void CQuorvaneDoc::SetViewParams(const CviewParams& params)
+{
+    CalibrationTable* here = m_viewParams.m_hereTable;
+    CalibrationTable* there = m_viewParams.m_thereTable;
+    m_viewParams = params;
+    m_viewParams.m_hereTable = here;
+    m_viewParams.m_thereTable = there;
+    ApplyViewParams();
+}
+
+void CQuorvaneDoc::ApplyViewParams()
+{
     if (m_slots.m_iqRotateSlot == -1 && m_viewParams.m_showIqRotate) {
         // Only a document with an analysis has an I/Q-rotate graph to show.
         if (m_analysis.m_symbolAnalysis) {

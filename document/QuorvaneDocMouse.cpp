@@ -36,6 +36,13 @@ void RemoveNearestPoint(CalibrationTable& table, double f, double tol)
 
 } // namespace
 
+void CQuorvaneDoc::PressGraph(int slot, double x, double y)
+{
+    m_slots.m_pressedSlot = slot;
+    m_slots.m_pressX = x;
+    m_slots.m_pressY = y;
+}
+
 void CQuorvaneDoc::OnGraphClick(double x, double y, int slot, bool ctrl, bool shift)
 {
     if (slot != m_slots.m_pressedSlot)

@@ -19,7 +19,7 @@ namespace {
 // A recording's name in the list the comparison offers.
 std::string OfferedName(const CQuorvaneDoc& doc, size_t index)
 {
-    return doc.m_recording.m_fileName.empty() ? "Recording " + std::to_string(index + 1) : doc.m_recording.m_fileName;
+    return doc.GetRecording().m_fileName.empty() ? "Recording " + std::to_string(index + 1) : doc.GetRecording().m_fileName;
 }
 
 } // namespace

@@ -34,5 +34,6 @@ protected:
 // they are).
 std::vector<int16_t> RampFrames(int frames, int channels);
 
-// A stereo 16-bit recording of 8192 frames at 48 kHz, `seed` changing its content.
-std::vector<uint8_t> WavBuilderBytes(int seed);
+// A stereo 16-bit recording of 8192 frames at 48 kHz, `seed` changing its content; with an
+// auxi chunk that says the centre frequency (Hz) when one is given.
+std::vector<uint8_t> WavBuilderBytes(int seed, uint32_t centre = 0);

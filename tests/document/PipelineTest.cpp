@@ -27,8 +27,8 @@ protected:
     static std::vector<std::string> GraphTitles(const CQuorvaneDoc& doc)
     {
         std::vector<std::string> titles;
-        for (int slot = 0; slot < doc.m_slots.m_slotCount; ++slot)
-            titles.push_back(doc.m_slots.m_graphs[slot] ? doc.m_slots.m_graphs[slot]->m_title : "<none>");
+        for (int slot = 0; slot < doc.Slots().m_slotCount; ++slot)
+            titles.push_back(doc.Slots().m_graphs[slot] ? doc.Slots().m_graphs[slot]->m_title : "<none>");
         return titles;
     }
 };
@@ -49,23 +49,23 @@ TEST_F(PipelineTest, SlotLayoutWithoutSuppression)
     m_application.m_analysisDefaults.m_carrierNotchLevel = 0;
     Generate(*m_doc);
     const CQuorvaneDoc& doc = *m_doc;
-    EXPECT_EQ(doc.m_slots.m_spectrumSlot, 0);
-    EXPECT_EQ(doc.m_slots.m_fftOfFftSlot, 1);
-    EXPECT_EQ(doc.m_slots.m_symbolSlot, 2);
-    EXPECT_EQ(doc.m_slots.m_iqRotateSlot, -1) << "a generated recording has no I/Q-rotate graph unless asked";
-    EXPECT_EQ(doc.m_slots.m_suppressedSpectrumSlot, -1);
-    EXPECT_EQ(doc.m_slots.m_slotCount, 4);
-    EXPECT_EQ(doc.m_analysis.m_clippings, -1);
+    EXPECT_EQ(doc.Slots().m_spectrumSlot, 0);
+    EXPECT_EQ(doc.Slots().m_fftOfFftSlot, 1);
+    EXPECT_EQ(doc.Slots().m_symbolSlot, 2);
+    EXPECT_EQ(doc.Slots().m_iqRotateSlot, -1) << "a generated recording has no I/Q-rotate graph unless asked";
+    EXPECT_EQ(doc.Slots().m_suppressedSpectrumSlot, -1);
+    EXPECT_EQ(doc.Slots().m_slotCount, 4);
+    EXPECT_EQ(doc.Analysis().m_clippings, -1);
     EXPECT_EQ(m_console.find("Clippings = "), std::string::npos);
     for (int slot = 0; slot < GRAPH_SLOTS; ++slot)
-        EXPECT_TRUE(doc.m_slots.m_graphs[slot]) << "every slot holds a graph after a run: " << slot;
-    EXPECT_EQ(doc.m_analysis.m_lineSpectraOn, doc.m_analysis.m_spectra.get());
+        EXPECT_TRUE(doc.Slots().m_graphs[slot]) << "every slot holds a graph after a run: " << slot;
+    EXPECT_EQ(doc.Analysis().m_lineSpectraOn, doc.Analysis().m_spectra.get());
     const SlotRole roles[] = {SlotRole::Spectrum, SlotRole::FftOfFft, SlotRole::PpmSweep, SlotRole::CyclicExtension,
                               SlotRole::None};
     for (int slot = 0; slot < 5; ++slot)
         EXPECT_EQ(doc.RoleOf(slot), roles[slot]) << "slot " << slot;
-    EXPECT_FALSE(doc.m_slots.m_graphs[0]->m_title.empty());
-    EXPECT_GE(doc.m_slots.m_graphs[3]->m_traceCount, 1) << "the cyclic-extension graph is drawn";
+    EXPECT_FALSE(doc.Slots().m_graphs[0]->m_title.empty());
+    EXPECT_GE(doc.Slots().m_graphs[3]->m_traceCount, 1) << "the cyclic-extension graph is drawn";
 }
 
 TEST_F(PipelineTest, SlotLayoutWithSuppressionAndIqRotate)
@@ -73,24 +73,24 @@ TEST_F(PipelineTest, SlotLayoutWithSuppressionAndIqRotate)
     m_application.m_viewDefaults.m_showIqRotate = true;
     Generate(*m_doc, [](CgenParams& gen) { gen.m_cwFrequency = {20, -35, 0}; });
     const CQuorvaneDoc& doc = *m_doc;
-    EXPECT_EQ(doc.m_slots.m_spectrumSlot, 0);
-    EXPECT_EQ(doc.m_slots.m_suppressedSpectrumSlot, 1);
-    EXPECT_EQ(doc.m_slots.m_symbolSlot, 2);
-    EXPECT_EQ(doc.m_slots.m_iqRotateSlot, 4);
-    EXPECT_EQ(doc.m_slots.m_fftOfFftSlot, -1);
-    EXPECT_EQ(doc.m_slots.m_slotCount, 5);
-    EXPECT_GT(doc.m_analysis.m_clippings, 0);
-    EXPECT_TRUE(doc.m_analysis.m_suppressed[0] && doc.m_analysis.m_suppressed[1]);
-    EXPECT_EQ(doc.m_analysis.m_lineSpectraOn, doc.m_analysis.m_suppressedSpectra.get())
+    EXPECT_EQ(doc.Slots().m_spectrumSlot, 0);
+    EXPECT_EQ(doc.Slots().m_suppressedSpectrumSlot, 1);
+    EXPECT_EQ(doc.Slots().m_symbolSlot, 2);
+    EXPECT_EQ(doc.Slots().m_iqRotateSlot, 4);
+    EXPECT_EQ(doc.Slots().m_fftOfFftSlot, -1);
+    EXPECT_EQ(doc.Slots().m_slotCount, 5);
+    EXPECT_GT(doc.Analysis().m_clippings, 0);
+    EXPECT_TRUE(doc.Analysis().m_suppressed[0] && doc.Analysis().m_suppressed[1]);
+    EXPECT_EQ(doc.Analysis().m_lineSpectraOn, doc.Analysis().m_suppressedSpectra.get())
         << "the line spectra are drawn on the spectra the symbol analysis worked on";
     const SlotRole roles[] = {SlotRole::Spectrum, SlotRole::SuppressedSpectrum, SlotRole::PpmSweep,
                               SlotRole::CyclicExtension, SlotRole::IqRotate, SlotRole::None};
     for (int slot = 0; slot < 6; ++slot)
         EXPECT_EQ(doc.RoleOf(slot), roles[slot]) << "slot " << slot;
     EXPECT_STREQ(SlotRoleName(doc.RoleOf(1)), "suppressed_spectrum");
-    EXPECT_NE(m_console.find("Clippings = " + std::to_string(doc.m_analysis.m_clippings) + " of "), std::string::npos);
-    EXPECT_EQ(doc.m_analysis.m_spectra->m_storedCount, 0u) << "the frames are let go once the channels are rebuilt";
-    EXPECT_FALSE(doc.m_analysis.m_spectra->m_frameChannels[0]);
+    EXPECT_NE(m_console.find("Clippings = " + std::to_string(doc.Analysis().m_clippings) + " of "), std::string::npos);
+    EXPECT_EQ(doc.Analysis().m_spectra->m_storedCount, 0u) << "the frames are let go once the channels are rebuilt";
+    EXPECT_FALSE(doc.Analysis().m_spectra->m_frameChannels[0]);
 }
 
 TEST_F(PipelineTest, IqRotateGraphComesAndGoesOnlyAsTheLastSlot)
@@ -101,22 +101,22 @@ TEST_F(PipelineTest, IqRotateGraphComesAndGoesOnlyAsTheLastSlot)
     ScriptedHost show;
     show.m_view.edit = [](CviewParams& v) { v.m_showIqRotate = true; };
     doc.OnViewParams(show);
-    EXPECT_EQ(doc.m_slots.m_iqRotateSlot, 4);
-    EXPECT_EQ(doc.m_slots.m_slotCount, 5);
-    ASSERT_TRUE(doc.m_slots.m_graphs[4]);
+    EXPECT_EQ(doc.Slots().m_iqRotateSlot, 4);
+    EXPECT_EQ(doc.Slots().m_slotCount, 5);
+    ASSERT_TRUE(doc.Slots().m_graphs[4]);
 
     ScriptedHost hide;
     hide.m_view.edit = [](CviewParams& v) { v.m_showIqRotate = false; };
     doc.OnViewParams(hide);
-    EXPECT_EQ(doc.m_slots.m_iqRotateSlot, -1);
-    EXPECT_EQ(doc.m_slots.m_slotCount, 4);
-    EXPECT_FALSE(doc.m_slots.m_graphs[4]);
+    EXPECT_EQ(doc.Slots().m_iqRotateSlot, -1);
+    EXPECT_EQ(doc.Slots().m_slotCount, 4);
+    EXPECT_FALSE(doc.Slots().m_graphs[4]);
 
     // Cancel changes nothing.
     ScriptedHost cancel;
     cancel.m_view = {[](CviewParams& v) { v.m_showIqRotate = true; }, DialogResult::Cancel};
     doc.OnViewParams(cancel);
-    EXPECT_EQ(doc.m_slots.m_slotCount, 4);
+    EXPECT_EQ(doc.Slots().m_slotCount, 4);
 }
 
 TEST_F(PipelineTest, SuppressedFftOfFftSlotIsMadeOnDemandAndKeptWhenNotLast)
@@ -124,14 +124,14 @@ TEST_F(PipelineTest, SuppressedFftOfFftSlotIsMadeOnDemandAndKeptWhenNotLast)
     m_application.m_viewDefaults.m_showFftOfFft = true;
     Generate(*m_doc, [](CgenParams& gen) { gen.m_cwFrequency = {20, 0, 0}; });
     CQuorvaneDoc& doc = *m_doc;
-    EXPECT_EQ(doc.m_slots.m_suppressedFftOfFftSlot, 4);
-    EXPECT_EQ(doc.m_slots.m_slotCount, 5);
+    EXPECT_EQ(doc.Slots().m_suppressedFftOfFftSlot, 4);
+    EXPECT_EQ(doc.Slots().m_slotCount, 5);
 
     ScriptedHost off;
     off.m_view.edit = [](CviewParams& v) { v.m_showFftOfFft = false; };
     doc.OnViewParams(off);
-    EXPECT_EQ(doc.m_slots.m_suppressedFftOfFftSlot, -1);
-    EXPECT_EQ(doc.m_slots.m_slotCount, 4);
+    EXPECT_EQ(doc.Slots().m_suppressedFftOfFftSlot, -1);
+    EXPECT_EQ(doc.Slots().m_slotCount, 4);
 
     // On again, then an I/Q-rotate graph after it: switching it off now leaves it.
     ScriptedHost on;
@@ -140,20 +140,20 @@ TEST_F(PipelineTest, SuppressedFftOfFftSlotIsMadeOnDemandAndKeptWhenNotLast)
         v.m_showIqRotate = true;
     };
     doc.OnViewParams(on);
-    EXPECT_EQ(doc.m_slots.m_iqRotateSlot, 4);
-    EXPECT_EQ(doc.m_slots.m_suppressedFftOfFftSlot, 5);
+    EXPECT_EQ(doc.Slots().m_iqRotateSlot, 4);
+    EXPECT_EQ(doc.Slots().m_suppressedFftOfFftSlot, 5);
     ScriptedHost iqOff;
     iqOff.m_view.edit = [](CviewParams& v) { v.m_showIqRotate = false; };
     doc.OnViewParams(iqOff);
-    EXPECT_EQ(doc.m_slots.m_iqRotateSlot, 4) << "not the last slot: it stays";
-    EXPECT_EQ(doc.m_slots.m_slotCount, 6);
+    EXPECT_EQ(doc.Slots().m_iqRotateSlot, 4) << "not the last slot: it stays";
+    EXPECT_EQ(doc.Slots().m_slotCount, 6);
 
     // A rerun starts from the table's layout again.
     ScriptedHost rerun;
     doc.OnAnalysisParams(rerun);
-    EXPECT_EQ(doc.m_slots.m_iqRotateSlot, -1);
-    EXPECT_EQ(doc.m_slots.m_suppressedFftOfFftSlot, 4);
-    EXPECT_EQ(doc.m_slots.m_slotCount, 5);
+    EXPECT_EQ(doc.Slots().m_iqRotateSlot, -1);
+    EXPECT_EQ(doc.Slots().m_suppressedFftOfFftSlot, 4);
+    EXPECT_EQ(doc.Slots().m_slotCount, 5);
 }
 
 TEST_F(PipelineTest, AnalysisParamsRerunsOrEmptiesTheDocument)
@@ -163,24 +163,24 @@ TEST_F(PipelineTest, AnalysisParamsRerunsOrEmptiesTheDocument)
     ScriptedHost notchOff;
     notchOff.m_analysis.edit = [](CanalysisParams& a) { a.m_carrierNotchLevel = 0; };
     EXPECT_EQ(doc.OnAnalysisParams(notchOff), AnalysisParamsOutcome::Analysed);
-    EXPECT_EQ(doc.m_slots.m_fftOfFftSlot, 1);
-    EXPECT_EQ(doc.m_slots.m_suppressedSpectrumSlot, -1);
-    EXPECT_EQ(doc.m_recording.m_channelCount, 2);
+    EXPECT_EQ(doc.Slots().m_fftOfFftSlot, 1);
+    EXPECT_EQ(doc.Slots().m_suppressedSpectrumSlot, -1);
+    EXPECT_EQ(doc.GetRecording().m_channelCount, 2);
 
     ScriptedHost longer;
     longer.m_analysis.edit = [](CanalysisParams& a) { a.m_maxFileLength = 7; };
     EXPECT_EQ(doc.OnAnalysisParams(longer), AnalysisParamsOutcome::LengthChanged);
-    EXPECT_EQ(doc.m_recording.m_channelCount, 0) << "a new length needs the recording read again";
-    EXPECT_EQ(doc.m_slots.m_slotCount, 0);
+    EXPECT_EQ(doc.GetRecording().m_channelCount, 0) << "a new length needs the recording read again";
+    EXPECT_EQ(doc.Slots().m_slotCount, 0);
     // The front end makes them its defaults: the document holds all the values accepted.
-    EXPECT_EQ(doc.m_analysisParams.m_maxFileLength, 7);
-    EXPECT_EQ(doc.m_analysisParams.m_carrierNotchLevel, 0) << "all the values become the defaults";
+    EXPECT_EQ(doc.AnalysisParams().m_maxFileLength, 7);
+    EXPECT_EQ(doc.AnalysisParams().m_carrierNotchLevel, 0) << "all the values become the defaults";
     EXPECT_EQ(m_application.m_analysisDefaults.m_maxFileLength, 3) << "the document never writes the defaults";
 
     // On the empty document an unchanged length runs the pipeline, which finds nothing.
     ScriptedHost same;
     EXPECT_EQ(doc.OnAnalysisParams(same), AnalysisParamsOutcome::Analysed);
-    EXPECT_EQ(doc.m_slots.m_slotCount, 0);
+    EXPECT_EQ(doc.Slots().m_slotCount, 0);
 }
 
 TEST_F(PipelineTest, NotchNeedsTwoChannelsEvenWhenCancelled)
@@ -191,11 +191,13 @@ TEST_F(PipelineTest, NotchNeedsTwoChannelsEvenWhenCancelled)
     TraceCapture capture;
     EXPECT_EQ(doc.OnAnalysisParams(cancel), AnalysisParamsOutcome::Kept);
     EXPECT_EQ(capture.Text(), "Error. We cant do Narrow Suppression without 2 channels currently\n");
-    EXPECT_EQ(doc.m_analysisParams.m_carrierNotchLevel, 0);
+    EXPECT_EQ(doc.AnalysisParams().m_carrierNotchLevel, 0);
     EXPECT_EQ(cancel.m_analysisShown, 1);
 
     CQuorvaneDoc comparison;
-    comparison.m_recording.m_isComparison = true;
+    Recording compared;
+    compared.m_isComparison = true;
+    comparison.TakeRecording(std::move(compared), CanalysisParams());
     ScriptedHost host;
     EXPECT_EQ(comparison.OnAnalysisParams(host), AnalysisParamsOutcome::Kept);
     EXPECT_EQ(host.m_analysisShown, 0) << "a comparison ignores the command, dialog and all";
@@ -224,16 +226,16 @@ TEST_F(PipelineTest, NewDocumentComparesOneOrTwoRecordingsOrGenerates)
         TraceCapture quiet;
         ASSERT_TRUE(comparison.OnNewDocument(compare, m_application));
     }
-    EXPECT_TRUE(comparison.m_recording.m_isComparison);
-    EXPECT_EQ(comparison.m_slots.m_slotCount, 1);
-    EXPECT_EQ(comparison.m_slots.m_spectrumSlot, 0);
-    ASSERT_TRUE(comparison.m_recording.m_thereCalibration);
-    const Graph& graph = *comparison.m_slots.m_graphs[0];
+    EXPECT_TRUE(comparison.GetRecording().m_isComparison);
+    EXPECT_EQ(comparison.Slots().m_slotCount, 1);
+    EXPECT_EQ(comparison.Slots().m_spectrumSlot, 0);
+    ASSERT_TRUE(comparison.GetRecording().m_thereCalibration);
+    const Graph& graph = *comparison.Slots().m_graphs[0];
     ASSERT_GE(graph.m_traceCount, 2);
     EXPECT_EQ(graph.m_traces[0]->m_name, "Here(first): here.wav");
     EXPECT_EQ(graph.m_traces[1]->m_name, "There(second): there.wav");
     EXPECT_EQ(comparison.ComparisonTitle(), "Compare here.wav with there.wav");
-    EXPECT_EQ(comparison.m_viewParams.m_thereTable, comparison.m_recording.m_thereCalibration.get());
+    EXPECT_EQ(comparison.ViewParams().m_thereTable, comparison.GetRecording().m_thereCalibration.get());
 
     // A third recording: "Compare" gives no document, "Cancel" a simulation.
     CQuorvaneDoc third;
@@ -249,7 +251,7 @@ TEST_F(PipelineTest, NewDocumentComparesOneOrTwoRecordingsOrGenerates)
     TraceCapture quiet;
     EXPECT_TRUE(simulation.OnNewDocument(generate, m_application));
     EXPECT_EQ(generate.m_compareShown, 1);
-    EXPECT_EQ(simulation.m_recording.m_channelCount, 2);
+    EXPECT_EQ(simulation.GetRecording().m_channelCount, 2);
     m_application.m_recordings.Clear();
 }
 
@@ -260,14 +262,12 @@ TEST_F(PipelineTest, TwoOfThreeRecordingsArePickedForTheComparison)
     for (size_t i = 0; i < names.size(); ++i) {
         recordings.push_back(std::make_unique<CQuorvaneDoc>());
         TraceCapture quiet;
-        ASSERT_EQ(OpenRecording(*recordings.back(), m_folder.Write(names[i], WavBuilderBytes(static_cast<int>(i) + 1)), ReadOptions(),
-                                m_application)
-                      .status,
+        // Told apart by the centre frequency the comparison takes from its first recording.
+        const std::vector<uint8_t> bytes = WavBuilderBytes(static_cast<int>(i) + 1, 1000 * static_cast<uint32_t>(i + 1));
+        ASSERT_EQ(OpenRecording(*recordings.back(), m_folder.Write(names[i], bytes), ReadOptions(), m_application).status,
                   OpenStatus::Accepted);
+        ASSERT_EQ(recordings.back()->GetRecording().m_centreFrequency, 1000.0 * static_cast<double>(i + 1));
     }
-    // Told apart by the centre frequency the comparison takes from its first recording.
-    for (size_t i = 0; i < recordings.size(); ++i)
-        recordings[i]->m_recording.m_centreFrequency = 1000.0 * static_cast<double>(i + 1);
     struct Case {
         int first, second;
         bool made;
@@ -290,12 +290,12 @@ TEST_F(PipelineTest, TwoOfThreeRecordingsArePickedForTheComparison)
         EXPECT_EQ(host.m_compareOffered, names);
         if (!c.made)
             continue;
-        const Graph& graph = *comparison.m_slots.m_graphs[0];
+        const Graph& graph = *comparison.Slots().m_graphs[0];
         EXPECT_EQ(graph.m_traces[0]->m_name, c.here);
         const bool withThere = *c.there != '\0';
         EXPECT_EQ(graph.m_traceCount >= 2 && graph.m_traces[1]->m_name == c.there, withThere);
-        EXPECT_EQ(comparison.m_recording.m_centreFrequency,
-                  recordings[static_cast<size_t>(c.first)]->m_recording.m_centreFrequency);
+        EXPECT_EQ(comparison.GetRecording().m_centreFrequency,
+                  recordings[static_cast<size_t>(c.first)]->GetRecording().m_centreFrequency);
     }
     // With one recording the dialog has nothing to pick: that one is compared.
     CompareParams one;
@@ -325,11 +325,11 @@ TEST_F(PipelineTest, SimulationLengthRaisesOrCutsTheMaximumLength)
         gen.m_sampleRateKHz = 4000.0005; // rounded to the nearest hertz, halves up
         gen.m_recordingTime = 1;
     });
-    EXPECT_EQ(doc.m_recording.m_header.SampleRate, 4000001u);
-    EXPECT_DOUBLE_EQ(doc.m_analysisParams.m_maxFileLength, 4.0000005);
+    EXPECT_EQ(doc.GetRecording().m_header.SampleRate, 4000001u);
+    EXPECT_DOUBLE_EQ(doc.AnalysisParams().m_maxFileLength, 4.0000005);
     EXPECT_EQ(m_application.m_lastGenParams.m_sampleRateKHz, 4000.0005);
-    EXPECT_EQ(doc.m_viewParams.m_spectrumWidth, 2 * (4000001 / 2000));
-    EXPECT_EQ(doc.m_recording.m_centreFrequency, 0.0);
+    EXPECT_EQ(doc.ViewParams().m_spectrumWidth, 2 * (4000001 / 2000));
+    EXPECT_EQ(doc.GetRecording().m_centreFrequency, 0.0);
     EXPECT_TRUE(m_application.m_recordings.Empty()) << "a simulation is never offered for comparison";
 }
 
@@ -353,10 +353,10 @@ TEST_F(PipelineTest, ARecordingReadAgainStaysListedOnceInItsPlace)
     {
         TraceCapture quiet;
         ASSERT_EQ(first.OnAnalysisParams(shorter), AnalysisParamsOutcome::LengthChanged);
-        m_application.m_analysisDefaults.CopyFrom(first.m_analysisParams);
+        m_application.m_analysisDefaults.CopyFrom(first.AnalysisParams());
         ASSERT_EQ(ReadAgain(first, paths[0], m_application).status, OpenStatus::Accepted);
     }
-    EXPECT_EQ(first.m_recording.m_channels[0]->m_count, 4000);
+    EXPECT_EQ(first.GetRecording().m_channels[0]->m_count, 4000);
     EXPECT_EQ(m_application.m_recordings.Documents(), (std::vector<CQuorvaneDoc*>{&first, recordings[1].get()}));
 
     ScriptedHost compare;

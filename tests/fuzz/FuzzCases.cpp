@@ -60,10 +60,10 @@ std::string CheckTable(CalibrationTable& table, const char* when)
 // What every reader's case checks once the document has read (and analysed) a recording.
 std::string CheckReadDocument(CQuorvaneDoc& doc, ConsoleWatch& console, Workspace& workspace)
 {
-    if (doc.m_recording.m_channelCount == 0)
+    if (doc.GetRecording().m_channelCount == 0)
         return {};
     // Every accepted document holds two equal channels, and shows only finite values.
-    if (doc.m_recording.m_channelCount != 2 || doc.m_recording.m_channels[0]->m_count != doc.m_recording.m_channels[1]->m_count)
+    if (doc.GetRecording().m_channelCount != 2 || doc.GetRecording().m_channels[0]->m_count != doc.GetRecording().m_channels[1]->m_count)
         return "an accepted recording does not hold two equal channels";
     PaintGraphs(doc, 640, 400);
     std::string fault = NotFiniteInDocument(doc);
@@ -74,7 +74,7 @@ std::string CheckReadDocument(CQuorvaneDoc& doc, ConsoleWatch& console, Workspac
 
     // What was read can be saved, and the copy reads back whole.
     const std::filesystem::path copy = ScratchFolder() / "copy.wav";
-    if (doc.m_recording.m_channels[0]->m_count > 0) {
+    if (doc.GetRecording().m_channels[0]->m_count > 0) {
         if (!SaveRecording(doc, copy).written)
             return "an accepted recording could not be saved";
         CQuorvaneDoc again;
@@ -82,7 +82,7 @@ std::string CheckReadDocument(CQuorvaneDoc& doc, ConsoleWatch& console, Workspac
         std::filesystem::remove(copy);
         if (reread.status != OpenStatus::Accepted)
             return "a saved recording does not read back";
-        if (again.m_recording.m_channels[0]->m_count != doc.m_recording.m_channels[0]->m_count)
+        if (again.GetRecording().m_channels[0]->m_count != doc.GetRecording().m_channels[0]->m_count)
             return "a saved recording reads back with another length";
     }
     return {};

@@ -24,7 +24,7 @@ struct OpenedRecording {
         notFinite = console.Offending().empty() ? NotFiniteInDocument(*doc) : "console: " + console.Offending();
     }
 
-    int Frames() const { return doc->m_recording.m_channelCount > 0 ? doc->m_recording.m_channels[0]->m_count : -1; }
+    int Frames() const { return doc->GetRecording().m_channelCount > 0 ? doc->GetRecording().m_channels[0]->m_count : -1; }
 
     Workspace application;
     std::unique_ptr<CQuorvaneDoc> doc = std::make_unique<CQuorvaneDoc>();

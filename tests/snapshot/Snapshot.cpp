@@ -125,9 +125,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "quorvane-snapshot: no graph for click %zu\n", i + 1);
             return 1;
         }
-        doc.m_slots.m_pressedSlot = slot;
-        doc.m_slots.m_pressX = clicks[i].x;
-        doc.m_slots.m_pressY = clicks[i].y;
+        doc.PressGraph(slot, clicks[i].x, clicks[i].y);
         doc.OnGraphClick(clicks[i].x, clicks[i].y, slot, false, false);
         if (!Write(doc, file, out / std::to_string(i + 1), console.Text()))
             return 1;
