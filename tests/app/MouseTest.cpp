@@ -298,9 +298,9 @@ void MouseTest::ShiftDragMovesTheCalibrationCurve()
     QTest::mouseRelease(&pane, Qt::LeftButton, Qt::ShiftModifier, releaseAt);
     // A straight vertical drag does not pan; the curve at the release frequency rises by it.
     QCOMPARE(Doc().ViewParams().m_spectrumCentre, centre);
-    QCOMPARE(table.m_points.size(), size_t{1});
-    QCOMPARE(table.m_points.begin()->first, release.x * Doc().Analysis().m_spectra->m_displayUnit);
-    QCOMPARE(table.m_points.begin()->second, release.y - press.y);
+    QCOMPARE(table.Points().size(), size_t{1});
+    QCOMPARE(table.Points().begin()->first, release.x * Doc().Analysis().m_spectra->m_displayUnit);
+    QCOMPARE(table.Points().begin()->second, release.y - press.y);
     QVERIFY(Doc().Slots().m_graphs[static_cast<size_t>(slot)].get() != before);
 }
 
@@ -327,11 +327,11 @@ void MouseTest::CtrlShiftClickEmptiesTheCalibrationCurve()
     const QPoint at = PlotMiddle(slot);
     QTest::mousePress(&pane, Qt::LeftButton, Qt::ShiftModifier, at);
     QTest::mouseRelease(&pane, Qt::LeftButton, Qt::ShiftModifier, at + QPoint(0, 20));
-    QVERIFY(!table.m_points.empty());
+    QVERIFY(!table.Points().empty());
     Settle();
     QTest::mousePress(&pane, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, at);
     QTest::mouseRelease(&pane, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, at);
-    QVERIFY(table.m_points.empty());
+    QVERIFY(table.Points().empty());
 }
 
 void MouseTest::Move(CQuorvaneView& pane, QPoint at, Qt::MouseButtons buttons)

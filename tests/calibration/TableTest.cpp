@@ -10,7 +10,7 @@ CalibrationTable SourceTable()
 {
     CalibrationTable table;
     table.m_tolerance = 250.0;
-    table.m_points = {{1e6, 1.0}, {2e6, 3.0}, {3e6, 2.0}};
+    table.SetPoints({{1e6, 1.0}, {2e6, 3.0}, {3e6, 2.0}});
     table.m_targetName = "rec1";
     table.m_folder = "/data/recordings/";
     return table;
@@ -19,7 +19,7 @@ CalibrationTable SourceTable()
 void ExpectSameContents(const CalibrationTable& actual, const CalibrationTable& expected)
 {
     EXPECT_EQ(actual.m_tolerance, expected.m_tolerance);
-    EXPECT_EQ(actual.m_points, expected.m_points);
+    EXPECT_EQ(actual.Points(), expected.Points());
     EXPECT_EQ(actual.m_targetName, expected.m_targetName);
     EXPECT_EQ(actual.m_folder, expected.m_folder);
 }
@@ -29,7 +29,7 @@ void ExpectSameContents(const CalibrationTable& actual, const CalibrationTable& 
 CalibrationTable PrimedTable()
 {
     CalibrationTable table;
-    table.m_points = {{5e6, 40.0}, {6e6, 50.0}};
+    table.SetPoints({{5e6, 40.0}, {6e6, 50.0}});
     EXPECT_NEAR(table.Interpolate(7e6), 60.0, 1e-9);
     return table;
 }
@@ -40,7 +40,7 @@ TEST(CalibrationTable, StartsEmptyWithoutRecording)
 {
     CalibrationTable table;
     EXPECT_EQ(table.m_tolerance, 0.0);
-    EXPECT_TRUE(table.m_points.empty());
+    EXPECT_TRUE(table.Points().empty());
     EXPECT_TRUE(table.m_targetName.empty());
     EXPECT_TRUE(table.m_folder.empty());
 }
@@ -111,7 +111,7 @@ TEST(CalibrationTable, OffsetAndRemovalReachTheNextInterpolation)
     const double before = table.Interpolate(1.5e6);
     table.OffsetValues(-2.5);
     EXPECT_NEAR(table.Interpolate(1.5e6), before - 2.5, 1e-12);
-    EXPECT_EQ(table.m_points.at(2e6), 0.5);
+    EXPECT_EQ(table.Points().at(2e6), 0.5);
     table.RemoveAllPoints();
     EXPECT_EQ(table.Interpolate(1.5e6), 0.0);
 }

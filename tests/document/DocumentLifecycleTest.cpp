@@ -18,8 +18,8 @@ TEST(DocumentLifecycle, AFreshDocumentHasNoSlotsAndTwoEmptyCurves)
         EXPECT_EQ(doc.GetRecording().m_channelCount, 0);
         ASSERT_TRUE(doc.GetRecording().m_hereCalibration);
         ASSERT_TRUE(doc.GetRecording().m_responseCalibration);
-        EXPECT_TRUE(doc.GetRecording().m_hereCalibration->m_points.empty());
-        EXPECT_TRUE(doc.GetRecording().m_responseCalibration->m_points.empty());
+        EXPECT_TRUE(doc.GetRecording().m_hereCalibration->Points().empty());
+        EXPECT_TRUE(doc.GetRecording().m_responseCalibration->Points().empty());
         EXPECT_FALSE(doc.GetRecording().m_thereCalibration);
     }
     EXPECT_EQ(application.m_recordings.Size(), 1u) << "an unlisted document leaves the list as it was";

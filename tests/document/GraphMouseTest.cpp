@@ -197,25 +197,24 @@ TEST_F(GraphMouseTest, CalibrationEditsWithShiftAndCtrl)
     const double unit = doc.Analysis().m_spectra->m_displayUnit;
 
     // Shift-drag from -10 to -7 where the curve reads 2 dB asks for 5 dB there.
-    table.m_points = {{20000, 2.0}};
-    table.DiscardCache();
+    table.SetPoints({{20000, 2.0}});
     Click(doc.Slots().m_spectrumSlot, doc.Slots().m_spectrumSlot, 20000 / unit, -7, false, true, -10);
     EXPECT_DOUBLE_EQ(table.Interpolate(20000), 5.0);
 
     // Ctrl-click farther than a 32nd of the width from every point changes nothing.
-    table.m_points = {{10000, 1.0}, {20000, 2.0}};
+    table.SetPoints({{10000, 1.0}, {20000, 2.0}});
     Click(doc.Slots().m_spectrumSlot, doc.Slots().m_spectrumSlot, 15000 / unit, 0, true);
-    EXPECT_EQ(table.m_points.size(), 2u);
+    EXPECT_EQ(table.Points().size(), 2u);
     // Near a point it removes that one.
     Click(doc.Slots().m_spectrumSlot, doc.Slots().m_spectrumSlot, 19500 / unit, 0, true);
-    ASSERT_EQ(table.m_points.size(), 1u);
-    EXPECT_EQ(table.m_points.begin()->first, 10000);
+    ASSERT_EQ(table.Points().size(), 1u);
+    EXPECT_EQ(table.Points().begin()->first, 10000);
     // With one point left Ctrl-click removes it; Ctrl+Shift empties the curve.
     Click(doc.Slots().m_spectrumSlot, doc.Slots().m_spectrumSlot, 90000 / unit, 0, true);
-    EXPECT_TRUE(table.m_points.empty());
-    table.m_points = {{10000, 1.0}, {20000, 2.0}, {30000, 3.0}};
+    EXPECT_TRUE(table.Points().empty());
+    table.SetPoints({{10000, 1.0}, {20000, 2.0}, {30000, 3.0}});
     Click(doc.Slots().m_spectrumSlot, doc.Slots().m_spectrumSlot, 0, 0, true, true);
-    EXPECT_TRUE(table.m_points.empty());
+    EXPECT_TRUE(table.Points().empty());
     EXPECT_EQ(table.m_tolerance, 0);
 }
 

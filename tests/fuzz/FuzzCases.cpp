@@ -46,7 +46,7 @@ const std::filesystem::path& ScratchFolder()
 
 std::string CheckTable(CalibrationTable& table, const char* when)
 {
-    for (const auto& [frequency, value] : table.m_points)
+    for (const auto& [frequency, value] : table.Points())
         if (!std::isfinite(frequency) || !std::isfinite(value))
             return std::string("a curve point is not finite ") + when;
     for (double f : {-1e300, -1.0, 0.0, 1e3, 1.5e6, 3e7, 1e300})

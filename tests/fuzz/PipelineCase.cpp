@@ -26,10 +26,11 @@ double Finite(double raw, double otherwise)
 
 void FillTable(CalibrationTable& table, const double* pairs, int count)
 {
+    std::map<double, double> points;
     for (int i = 0; i < count; ++i)
         if (std::isfinite(pairs[2 * i]) && std::isfinite(pairs[2 * i + 1]))
-            table.m_points[pairs[2 * i]] = pairs[2 * i + 1];
-    table.DiscardCache();
+            points[pairs[2 * i]] = pairs[2 * i + 1];
+    table.SetPoints(std::move(points));
 }
 
 } // namespace
@@ -127,7 +128,7 @@ bool PipelineCase::Fill(CQuorvaneDoc& doc, FuzzInput& input) const
     FillTable(*recording.m_hereCalibration, m_calibration.data(), viewPoints);
     FillTable(*recording.m_responseCalibration, m_calibration.data() + 2 * MAX_CALIBRATION_POINTS, responsePoints);
     // As the reader does: the response curve says 0 dB at the centre frequency.
-    if (!recording.m_responseCalibration->m_points.empty())
+    if (!recording.m_responseCalibration->Points().empty())
         recording.m_responseCalibration->OffsetValues(-recording.m_responseCalibration->Interpolate(recording.m_centreFrequency));
     doc.TakeRecording(std::move(recording), a);
 

@@ -162,8 +162,8 @@ TEST(BadInput, CalibrationCurvesOfHugeValuesKeepTheGraphsFinite)
     folder.Write("calibration/rec.vew", std::string("1e3,-1e308\n1e7,1e308\n"));
     OpenedRecording opened(folder.Write("rec.wav", StereoRamp(600).Bytes()));
     ASSERT_EQ(opened.result.status, OpenStatus::Accepted);
-    EXPECT_EQ(opened.doc->GetRecording().m_responseCalibration->m_points.size(), 2u);
-    EXPECT_EQ(opened.doc->GetRecording().m_hereCalibration->m_points.size(), 2u);
+    EXPECT_EQ(opened.doc->GetRecording().m_responseCalibration->Points().size(), 2u);
+    EXPECT_EQ(opened.doc->GetRecording().m_hereCalibration->Points().size(), 2u);
     EXPECT_EQ(opened.notFinite, "");
 
     // The view curve drawn, and edited by a Shift-drag far beyond it.
@@ -175,7 +175,7 @@ TEST(BadInput, CalibrationCurvesOfHugeValuesKeepTheGraphsFinite)
     doc.OnGraphClick(12.0, 1e308, doc.Slots().m_spectrumSlot, false, true);
     PaintGraphs(doc, 640, 400);
     EXPECT_EQ(NotFiniteInDocument(doc), "");
-    for (const auto& [frequency, value] : doc.GetRecording().m_hereCalibration->m_points)
+    for (const auto& [frequency, value] : doc.GetRecording().m_hereCalibration->Points())
         EXPECT_TRUE(std::isfinite(frequency) && std::isfinite(value));
 }
 
@@ -209,7 +209,7 @@ TEST(BadInput, ViewFilesThatAreNotOursLeaveAFiniteCurve)
         const OpenedRecording opened(folder.Write("rec.wav", StereoRamp(600).Bytes()));
         ASSERT_EQ(opened.result.status, OpenStatus::Accepted);
         EXPECT_EQ(opened.notFinite, "");
-        for (const auto& [frequency, value] : opened.doc->GetRecording().m_hereCalibration->m_points)
+        for (const auto& [frequency, value] : opened.doc->GetRecording().m_hereCalibration->Points())
             EXPECT_TRUE(std::isfinite(frequency) && std::isfinite(value));
     }
 }
