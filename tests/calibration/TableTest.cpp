@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <utility>
 
 namespace {
@@ -114,4 +116,30 @@ TEST(CalibrationTable, OffsetAndRemovalReachTheNextInterpolation)
     EXPECT_EQ(table.Points().at(2e6), 0.5);
     table.RemoveAllPoints();
     EXPECT_EQ(table.Interpolate(1.5e6), 0.0);
+}
+
+// Ctrl-click on the curve: the point nearest the frequency goes when it lies within the
+// tolerance (either side, the nearer of two neighbours), and the curve is drawn from what is
+// left, not from a cached segment.
+TEST(CalibrationTable, RemoveNearestPointTakesTheNearerPointWithinTheTolerance)
+{
+    struct Case {
+        double f, tol;
+        std::map<double, double> left;
+    };
+    const std::map<double, double> all = {{1e6, 1.0}, {2e6, 3.0}, {3e6, 2.0}};
+    for (const Case& c : {Case{0.9e6, 0.1e6, {{2e6, 3.0}, {3e6, 2.0}}}, Case{0.8e6, 0.1e6, all},
+                          Case{3.05e6, 0.1e6, {{1e6, 1.0}, {2e6, 3.0}}}, Case{3.2e6, 0.1e6, all},
+                          Case{1.4e6, 0.5e6, {{2e6, 3.0}, {3e6, 2.0}}}, Case{1.6e6, 0.5e6, {{1e6, 1.0}, {3e6, 2.0}}},
+                          Case{2e6, 0.0, {{1e6, 1.0}, {3e6, 2.0}}}, Case{1.5e6, 0.4e6, all}}) {
+        SCOPED_TRACE(c.f);
+        CalibrationTable table;
+        table.SetPoints(all);
+        EXPECT_TRUE(std::isfinite(table.Interpolate(2.5e6))); // caches the segment about to change
+        table.RemoveNearestPoint(c.f, c.tol);
+        EXPECT_EQ(table.Points(), c.left);
+        CalibrationTable fresh;
+        fresh.SetPoints(c.left);
+        EXPECT_EQ(table.Interpolate(2.5e6), fresh.Interpolate(2.5e6));
+    }
 }

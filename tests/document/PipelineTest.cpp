@@ -368,3 +368,25 @@ TEST_F(PipelineTest, ARecordingReadAgainStaysListedOnceInItsPlace)
     EXPECT_EQ(comparison.ComparisonTitle(), "Compare a.wav with b.wav");
     m_application.m_recordings.Clear();
 }
+
+// View values a front end sets act as "View Params" accepted them, while the document's
+// calibration tables stay its own whatever the values carry.
+TEST_F(PipelineTest, SetViewParamsActsAsTheViewDialogAndKeepsTheTables)
+{
+    Generate(*m_doc);
+    CQuorvaneDoc& doc = *m_doc;
+    const CalibrationTable* here = doc.GetRecording().m_hereCalibration.get();
+    ASSERT_EQ(doc.ViewParams().m_hereTable, here);
+    ASSERT_EQ(doc.Slots().m_iqRotateSlot, -1);
+    const int slots = doc.SlotCount();
+    CviewParams view;
+    view.m_showIqRotate = true;
+    view.m_spectrumWidth = 50;
+    TraceCapture quiet;
+    doc.SetViewParams(view);
+    EXPECT_EQ(doc.ViewParams().m_hereTable, here);
+    EXPECT_EQ(doc.ViewParams().m_spectrumWidth, 50);
+    EXPECT_EQ(doc.Slots().m_iqRotateSlot, slots) << "a slot of its own, after the others";
+    EXPECT_EQ(doc.RoleOf(slots), SlotRole::IqRotate);
+    EXPECT_NE(doc.GraphIn(slots), nullptr);
+}
