@@ -169,7 +169,9 @@ bool DocumentManager::ReadInto(DocumentHolder& document, const QString& path, co
     };
     const auto read = [&] {
         return m_runner.Run(what.arg(name), {&document},
-                            [&](DialogHost&) { result = OpenRecording(document.Doc(), FsPath(path), options, m_workspace); });
+                            [&](DialogHost&) {
+                                result = OpenRecording(document.Doc(), FsPath(path), options, m_workspace);
+                            });
     };
     if (!read())
         return false;

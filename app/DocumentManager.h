@@ -23,7 +23,8 @@ struct Workspace;
 class DocumentManager : public QObject {
     Q_OBJECT
 public:
-    DocumentManager(QMainWindow& frame, Workspace& workspace, QMdiArea& area, CommandRunner& runner, RecentFileList& recent);
+    DocumentManager(QMainWindow& frame, Workspace& workspace, QMdiArea& area, CommandRunner& runner,
+                    RecentFileList& recent);
     ~DocumentManager() override;
 
     std::vector<DocumentHolder*> Documents() const;

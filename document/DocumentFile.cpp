@@ -62,7 +62,8 @@ OpenResult LoadRecording(CQuorvaneDoc& doc, Archive& archive, const std::filesys
         return {OpenStatus::Refused, std::string(), result.line, result.refusal};
     }
     doc.m_recording.m_refusal.clear();
-    FinishLoad(doc.m_recording, doc.m_viewParams, archive.FileName(), archive.FilePath(), workspace ? &workspace->m_viewDefaults : nullptr);
+    FinishLoad(doc.m_recording, doc.m_viewParams, archive.FileName(), archive.FilePath(),
+               workspace ? &workspace->m_viewDefaults : nullptr);
     doc.RunAnalysis(FULL_SCALE);
     // Read again, it keeps its place in the list.
     if (workspace)

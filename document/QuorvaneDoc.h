@@ -1,16 +1,19 @@
 // One open recording, comparison of two recordings, or synthetic recording: the facade
 // through which the desktop program and the command-line tool drive the analysis. Its
 // state is grouped in three records (the recording, what the analysis computed, the graph
-// slots) beside its own four parameter sets; front ends read results through Results()
-// and RoleOf() and never reach into the analysis itself.
+// slots) beside its own four parameter sets, all private: front ends read results through
+// Results() and RoleOf(), tests read the records through const views, and both change the
+// document only through its commands and verbs. What a front end keeps for all its
+// documents (defaults, the recordings read) comes in as an argument (Workspace.h).
 //
 // Its methods live in:
-//   QuorvaneDoc.cpp          construction, emptying, Serialize, Results, RoleOf
+//   QuorvaneDoc.cpp          construction, emptying, TakeRecording, ShowGraphs, Serialize,
+//                            Results, RoleOf
 //   ResultReasons.cpp        why a figure of Results() is absent
 //   QuorvaneDocAnalysis.cpp  RunAnalysis: DC removal, spectra, suppression, symbol analysis
 //   QuorvaneDocGraphs.cpp    rebuilding the spectrum and symbol graphs
-//   QuorvaneDocMouse.cpp     clicks and wheel turns on the graphs
-//   QuorvaneDocCommands.cpp  "View Params" and "Analysis Params"
+//   QuorvaneDocMouse.cpp     presses, clicks and wheel turns on the graphs
+//   QuorvaneDocCommands.cpp  "View Params" (and SetViewParams) and "Analysis Params"
 //   QuorvaneDocNew.cpp       File > New: comparison or synthetic recording
 // and DocumentFile.cpp loads it through the readers of recording/; the .wav writer
 // (recording/WavFile.h) stores it.
@@ -28,7 +31,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 class Archive;
 class DialogHost;
@@ -183,7 +188,7 @@ private:
     // A drag let go on the plot is a click from the view of its press: the pane puts the
     // centre back, unredrawn, just before the click pans from there.
     friend class PaneMouse;
-
+    // The list of recordings read and the document it holds know of each other.
     friend class RecordingList;
 
     void RemoveDcOffsets();

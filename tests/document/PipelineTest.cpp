@@ -241,7 +241,8 @@ TEST_F(PipelineTest, NewDocumentComparesOneOrTwoRecordingsOrGenerates)
     CQuorvaneDoc third;
     {
         TraceCapture quiet;
-        ASSERT_EQ(OpenRecording(third, m_folder.Write("third.wav", WavBuilderBytes(2)), ReadOptions(), m_application).status, OpenStatus::Accepted);
+        ASSERT_EQ(OpenRecording(third, m_folder.Write("third.wav", WavBuilderBytes(2)), ReadOptions(), m_application).status,
+                  OpenStatus::Accepted);
     }
     CQuorvaneDoc refused;
     EXPECT_FALSE(refused.OnNewDocument(compare, m_application));
