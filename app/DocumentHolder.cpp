@@ -7,12 +7,12 @@
 DocumentHolder::DocumentHolder(std::unique_ptr<CQuorvaneDoc> document)
     : m_doc(document ? std::move(document) : std::make_unique<CQuorvaneDoc>())
 {
-    m_doc->m_updateAllViews = [this] { emit RepaintRequested(); };
+    m_doc->SetUpdateAllViews([this] { emit RepaintRequested(); });
 }
 
 DocumentHolder::~DocumentHolder()
 {
-    m_doc->m_updateAllViews = nullptr;
+    m_doc->SetUpdateAllViews(nullptr);
 }
 
 void DocumentHolder::SetPath(const QString& path)

@@ -12,6 +12,7 @@
 #include "recording/RefusalText.h"
 #include "document/SaveLoss.h"
 #include "document/SigmfMeta.h"
+#include "document/Workspace.h"
 #include "document/QuorvaneDoc.h"
 
 #include <QFile>
@@ -57,8 +58,9 @@ void ChangeSpectrumView(CQuorvaneDoc& doc, int command)
 
 } // namespace
 
-DocumentManager::DocumentManager(QMainWindow& frame, QMdiArea& area, CommandRunner& runner, RecentFileList& recent)
-    : QObject(&frame), m_frame(frame), m_area(area), m_runner(runner), m_recent(recent)
+DocumentManager::DocumentManager(QMainWindow& frame, Workspace& workspace, QMdiArea& area, CommandRunner& runner,
+                                 RecentFileList& recent)
+    : QObject(&frame), m_frame(frame), m_workspace(workspace), m_area(area), m_runner(runner), m_recent(recent)
 {
     connect(&area, &QMdiArea::subWindowActivated, this, &DocumentManager::WindowsChanged);
 }
@@ -119,7 +121,7 @@ bool DocumentManager::OpenFile(const QString& path)
             const CQuorvaneDoc& doc = entry.document->Doc();
             // A window emptied by a change of length, or a failed reading again, takes the
             // file back in place.
-            if (doc.m_recording.m_channelCount == 0 && !doc.m_recording.m_isComparison)
+            if (doc.GetRecording().m_channelCount == 0 && !doc.GetRecording().m_isComparison)
                 return ReadInto(*entry.document, full, QStringLiteral("Reading %1..."));
             return true;
         }
@@ -167,7 +169,9 @@ bool DocumentManager::ReadInto(DocumentHolder& document, const QString& path, co
     };
     const auto read = [&] {
         return m_runner.Run(what.arg(name), {&document},
-                            [&](DialogHost&) { result = OpenRecording(document.Doc(), FsPath(path), options); });
+                            [&](DialogHost&) {
+                                result = OpenRecording(document.Doc(), FsPath(path), options, m_workspace);
+                            });
     };
     if (!read())
         return false;
@@ -211,7 +215,7 @@ bool DocumentManager::NewDocument()
     bool kept = false;
     // Making a comparison reads the other documents, so they are busy as well.
     if (!m_runner.Run(QStringLiteral("Making a new document..."), AllWith(document.get()),
-                      [&](DialogHost& host) { kept = document->Doc().OnNewDocument(host); }))
+                      [&](DialogHost& host) { kept = document->Doc().OnNewDocument(host, m_workspace); }))
         return false;
     if (!kept)
         return false;
@@ -221,7 +225,7 @@ bool DocumentManager::NewDocument()
     // A comparison is named by what it compares.
     if (const std::string compared = doc.ComparisonTitle(); !compared.empty())
         document->SetTitle(QString::fromStdString(compared));
-    document->SetModified(!doc.m_recording.m_isComparison && doc.m_recording.m_channelCount > 0);
+    document->SetModified(!doc.GetRecording().m_isComparison && doc.GetRecording().m_channelCount > 0);
     Adopt(std::move(document));
     return true;
 }
@@ -250,7 +254,7 @@ bool DocumentManager::WriteTo(DocumentHolder& document, const QString& path)
     // Replacing the file the recording came from with less than it holds needs a yes.
     if (path == document.Path() && QFileInfo::exists(path)) {
         QStringList losses;
-        for (const std::string& loss : WhatSavingWouldLose(document.Doc().m_recording))
+        for (const std::string& loss : WhatSavingWouldLose(document.Doc().GetRecording()))
             losses.append(QString::fromStdString(loss));
         if (!losses.isEmpty()) {
             switch (AskBeforeLosing(&m_frame, QFileInfo(path).fileName(), losses)) {
@@ -428,14 +432,16 @@ void DocumentManager::AnalyseAgain(DocumentHolder& document)
     CQuorvaneDoc& doc = document.Doc();
     // A new maximum length empties the document; the recording is then read again from its
     // file, or made again from its generator values, in the same window.
-    const bool again = !doc.m_recording.m_isComparison && (!document.Path().isEmpty() || doc.m_recording.m_generated);
+    const bool again = !doc.GetRecording().m_isComparison && (!document.Path().isEmpty() || doc.GetRecording().m_generated);
     OpenResult result{OpenStatus::Accepted, std::string(), std::string()};
     m_runner.Run(QStringLiteral("Analysing %1...").arg(document.Title()), {&document}, [&](DialogHost& host) {
-        const double length = doc.m_analysisParams.m_maxFileLength;
-        doc.OnAnalysisParams(host);
-        if (again && doc.m_analysisParams.m_maxFileLength != length) {
-            result = ReadAgain(doc, document.Path().isEmpty() ? std::filesystem::path() : FsPath(document.Path()));
-    }
+        if (doc.OnAnalysisParams(host) != AnalysisParamsOutcome::LengthChanged)
+            return;
+        // The new maximum length becomes the application's default, which the read uses.
+        m_workspace.m_analysisDefaults.CopyFrom(doc.AnalysisParams());
+        if (again)
+            result = ReadAgain(doc, document.Path().isEmpty() ? std::filesystem::path() : FsPath(document.Path()),
+                               m_workspace);
     });
     if (result.status != OpenStatus::Accepted)
         TellCannotRead(document.Title(), result);

@@ -18,11 +18,13 @@ class QMainWindow;
 class QMdiArea;
 class RecentFileList;
 struct OpenResult;
+struct Workspace;
 
 class DocumentManager : public QObject {
     Q_OBJECT
 public:
-    DocumentManager(QMainWindow& frame, QMdiArea& area, CommandRunner& runner, RecentFileList& recent);
+    DocumentManager(QMainWindow& frame, Workspace& workspace, QMdiArea& area, CommandRunner& runner,
+                    RecentFileList& recent);
     ~DocumentManager() override;
 
     std::vector<DocumentHolder*> Documents() const;
@@ -80,6 +82,7 @@ private:
     std::vector<DocumentHolder*> AllWith(DocumentHolder* extra) const;
 
     QMainWindow& m_frame;
+    Workspace& m_workspace; // the frame's
     QMdiArea& m_area;
     CommandRunner& m_runner;
     RecentFileList& m_recent;

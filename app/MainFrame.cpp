@@ -95,7 +95,7 @@ CMainFrame::CMainFrame(CQuorvaneApp& app)
         m_documents->OpenFile(path);
     });
 
-    m_documents = std::make_unique<DocumentManager>(*this, *m_area, *m_runner, *m_recent);
+    m_documents = std::make_unique<DocumentManager>(*this, m_state, *m_area, *m_runner, *m_recent);
     connect(m_documents.get(), &DocumentManager::WindowsChanged, this, &CMainFrame::UpdateFrame);
     connect(m_runner, &CommandRunner::Started, m_console, &ConsoleDock::BeginRun);
 

@@ -1,10 +1,11 @@
 // The main window: the tabbed document area, menus, toolbar, status bar, the Console pane
-// and the window looks. It holds the application's default parameter sets and the list of
-// recordings (ApplicationState), routes every command to the frame itself, to the active
+// and the window looks. It holds the application's default parameter sets, the last
+// generator values and the list of recordings (its Workspace, handed to the documents as
+// they are read and made), routes every command to the frame itself, to the active
 // document or to the document manager, and runs document work one command at a time.
 #pragma once
 
-#include "document/SharedState.h"
+#include "document/Workspace.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -32,7 +33,7 @@ public:
     explicit CMainFrame(CQuorvaneApp& app);
     ~CMainFrame() override;
 
-    ApplicationState& State() { return m_state; }
+    Workspace& State() { return m_state; }
     DocumentManager& Documents() const { return *m_documents; }
     FrameActions& Actions() const { return *m_actions; }
     ConsoleDock& Console() const { return *m_console; }
@@ -73,8 +74,8 @@ private:
     void OnPrint(bool preview);
 
     CQuorvaneApp& m_app;
-    // First member: the documents of m_documents reach it until they are gone.
-    ApplicationState m_state;
+    // First member: the documents of m_documents are listed in it until they are gone.
+    Workspace m_state;
     std::unique_ptr<QtDialogHost> m_qtHost;
     DialogHost* m_scriptedHost = nullptr;
     QMdiArea* m_area;

@@ -25,8 +25,8 @@ void AddIfFinite(double& target, double amount)
 } // namespace
 
 CalibrationTable::CalibrationTable(const CalibrationTable& other)
-    : m_tolerance(other.m_tolerance), m_points(other.m_points), m_targetName(other.m_targetName),
-      m_folder(other.m_folder)
+    : m_tolerance(other.m_tolerance), m_targetName(other.m_targetName), m_folder(other.m_folder),
+      m_points(other.m_points)
 {
 }
 
@@ -44,8 +44,8 @@ CalibrationTable& CalibrationTable::operator=(const CalibrationTable& other)
 
 // A moved map keeps its nodes but not its end position, so the cache cannot travel.
 CalibrationTable::CalibrationTable(CalibrationTable&& other) noexcept
-    : m_tolerance(other.m_tolerance), m_points(std::move(other.m_points)),
-      m_targetName(std::move(other.m_targetName)), m_folder(std::move(other.m_folder))
+    : m_tolerance(other.m_tolerance), m_targetName(std::move(other.m_targetName)),
+      m_folder(std::move(other.m_folder)), m_points(std::move(other.m_points))
 {
     other.m_cached = false;
 }
@@ -197,4 +197,29 @@ void CalibrationTable::RemoveAllPoints()
 {
     m_cached = false;
     m_points.clear();
+}
+
+void CalibrationTable::RemoveNearestPoint(double frequencyHz, double tol)
+{
+    m_cached = false;
+    const Position next = m_points.upper_bound(frequencyHz);
+    if (next == m_points.begin()) {
+        if (next->first - frequencyHz <= tol)
+            m_points.erase(next);
+        return;
+    }
+    const Position prev = std::prev(next);
+    if (next == m_points.end()) {
+        if (frequencyHz - prev->first <= tol)
+            m_points.erase(prev);
+        return;
+    }
+    if (frequencyHz - prev->first <= tol || next->first - frequencyHz <= tol)
+        m_points.erase((prev->first + next->first) * 0.5 > frequencyHz ? prev : next);
+}
+
+void CalibrationTable::SetPoints(std::map<double, double> points)
+{
+    m_cached = false;
+    m_points = std::move(points);
 }

@@ -37,8 +37,12 @@ public:
     // Adds dB to every point (the reader shifts the response curve to 0 dB at the centre).
     void OffsetValues(double dB);
     void RemoveAllPoints();
-    // Callers that edit m_points directly must call this before the next Interpolate.
-    void DiscardCache() { m_cached = false; }
+    // Removes the point nearest frequencyHz when it lies within tol (Hz) of it: Ctrl-click
+    // on the curve.
+    void RemoveNearestPoint(double frequencyHz, double tol);
+    // The curve becomes exactly these points (absolute frequency in Hz → dB, keys finite).
+    void SetPoints(std::map<double, double> points);
+    const std::map<double, double>& Points() const { return m_points; }
 
     // Number of points loaded from the recording's calibration .csv; 0 when none was chosen.
     int FindAndLoad();
@@ -50,12 +54,13 @@ public:
     int LoadViewFile();
 
     double m_tolerance = 0.0;             // Hz: an edit closer than this to a point moves it
-    std::map<double, double> m_points;    // absolute frequency in Hz → dB, keys finite
     std::string m_targetName;             // recording's file name without ".wav"
     std::string m_folder;                 // recording's folder, ending with '/'; empty: none
 
 private:
     using Position = std::map<double, double>::iterator;
+
+    std::map<double, double> m_points; // absolute frequency in Hz → dB, keys finite
 
     void CacheSegment(Position end);
     double EvaluateCached(double frequencyHz) const;

@@ -7,7 +7,7 @@
 #include "document/QuorvaneDoc.h"
 #include "recording/Readers.h"
 #include "document/SigmfMeta.h"
-#include "document/SharedState.h"
+#include "document/Workspace.h"
 #include "platform/StageClock.h"
 
 #include <CLI/CLI.hpp>
@@ -35,14 +35,14 @@ public:
 private:
     int Run() override
     {
-        ApplicationState application;
+        Workspace workspace;
         // The defaults carry the options into the reading, as "Set Analysis Defaults" and
         // "Set View Defaults" would.
-        m_options.Apply(application.m_analysisDefaults);
-        m_options.Apply(application.m_viewDefaults);
+        m_options.Apply(workspace.m_analysisDefaults);
+        m_options.Apply(workspace.m_viewDefaults);
         StageClockStart();
         CQuorvaneDoc doc;
-        if (const int code = OpenForCommand(doc, m_files[0], m_open); code != EXIT_DONE)
+        if (const int code = OpenForCommand(doc, m_files[0], m_open, workspace); code != EXIT_DONE)
             return code;
         // The reader sets the view's centre and width from the file: view options then apply as
         // "View Params" would after opening.

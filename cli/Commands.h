@@ -59,6 +59,8 @@ int Fail(const std::string& reason);
 
 class CQuorvaneDoc;
 struct ReadOptions;
-// Opens a recording as File > Open does; EXIT_DONE when it was accepted, otherwise the
-// exit code after a one-line reason on stderr (a refusal's reasons are on the console).
-int OpenForCommand(CQuorvaneDoc& doc, const std::string& file, const ReadOptions& options);
+struct Workspace;
+// Opens a recording as File > Open does, with the command's defaults, and lists it there;
+// EXIT_DONE when it was accepted, otherwise the exit code after a one-line reason on stderr
+// (a refusal's reasons are on the console).
+int OpenForCommand(CQuorvaneDoc& doc, const std::string& file, const ReadOptions& options, Workspace& workspace);

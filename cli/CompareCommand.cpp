@@ -4,7 +4,7 @@
 
 #include "document/DocumentFile.h"
 #include "document/QuorvaneDoc.h"
-#include "document/SharedState.h"
+#include "document/Workspace.h"
 
 #include <CLI/CLI.hpp>
 
@@ -28,17 +28,18 @@ public:
 private:
     int Run() override
     {
-        ApplicationState application;
-        m_options.Apply(application.m_viewDefaults);
+        Workspace workspace;
+        m_options.Apply(workspace.m_viewDefaults);
         std::vector<std::unique_ptr<CQuorvaneDoc>> recordings;
         for (const std::string& file : m_files) {
             recordings.push_back(std::make_unique<CQuorvaneDoc>());
-            if (const int code = OpenForCommand(*recordings.back(), file, ReadOptions()); code != EXIT_DONE)
+            const int code = OpenForCommand(*recordings.back(), file, ReadOptions(), workspace);
+            if (code != EXIT_DONE)
                 return code;
         }
         CQuorvaneDoc comparison;
         m_options.m_compareAnswer = DialogResult::Ok;
-        if (!comparison.OnNewDocument(m_options)) {
+        if (!comparison.OnNewDocument(m_options, workspace)) {
             Fail("nothing to compare");
             return EXIT_REFUSED;
         }

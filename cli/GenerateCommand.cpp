@@ -3,7 +3,7 @@
 
 #include "document/DocumentFile.h"
 #include "document/QuorvaneDoc.h"
-#include "document/SharedState.h"
+#include "document/Workspace.h"
 
 #include <CLI/CLI.hpp>
 
@@ -23,11 +23,11 @@ public:
 private:
     int Run() override
     {
-        ApplicationState application;
+        Workspace workspace;
         CgenParams values;
         m_options.Apply(values);
         CQuorvaneDoc doc;
-        if (!doc.GenerateRecording(values))
+        if (!doc.GenerateRecording(values, workspace))
             return Fail("the recording could not be generated (the account above says why)");
         const SaveResult saved = SaveRecording(doc, m_files[0]);
         if (!saved.written)

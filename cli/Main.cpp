@@ -14,9 +14,9 @@ int Fail(const std::string& reason)
     return EXIT_ERROR;
 }
 
-int OpenForCommand(CQuorvaneDoc& doc, const std::string& file, const ReadOptions& options)
+int OpenForCommand(CQuorvaneDoc& doc, const std::string& file, const ReadOptions& options, Workspace& workspace)
 {
-    const OpenResult opened = OpenRecording(doc, file, options);
+    const OpenResult opened = OpenRecording(doc, file, options, workspace);
     switch (opened.status) {
     case OpenStatus::CannotOpen:
         return Fail(opened.message);

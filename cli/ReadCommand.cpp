@@ -5,7 +5,7 @@
 #include "document/DocumentFile.h"
 #include "document/QuorvaneDoc.h"
 #include "recording/Readers.h"
-#include "document/SharedState.h"
+#include "document/Workspace.h"
 
 #include <CLI/CLI.hpp>
 
@@ -32,15 +32,15 @@ public:
 private:
     int Run() override
     {
-        ApplicationState application;
+        Workspace workspace;
         if (!m_maxLength.empty()) {
             const auto* field = FindFieldByOption<CanalysisParams>(CanalysisParams::Fields(), "max-length");
             if (auto refusal =
-                    StoreFieldText(field->field, field->value(application.m_analysisDefaults), m_maxLength))
+                    StoreFieldText(field->field, field->value(workspace.m_analysisDefaults), m_maxLength))
                 return Fail("--max-length: " + *refusal);
         }
         CQuorvaneDoc doc;
-        if (const int code = OpenForCommand(doc, m_files[0], m_open); code != EXIT_DONE)
+        if (const int code = OpenForCommand(doc, m_files[0], m_open, workspace); code != EXIT_DONE)
             return code;
         if (!m_saveTo.empty()) {
             const SaveResult saved = SaveRecording(doc, m_saveTo);

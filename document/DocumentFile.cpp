@@ -2,7 +2,7 @@
 
 #include "calibration/CalibrationTable.h"
 #include "document/QuorvaneDoc.h"
-#include "document/SharedState.h"
+#include "document/Workspace.h"
 #include "platform/Archive.h"
 #include "recording/SampleCoding.h"
 #include "recording/WavFile.h"
@@ -10,10 +10,10 @@
 namespace {
 
 // What a document adds to a recording read: the calibration curves of the file `fileName`
-// at `filePath`, the view values and the spectrum's place.
-void FinishLoad(CQuorvaneDoc& doc, const std::string& fileName, const std::string& filePath)
+// at `filePath`, the view values (the defaults, when given) and the spectrum's place.
+void FinishLoad(Recording& recording, CviewParams& view, const std::string& fileName, const std::string& filePath,
+                const CviewParams* viewDefaults)
 {
-    Recording& recording = doc.m_recording;
     recording.m_fileName = fileName;
     recording.m_hereCalibration->SetRecording(fileName, filePath);
     recording.m_hereCalibration->LoadViewFile();
@@ -23,9 +23,8 @@ void FinishLoad(CQuorvaneDoc& doc, const std::string& fileName, const std::strin
         recording.m_responseCalibration->OffsetValues(-atCentre);
     }
 
-    CviewParams& view = doc.m_viewParams;
-    if (g_sharedState && g_sharedState->m_viewDefaults)
-        view.CopyViewValuesFrom(*g_sharedState->m_viewDefaults);
+    if (viewDefaults)
+        view.CopyViewValuesFrom(*viewDefaults);
     view.m_spectrumCentre = recording.m_centreFrequency / 1000000.0;
     view.m_hereTable = recording.m_hereCalibration.get();
     view.m_thereTable = recording.m_thereCalibration.get();
@@ -37,12 +36,12 @@ void FinishLoad(CQuorvaneDoc& doc, const std::string& fileName, const std::strin
 } // namespace
 
 OpenResult LoadRecording(CQuorvaneDoc& doc, Archive& archive, const std::filesystem::path& path, const ReadFunction& read,
-                         const ReadOptions& options)
+                         const ReadOptions& options, Workspace* workspace)
 {
     doc.ClearRecording();
-    // The application's analysis values are the ones a recording is read and analysed with.
-    if (g_sharedState && g_sharedState->m_analysisDefaults)
-        doc.m_analysisParams.CopyFrom(*g_sharedState->m_analysisDefaults);
+    // The front end's analysis values are the ones a recording is read and analysed with.
+    if (workspace)
+        doc.m_analysisParams.CopyFrom(workspace->m_analysisDefaults);
     ReadAlike alike{options.raw, false};
     ReadLimits limits{FramesWithin(doc.m_analysisParams.m_maxFileLength), options};
     if (options.recoverCutOff)
@@ -53,8 +52,8 @@ OpenResult LoadRecording(CQuorvaneDoc& doc, Archive& archive, const std::filesys
     if (result.refusal == Refusal::FileEndedEarly) {
         // A half-read recording is never kept.
         doc.ClearRecording();
-        if (g_sharedState)
-            g_sharedState->m_documents.remove(&doc);
+        if (workspace)
+            workspace->m_recordings.Remove(doc);
         return {OpenStatus::ReadFailed, "Unexpected file format.", std::string(), result.refusal};
     }
     if (!result.Accepted()) {
@@ -63,15 +62,18 @@ OpenResult LoadRecording(CQuorvaneDoc& doc, Archive& archive, const std::filesys
         return {OpenStatus::Refused, std::string(), result.line, result.refusal};
     }
     doc.m_recording.m_refusal.clear();
-    FinishLoad(doc, archive.FileName(), archive.FilePath());
+    FinishLoad(doc.m_recording, doc.m_viewParams, archive.FileName(), archive.FilePath(),
+               workspace ? &workspace->m_viewDefaults : nullptr);
     doc.RunAnalysis(FULL_SCALE);
-    if (g_sharedState)
-        g_sharedState->m_documents.push_back(&doc);
+    // Read again, it keeps its place in the list.
+    if (workspace)
+        workspace->m_recordings.Add(doc);
     doc.m_recording.m_readAlike = alike;
     return {OpenStatus::Accepted, std::string(), std::string()};
 }
 
-OpenResult OpenRecording(CQuorvaneDoc& doc, const std::filesystem::path& path, const ReadOptions& options)
+OpenResult OpenRecording(CQuorvaneDoc& doc, const std::filesystem::path& path, const ReadOptions& options,
+                         Workspace& workspace)
 {
     std::string error;
     std::unique_ptr<Archive> archive = Archive::OpenForLoad(path, &error);
@@ -79,24 +81,27 @@ OpenResult OpenRecording(CQuorvaneDoc& doc, const std::filesystem::path& path, c
         return {OpenStatus::CannotOpen, "Cannot open the file: " + error, std::string()};
     const RecordingReader* reader = ReaderFor(path);
     // A name of no form goes to the .wav reader, which says why it is refused.
-    return LoadRecording(doc, *archive, path, reader ? reader->read : ReadWavRecording, options);
+    return LoadRecording(doc, *archive, path, reader ? reader->read : ReadWavRecording, options, &workspace);
 }
 
-OpenResult ReadAgain(CQuorvaneDoc& doc, const std::filesystem::path& path)
+OpenResult ReadAgain(CQuorvaneDoc& doc, const std::filesystem::path& path, Workspace& workspace)
 {
-    if (doc.m_recording.m_isComparison || (path.empty() && !doc.m_recording.m_generated))
+    const Recording& recording = doc.GetRecording();
+    if (recording.m_isComparison || (path.empty() && !recording.m_generated))
         return {OpenStatus::Accepted, std::string(), std::string()};
     if (!path.empty()) {
-        const ReadAlike alike = doc.m_recording.m_readAlike;
+        const ReadAlike alike = recording.m_readAlike;
         ReadOptions options;
         options.raw = alike.raw;
         if (alike.cutOffRecovered)
             options.recoverCutOff = [](const CutOff&) { return true; };
-        return OpenRecording(doc, path, options);
+        return OpenRecording(doc, path, options, workspace);
     }
-    if (!doc.GenerateRecording(doc.m_genParams))
+    // A copy: generating starts from the values it is given.
+    const CgenParams gen = doc.GenParams();
+    if (!doc.GenerateRecording(gen, workspace))
         return {OpenStatus::Refused, "The recording could not be generated again.", std::string()};
-    doc.RunAnalysis(doc.m_genParams.m_peakSignal);
+    doc.RunAnalysis(gen.m_peakSignal);
     return {OpenStatus::Accepted, std::string(), std::string()};
 }
 

@@ -12,6 +12,7 @@
 
 class Archive;
 class CQuorvaneDoc;
+struct Workspace;
 
 enum class OpenStatus {
     Accepted,   // the recording is in and analysed
@@ -28,20 +29,23 @@ struct OpenResult {
 };
 
 // Reads `archive` (the file at `path`) into the document with `read`, then finishes the
-// load and analyses the recording. Every reader goes through here: the document's
-// analysis defaults are taken first, as they give the maximum length read.
+// load and analyses the recording. Every reader goes through here. With a workspace, its
+// analysis defaults are taken first, as they give the maximum length read, its view
+// defaults then, and the recording accepted is listed there (once); without one the
+// document's own values stay and it is listed nowhere.
 OpenResult LoadRecording(CQuorvaneDoc& doc, Archive& archive, const std::filesystem::path& path, const ReadFunction& read,
-                         const ReadOptions& options);
+                         const ReadOptions& options, Workspace* workspace);
 
 // Nothing is ever written to the file read. `options` says whether a cut-off recording
 // is read as far as it goes, and what a raw I/Q file's name does not say.
-OpenResult OpenRecording(CQuorvaneDoc& doc, const std::filesystem::path& path,
-                         const ReadOptions& options = ReadOptions());
+OpenResult OpenRecording(CQuorvaneDoc& doc, const std::filesystem::path& path, const ReadOptions& options,
+                         Workspace& workspace);
 
-// Reads the document's recording again after its maximum length changed: from `path` for
-// a recording read from a file, or made again from its generator values for a generated
-// one (`path` empty). A comparison is left as it is.
-OpenResult ReadAgain(CQuorvaneDoc& doc, const std::filesystem::path& path);
+// Reads the document's recording again after its maximum length changed (the front end
+// having made the new length its default): from `path` for a recording read from a file,
+// or made again from its generator values for a generated one (`path` empty). A
+// comparison is left as it is. A recording listed keeps its one place in the list.
+OpenResult ReadAgain(CQuorvaneDoc& doc, const std::filesystem::path& path, Workspace& workspace);
 
 struct SaveResult {
     bool written;

@@ -9,14 +9,12 @@ void PaneMouse::Press(CQuorvaneDoc& doc, int graphIndex, const PaintedLayout& pa
     const int slot = doc.SlotAt(graphIndex, painted, px, py, &x, &y);
     if (slot >= 0) {
         Trace("Click down point found, graph %d, x=%f, y=%f\n", slot, x, y);
-        doc.m_slots.m_pressedSlot = slot;
-        doc.m_slots.m_pressX = x;
-        doc.m_slots.m_pressY = y;
+        doc.PressGraph(slot, x, y);
     }
     m_dragSlot = doc.IsSpectrumSlot(slot) ? slot : -1;
     if (m_dragSlot >= 0) {
         m_pressLayout = painted;
-        m_pressCentre = doc.m_viewParams.m_spectrumCentre;
+        m_pressCentre = doc.ViewParams().m_spectrumCentre;
     }
     m_buttonDown = true;
     m_dragged = false;
@@ -28,7 +26,7 @@ bool PaneMouse::Drag(CQuorvaneDoc& doc, int px)
     if (!m_buttonDown || m_dragSlot < 0 || m_pressLayout.xScale == 0.0)
         return false;
     const double x = px / m_pressLayout.xScale - m_pressLayout.xOffset;
-    const bool moved = doc.DragSpectrum(m_pressCentre, x - doc.m_slots.m_pressX);
+    const bool moved = doc.DragSpectrum(m_pressCentre, x - doc.Slots().m_pressX);
     m_dragged = m_dragged || moved;
     return moved;
 }

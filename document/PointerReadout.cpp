@@ -39,8 +39,8 @@ std::string PointerReadout(const CQuorvaneDoc& doc, int graphIndex, const Painte
         return std::string();
     const int xDecimals = Decimals(1 / painted.xScale, 4);
     const int yDecimals = Decimals(1 / painted.yScale, 4);
-    const AnalysisState& analysis = doc.m_analysis;
-    const double centre = doc.m_recording.m_centreFrequency;
+    const AnalysisState& analysis = doc.Analysis();
+    const double centre = doc.GetRecording().m_centreFrequency;
     switch (doc.RoleOf(slot)) {
     case SlotRole::Spectrum:
         if (!analysis.m_spectra)
@@ -52,7 +52,7 @@ std::string PointerReadout(const CQuorvaneDoc& doc, int graphIndex, const Painte
         return SpectrumReadout("Suppressed spectrum", painted, x, y, analysis.m_suppressedSpectra->m_displayUnit, centre);
     case SlotRole::FftOfFft:
     case SlotRole::SuppressedFftOfFft:
-        return Formatted(doc.m_viewParams.m_fftOfFftReciprocal ? "FFT of FFT: %.*f Hz tone spacing, %.*f dB"
+        return Formatted(doc.ViewParams().m_fftOfFftReciprocal ? "FFT of FFT: %.*f Hz tone spacing, %.*f dB"
                                                             : "FFT of FFT: %.*f tones per MHz, %.*f dB",
                       xDecimals, x, Decimals(1 / painted.yScale, 2), y);
     case SlotRole::IqRotate:

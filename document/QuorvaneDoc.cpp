@@ -1,7 +1,8 @@
 #include "document/QuorvaneDoc.h"
 
 #include "document/DocumentFile.h"
-#include "document/SharedState.h"
+#include "document/Workspace.h"
+#include "graphs/Graph.h"
 #include "recording/WavFile.h"
 #include "platform/Archive.h"
 #include "samples/Allocation.h"
@@ -16,8 +17,8 @@ CQuorvaneDoc::CQuorvaneDoc() = default;
 
 CQuorvaneDoc::~CQuorvaneDoc()
 {
-    if (g_sharedState)
-        g_sharedState->m_documents.remove(this);
+    if (m_listedIn)
+        m_listedIn->Remove(*this);
     ClearRecording();
 }
 
@@ -39,11 +40,30 @@ void CQuorvaneDoc::ClearRecording()
     TrimLargeBlocks(); // the freed channels' memory goes back to the system
 }
 
-bool CQuorvaneDoc::Serialize(Archive& archive)
+void CQuorvaneDoc::TakeRecording(Recording&& recording, const CanalysisParams& analysis)
+{
+    ClearRecording();
+    m_analysisParams = analysis;
+    m_recording = std::move(recording);
+    m_viewParams.m_hereTable = m_recording.m_hereCalibration.get();
+    m_viewParams.m_thereTable = m_recording.m_thereCalibration.get();
+}
+
+void CQuorvaneDoc::ShowGraphs(std::vector<std::unique_ptr<Graph>> graphs)
+{
+    ClearGraphSlots();
+    const size_t count = std::min(graphs.size(), static_cast<size_t>(GRAPH_SLOTS));
+    for (size_t slot = 0; slot < count; ++slot)
+        m_slots.m_graphs[slot] = std::move(graphs[slot]);
+    m_slots.m_slotCount = static_cast<int32_t>(count);
+    UpdateAllViews();
+}
+
+bool CQuorvaneDoc::Serialize(Archive& archive, Workspace* workspace)
 {
     if (!archive.IsLoading())
         return WavWriter(m_recording, archive).Store();
-    return LoadRecording(*this, archive, archive.FilePath(), ReadWavRecording, ReadOptions()).status !=
+    return LoadRecording(*this, archive, archive.FilePath(), ReadWavRecording, ReadOptions(), workspace).status !=
            OpenStatus::ReadFailed;
 }
 

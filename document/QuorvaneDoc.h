@@ -1,16 +1,19 @@
 // One open recording, comparison of two recordings, or synthetic recording: the facade
 // through which the desktop program and the command-line tool drive the analysis. Its
 // state is grouped in three records (the recording, what the analysis computed, the graph
-// slots) beside its own four parameter sets; front ends read results through Results()
-// and RoleOf() and never reach into the analysis itself.
+// slots) beside its own four parameter sets, all private: front ends read results through
+// Results() and RoleOf(), tests read the records through const views, and both change the
+// document only through its commands and verbs. What a front end keeps for all its
+// documents (defaults, the recordings read) comes in as an argument (Workspace.h).
 //
 // Its methods live in:
-//   QuorvaneDoc.cpp          construction, emptying, Serialize, Results, RoleOf
+//   QuorvaneDoc.cpp          construction, emptying, TakeRecording, ShowGraphs, Serialize,
+//                            Results, RoleOf
 //   ResultReasons.cpp        why a figure of Results() is absent
 //   QuorvaneDocAnalysis.cpp  RunAnalysis: DC removal, spectra, suppression, symbol analysis
 //   QuorvaneDocGraphs.cpp    rebuilding the spectrum and symbol graphs
-//   QuorvaneDocMouse.cpp     clicks and wheel turns on the graphs
-//   QuorvaneDocCommands.cpp  "View Params" and "Analysis Params"
+//   QuorvaneDocMouse.cpp     presses, clicks and wheel turns on the graphs
+//   QuorvaneDocCommands.cpp  "View Params" (and SetViewParams) and "Analysis Params"
 //   QuorvaneDocNew.cpp       File > New: comparison or synthetic recording
 // and DocumentFile.cpp loads it through the readers of recording/; the .wav writer
 // (recording/WavFile.h) stores it.
@@ -22,14 +25,31 @@
 #include "document/CompareParams.h"
 #include "document/GenParams.h"
 #include "document/GraphSlots.h"
+#include "recording/Readers.h"
 #include "recording/Recording.h"
 #include "document/ViewParams.h"
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 class Archive;
 class DialogHost;
+class RecordingList;
+struct OpenResult;
+struct ReadOptions;
+struct SaveResult;
+struct Workspace;
+
+// What "Analysis Params" did to the document.
+enum class AnalysisParamsOutcome {
+    Kept,          // cancelled, or a comparison: nothing ran again
+    Analysed,      // the analysis ran again with the values accepted
+    LengthChanged, // a new maximum length: the document is empty, and its analysis values
+                   // are to become the front end's defaults
+};
 
 // The FFT length of the spectra: the smallest power of two (at least 4) not below
 // sampleRate / (rawFftBandwidth x 1.414), that figure first cut to half the samples.
@@ -51,10 +71,12 @@ public:
     void ClearRecording();
 
     // Loads from or stores to the archive, as its mode says. Loading reports every
-    // decision on the console and leaves the document empty when the file is refused.
-    // Returns false when the archive failed (a read past the end of the file, a write
-    // error) or, when storing, when nothing was written.
-    bool Serialize(Archive& archive);
+    // decision on the console and leaves the document empty when the file is refused; it
+    // reads with the defaults of `workspace` and lists the recording there, when given, and
+    // otherwise with the document's own values. Returns false when the archive failed (a
+    // read past the end of the file, a write error) or, when storing, when nothing was
+    // written.
+    bool Serialize(Archive& archive, Workspace* workspace = nullptr);
 
     // Turns the channels into results: DC removal, spectra, symbol analysis, graph slots.
     void RunAnalysis(double peak);
@@ -71,11 +93,13 @@ public:
     // gets a slot when newly shown and gives it up when hidden while it is the last one.
     void OnViewParams(DialogHost& host);
     // "Analysis Params": the analysis dialog, then the analysis runs again; a changed
-    // maximum length instead empties the document and becomes the default.
-    void OnAnalysisParams(DialogHost& host);
-    // File > New: a comparison of the open recordings or a synthetic recording. False
+    // maximum length instead empties the document, and the front end makes the values
+    // its defaults.
+    AnalysisParamsOutcome OnAnalysisParams(DialogHost& host);
+    // File > New: a comparison of the recordings `workspace` lists or a synthetic recording
+    // made with its defaults (the generator values accepted become its last ones). False
     // when the new document is to be discarded.
-    bool OnNewDocument(DialogHost& host);
+    bool OnNewDocument(DialogHost& host, Workspace& workspace);
     // A click on graph `slot` at graph coordinates (x, y), the press having been on the same
     // graph: sets the rate error, the LO rotation or the window shift, or pans the spectrum
     // and (Shift, Ctrl, Ctrl+Shift) edits the calibration curve. The modifiers are the key
@@ -102,9 +126,9 @@ public:
     // The spectrum view back to the whole recorded band about the centre frequency.
     void ResetSpectrumView();
 
-    // Fills the document with a synthetic recording made to `gen` (no analysis yet); false
-    // when it could not be made.
-    bool GenerateRecording(const CgenParams& gen);
+    // Fills the document with a synthetic recording made to `gen`, with the analysis and
+    // view defaults of `workspace` (no analysis yet); false when it could not be made.
+    bool GenerateRecording(const CgenParams& gen, const Workspace& workspace);
 
     // True when storing into a file of this name would write anything; otherwise *why
     // says what stops it.
@@ -127,23 +151,51 @@ public:
         return m_slots.SlotAt(graphIndex, painted, px, py, x, y);
     }
 
-    // The document asks its views to repaint through this, when set.
-    std::function<void()> m_updateAllViews;
+    // What the document holds, read-only: the recording, what the last analysis computed,
+    // the graph slots (and the press they remember) and the four parameter sets.
+    const Recording& GetRecording() const { return m_recording; }
+    const AnalysisState& Analysis() const { return m_analysis; }
+    const GraphSlots& Slots() const { return m_slots; }
+    const CgenParams& GenParams() const { return m_genParams; }
+    const CompareParams& CompareDialog() const { return m_compareDialog; }
+    const CviewParams& ViewParams() const { return m_viewParams; }
+    const CanalysisParams& AnalysisParams() const { return m_analysisParams; }
 
-    Recording m_recording;
-    AnalysisState m_analysis;
-    GraphSlots m_slots;
-    CgenParams m_genParams;
-    CompareParams m_compareDialog;
-    CviewParams m_viewParams;
-    CanalysisParams m_analysisParams;
+    // --- What front ends do besides the commands ----------------------------------------------
+
+    // The button went down on graph `slot` at graph coordinates (x, y): remembered until the
+    // release is handled (OnGraphClick), which compares its slot and measures from there.
+    void PressGraph(int slot, double x, double y);
+    // View values accepted as "View Params" accepts them (the document's calibration tables
+    // stay its own), and the graphs rebuilt as after that dialog.
+    void SetViewParams(const CviewParams& params);
+    // Puts a recording made elsewhere (a generator, a test) in place of the document's, as a
+    // reader does: with the analysis values it is to be analysed with, the view's tables then
+    // following its curves; no analysis yet.
+    void TakeRecording(Recording&& recording, const CanalysisParams& analysis);
+    // Ready-made graphs in the first slots, in order, in place of whatever the document
+    // showed (at most GRAPH_SLOTS): a document that only shows graphs, as panes and exports
+    // are tried with.
+    void ShowGraphs(std::vector<std::unique_ptr<Graph>> graphs);
+    // The document asks its views to repaint through this, when set.
+    void SetUpdateAllViews(std::function<void()> update) { m_updateAllViews = std::move(update); }
 
 private:
+    // Loading and saving are the document's own, kept apart in DocumentFile.cpp.
+    friend OpenResult LoadRecording(CQuorvaneDoc& doc, Archive& archive, const std::filesystem::path& path,
+                                    const ReadFunction& read, const ReadOptions& options, Workspace* workspace);
+    friend SaveResult SaveRecording(CQuorvaneDoc& doc, const std::filesystem::path& path);
+    // A drag let go on the plot is a click from the view of its press: the pane puts the
+    // centre back, unredrawn, just before the click pans from there.
+    friend class PaneMouse;
+    // The list of recordings read and the document it holds know of each other.
+    friend class RecordingList;
+
     void RemoveDcOffsets();
     void CreateSymbolAnalysis(ChannelSpan source);
     // Numbers the graph slots of a run from what it made.
     void AssignGraphSlots();
-    bool MakeComparison();
+    bool MakeComparison(const Workspace& workspace);
     void FinishGraphClick();
     // The spectrum view's centre (Hz) kept inside the recorded band for the current width.
     double ClampedCentre(double centre) const;
@@ -151,7 +203,20 @@ private:
     // I/Q-rotate graph, if any, and, withCeGraph, the cyclic-extension correlation graph
     // (with the plateau's place afterRun).
     void BuildSymbolGraphs(bool withCeGraph, bool afterRun);
-    bool MakeSyntheticRecording(DialogHost& host);
+    bool MakeSyntheticRecording(DialogHost& host, Workspace& workspace);
     void UpdateAllViews();
     void ExplainAbsentFigures(AnalysisResults& results) const;
+    // Gives the I/Q-rotate graph a slot or takes it away as the view values now say, and
+    // rebuilds the graphs: what accepted view values bring.
+    void ApplyViewParams();
+
+    std::function<void()> m_updateAllViews;
+    Recording m_recording;
+    AnalysisState m_analysis;
+    GraphSlots m_slots;
+    CgenParams m_genParams;
+    CompareParams m_compareDialog;
+    CviewParams m_viewParams;
+    CanalysisParams m_analysisParams;
+    RecordingList* m_listedIn = nullptr; // the list of recordings read that holds this one
 };

@@ -1,7 +1,6 @@
 // The two document commands that edit its parameter sets.
 #include "document/QuorvaneDoc.h"
 
-#include "document/SharedState.h"
 #include "platform/DialogHost.h"
 #include "platform/Trace.h"
 
@@ -9,6 +8,21 @@ void CQuorvaneDoc::OnViewParams(DialogHost& host)
 {
     if (host.ShowModal(m_viewParams) != DialogResult::Ok)
         return;
+    ApplyViewParams();
+}
+
+void CQuorvaneDoc::SetViewParams(const CviewParams& params)
+{
+    CalibrationTable* here = m_viewParams.m_hereTable;
+    CalibrationTable* there = m_viewParams.m_thereTable;
+    m_viewParams = params;
+    m_viewParams.m_hereTable = here;
+    m_viewParams.m_thereTable = there;
+    ApplyViewParams();
+}
+
+void CQuorvaneDoc::ApplyViewParams()
+{
     if (m_slots.m_iqRotateSlot == -1 && m_viewParams.m_showIqRotate) {
         // Only a document with an analysis has an I/Q-rotate graph to show.
         if (m_analysis.m_symbolAnalysis) {
@@ -22,10 +36,10 @@ void CQuorvaneDoc::OnViewParams(DialogHost& host)
     UpdateAllViews();
 }
 
-void CQuorvaneDoc::OnAnalysisParams(DialogHost& host)
+AnalysisParamsOutcome CQuorvaneDoc::OnAnalysisParams(DialogHost& host)
 {
     if (m_recording.m_isComparison)
-        return;
+        return AnalysisParamsOutcome::Kept;
     const double maxFileLength = m_analysisParams.m_maxFileLength;
     const DialogResult result = host.ShowModal(m_analysisParams);
     if (m_recording.m_channelCount < 2 && m_analysisParams.m_carrierNotchLevel != 0) {
@@ -33,14 +47,15 @@ void CQuorvaneDoc::OnAnalysisParams(DialogHost& host)
         m_analysisParams.m_carrierNotchLevel = 0;
     }
     if (result != DialogResult::Ok)
-        return;
+        return AnalysisParamsOutcome::Kept;
+    AnalysisParamsOutcome outcome = AnalysisParamsOutcome::LengthChanged;
     if (m_analysisParams.m_maxFileLength == maxFileLength) {
         RunAnalysis(m_genParams.m_peakSignal);
         RebuildSpectrumGraphs(true);
+        outcome = AnalysisParamsOutcome::Analysed;
     } else {
-        if (g_sharedState && g_sharedState->m_analysisDefaults)
-            g_sharedState->m_analysisDefaults->CopyFrom(m_analysisParams);
         ClearRecording();
     }
     UpdateAllViews();
+    return outcome;
 }

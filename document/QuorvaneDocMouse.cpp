@@ -12,29 +12,12 @@
 #include <cmath>
 #include <numbers>
 
-namespace {
-
-// Removes the point nearest f when it lies within tol: Ctrl-click on the curve.
-void RemoveNearestPoint(CalibrationTable& table, double f, double tol)
+void CQuorvaneDoc::PressGraph(int slot, double x, double y)
 {
-    auto& points = table.m_points;
-    const auto next = points.upper_bound(f);
-    if (next == points.begin()) {
-        if (next->first - f <= tol)
-            points.erase(next);
-        return;
-    }
-    const auto prev = std::prev(next);
-    if (next == points.end()) {
-        if (f - prev->first <= tol)
-            points.erase(prev);
-        return;
-    }
-    if (f - prev->first <= tol || next->first - f <= tol)
-        points.erase((prev->first + next->first) * 0.5 > f ? prev : next);
+    m_slots.m_pressedSlot = slot;
+    m_slots.m_pressX = x;
+    m_slots.m_pressY = y;
 }
-
-} // namespace
 
 void CQuorvaneDoc::OnGraphClick(double x, double y, int slot, bool ctrl, bool shift)
 {
@@ -87,14 +70,13 @@ void CQuorvaneDoc::OnGraphClick(double x, double y, int slot, bool ctrl, bool sh
             table.RemoveAllPoints();
         table.m_tolerance = tol;
         if (ctrl) {
-            table.DiscardCache();
             if (shift) {
                 table.RemoveAllPoints();
                 table.m_tolerance = 0;
-            } else if (tol <= 0 || table.m_points.size() < 2) {
+            } else if (tol <= 0 || table.Points().size() < 2) {
                 table.RemoveAllPoints();
             } else {
-                RemoveNearestPoint(table, f, tol);
+                table.RemoveNearestPoint(f, tol);
             }
         } else if (shift) {
             table.SetPoint(f, table.Interpolate(f) + (y - m_slots.m_pressY));

@@ -2,7 +2,7 @@
 #include "document/QuorvaneDoc.h"
 
 #include "calibration/CalibrationTable.h"
-#include "document/SharedState.h"
+#include "document/Workspace.h"
 #include "generator/CwCarriers.h"
 #include "generator/VdslGenerator.h"
 #include "platform/DialogHost.h"
@@ -19,30 +19,30 @@ namespace {
 // A recording's name in the list the comparison offers.
 std::string OfferedName(const CQuorvaneDoc& doc, size_t index)
 {
-    return doc.m_recording.m_fileName.empty() ? "Recording " + std::to_string(index + 1) : doc.m_recording.m_fileName;
+    return doc.GetRecording().m_fileName.empty() ? "Recording " + std::to_string(index + 1) : doc.GetRecording().m_fileName;
 }
 
 } // namespace
 
-bool CQuorvaneDoc::OnNewDocument(DialogHost& host)
+bool CQuorvaneDoc::OnNewDocument(DialogHost& host, Workspace& workspace)
 {
-    if (g_sharedState && !g_sharedState->m_documents.empty()) {
+    if (!workspace.m_recordings.Empty()) {
         std::vector<std::string> names;
-        for (const CQuorvaneDoc* doc : g_sharedState->m_documents)
+        for (const CQuorvaneDoc* doc : workspace.m_recordings.Documents())
             names.push_back(OfferedName(*doc, names.size()));
         m_compareDialog.Offer(std::move(names));
         if (host.ShowModal(m_compareDialog) == DialogResult::Ok)
-            return MakeComparison();
+            return MakeComparison(workspace);
     }
-    return MakeSyntheticRecording(host);
+    return MakeSyntheticRecording(host, workspace);
 }
 
-bool CQuorvaneDoc::MakeComparison()
+bool CQuorvaneDoc::MakeComparison(const Workspace& workspace)
 {
     ClearRecording();
     // The picks name recordings of the list as it was offered; more than two recordings
     // without a pick (or with a list changed since) give no comparison.
-    const std::vector<CQuorvaneDoc*> documents(g_sharedState->m_documents.begin(), g_sharedState->m_documents.end());
+    const std::vector<CQuorvaneDoc*>& documents = workspace.m_recordings.Documents();
     if (documents.size() != m_compareDialog.m_recordings.size() || !m_compareDialog.PicksAreValid())
         return false;
     CQuorvaneDoc& first = *documents[static_cast<size_t>(m_compareDialog.m_first)];
@@ -65,8 +65,7 @@ bool CQuorvaneDoc::MakeComparison()
     if (second)
         *m_recording.m_thereCalibration = *second->m_recording.m_hereCalibration;
 
-    if (g_sharedState->m_viewDefaults)
-        m_viewParams.CopyViewValuesFrom(*g_sharedState->m_viewDefaults);
+    m_viewParams.CopyViewValuesFrom(workspace.m_viewDefaults);
     m_viewParams.m_spectrumCentre = m_recording.m_centreFrequency / 1e6;
     m_viewParams.m_spectrumWidth = FullSpectrumWidthKHz(m_recording.m_header.SampleRate);
     m_viewParams.m_hereTable = m_recording.m_hereCalibration.get();
@@ -95,28 +94,26 @@ std::string CQuorvaneDoc::ComparisonTitle() const
     return "Compare " + spectra->m_hereName + " with " + spectra->m_thereName;
 }
 
-bool CQuorvaneDoc::MakeSyntheticRecording(DialogHost& host)
+bool CQuorvaneDoc::MakeSyntheticRecording(DialogHost& host, Workspace& workspace)
 {
-    if (g_sharedState && g_sharedState->m_lastGenParams.m_sampleRateKHz != 0.0)
-        m_genParams = g_sharedState->m_lastGenParams;
+    if (workspace.m_lastGenParams.m_sampleRateKHz != 0.0)
+        m_genParams = workspace.m_lastGenParams;
     if (host.ShowModal(m_genParams) != DialogResult::Ok)
         return false;
-    if (g_sharedState)
-        g_sharedState->m_lastGenParams = m_genParams;
-    if (GenerateRecording(m_genParams))
+    workspace.m_lastGenParams = m_genParams;
+    if (GenerateRecording(m_genParams, workspace))
         RunAnalysis(m_genParams.m_peakSignal);
     return true;
 }
 
-bool CQuorvaneDoc::GenerateRecording(const CgenParams& gen)
+bool CQuorvaneDoc::GenerateRecording(const CgenParams& gen, const Workspace& workspace)
 {
     m_genParams = gen;
     m_recording.m_generated = true;
     m_recording.m_file.reset();
     m_recording.m_rateCorrection = 0;
     m_recording.m_extraChunk = 0;
-    if (g_sharedState && g_sharedState->m_analysisDefaults)
-        m_analysisParams.CopyFrom(*g_sharedState->m_analysisDefaults);
+    m_analysisParams.CopyFrom(workspace.m_analysisDefaults);
     m_analysisParams.m_subcarrierSpacing = gen.m_carrierSpacing;
     m_analysisParams.m_cyclicExtension = gen.m_cyclicExtension;
     const double lengthMsamples = gen.m_sampleRateKHz * gen.m_recordingTime / 1000;
@@ -157,8 +154,7 @@ bool CQuorvaneDoc::GenerateRecording(const CgenParams& gen)
                                                gen.m_cwFrequency[2] * 1000};
     AddCwCarriers(static_cast<int>(count), channels, 2, frequencies, rate, cwPeak);
 
-    if (g_sharedState && g_sharedState->m_viewDefaults)
-        m_viewParams.CopyViewValuesFrom(*g_sharedState->m_viewDefaults);
+    m_viewParams.CopyViewValuesFrom(workspace.m_viewDefaults);
     m_viewParams.m_spectrumCentre = 0;
     m_viewParams.m_spectrumWidth = FullSpectrumWidthKHz(m_recording.m_header.SampleRate);
     m_viewParams.m_hereTable = m_recording.m_hereCalibration.get();

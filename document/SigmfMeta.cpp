@@ -19,8 +19,8 @@ bool WriteSigmfMeta(const CQuorvaneDoc& doc, const std::filesystem::path& record
         *error = "a SigMF recording keeps the metadata it came with";
         return false;
     }
-    const StoredSamples& stored = doc.m_recording.m_stored;
-    if (doc.m_recording.m_channelCount == 0 || stored.sigmfDatatype.empty()) {
+    const StoredSamples& stored = doc.GetRecording().m_stored;
+    if (doc.GetRecording().m_channelCount == 0 || stored.sigmfDatatype.empty()) {
         *error = "SigMF has no datatype for the samples of " + recording.filename().string();
         return false;
     }

@@ -102,8 +102,8 @@ std::string GraphCsv(const CQuorvaneDoc& doc, int slot, const std::string& recor
     std::string csv = "# Quorvane graph data\n";
     csv += "# Recording: " + recording + "\n";
     csv += "# Graph: " + std::to_string(slot + 1) + " (" + SlotRoleName(role) + ") " + graph->m_title + "\n";
-    WriteSettings(csv, "View Params", doc.m_viewParams);
-    WriteSettings(csv, "Analysis Params", doc.m_analysisParams);
+    WriteSettings(csv, "View Params", doc.ViewParams());
+    WriteSettings(csv, "Analysis Params", doc.AnalysisParams());
     for (int m = 0; m < graph->m_markerCount && m < Graph::MAX_MARKERS; ++m)
         csv += "# Marker " + std::to_string(m + 1) + ": x = " + Number(graph->m_markerX[static_cast<size_t>(m)]) +
                (xUnit.empty() ? "" : " " + xUnit) + "\n";

@@ -56,7 +56,7 @@ int AddSpectrumTrace(const ChannelSpectra& spectra, Graph& graph, int count, con
 
     const double step = spectra.m_sampleRate / count;
     static const std::map<double, double> NO_POINTS;
-    CalibrationParity parity(calibration ? calibration->m_points : NO_POINTS);
+    CalibrationParity parity(calibration ? calibration->Points() : NO_POINTS);
     int added = 0;
     for (int j = 0; j < count; ++j) {
         const double frequency = (j - count / 2) * step + spectra.m_centreFrequency;

@@ -9,6 +9,8 @@ Recording::Recording()
 }
 
 Recording::~Recording() = default;
+Recording::Recording(Recording&&) noexcept = default;
+Recording& Recording::operator=(Recording&&) noexcept = default;
 
 void Recording::ClearChannels()
 {

@@ -34,6 +34,9 @@ struct Recording {
     ~Recording();
     Recording(const Recording&) = delete;
     Recording& operator=(const Recording&) = delete;
+    // Moved, the channels and curves go along: a moved-from recording holds no curves.
+    Recording(Recording&&) noexcept;
+    Recording& operator=(Recording&&) noexcept;
 
     // Drops the channels; header, chunks, centre frequency and curves stay.
     void ClearChannels();

@@ -64,6 +64,7 @@ DialogResult ScriptedDialogHost::ShowModal(CompareParams& params) { return Answe
 std::unique_ptr<CQuorvaneDoc> DocumentWithGraphs(int count)
 {
     auto doc = std::make_unique<CQuorvaneDoc>();
+    std::vector<std::unique_ptr<Graph>> graphs;
     for (int slot = 0; slot < count && slot < GRAPH_SLOTS; ++slot) {
         auto graph = std::make_unique<Graph>();
         constexpr int POINTS = 50;
@@ -75,9 +76,9 @@ std::unique_ptr<CQuorvaneDoc> DocumentWithGraphs(int count)
         }
         graph->AddTrace(POINTS, std::move(x), std::move(y), "trace");
         graph->SetTitle("Slot " + std::to_string(slot));
-        doc->m_slots.m_graphs[static_cast<size_t>(slot)] = std::move(graph);
+        graphs.push_back(std::move(graph));
     }
-    doc->m_slots.m_slotCount = count;
+    doc->ShowGraphs(std::move(graphs));
     return doc;
 }
 

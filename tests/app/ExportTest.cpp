@@ -76,7 +76,7 @@ CChildFrame& ExportTest::ShowDocument(int graphs)
 {
     auto doc = DocumentWithGraphs(graphs);
     // Markers and formats with units, as the analysis gives its graphs.
-    Graph& first = *doc->m_slots.m_graphs[0];
+    Graph& first = *doc->Slots().m_graphs[0];
     first.SetXFormat("%g K");
     first.SetYFormat("%g dB");
     first.AddMarker(12.5, {0, 0, 255}, false);

@@ -255,7 +255,7 @@ void FilesTest::AComparisonOfTwoPickedFromThreeIsNamedByThem()
     };
     Frame().OnCommand(CMD_FILE_NEW);
     DocumentHolder* comparison = Frame().Documents().ActiveDocument();
-    QVERIFY(comparison && comparison->Doc().m_recording.m_isComparison);
+    QVERIFY(comparison && comparison->Doc().GetRecording().m_isComparison);
     QCOMPARE(comparison->Title(), QStringLiteral("Compare c.wav with a.wav"));
     const Graph& spectrum = *comparison->Doc().GraphIn(0);
     QCOMPARE(QString::fromStdString(spectrum.m_traces[0]->m_name), QStringLiteral("Here(first): c.wav"));

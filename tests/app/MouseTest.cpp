@@ -78,7 +78,7 @@ private:
     // Hertz of one pixel of the slot's painted graph.
     double HzPerPixel(int slot) const
     {
-        return Doc().m_analysis.m_spectra->m_displayUnit / PaneShowing(slot).Painted().xScale;
+        return Doc().Analysis().m_spectra->m_displayUnit / PaneShowing(slot).Painted().xScale;
     }
 
     TestSettings m_settings;
@@ -107,7 +107,7 @@ void MouseTest::initTestCase()
     QVERIFY(m_document);
     m_window = frame.Documents().ActiveChild();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
-    QVERIFY(Doc().m_slots.m_spectrumSlot >= 0 && Doc().m_slots.m_symbolSlot >= 0 && Doc().m_analysis.m_symbolAnalysis);
+    QVERIFY(Doc().Slots().m_spectrumSlot >= 0 && Doc().Slots().m_symbolSlot >= 0 && Doc().Analysis().m_symbolAnalysis);
 }
 
 void MouseTest::cleanupTestCase()
@@ -119,10 +119,10 @@ void MouseTest::init()
 {
     SetView([&](CviewParams& view) {
         view.m_spectrumWidth = START_WIDTH_KHZ;
-        view.m_spectrumCentre = Doc().m_recording.m_centreFrequency / 1e6;
+        view.m_spectrumCentre = Doc().GetRecording().m_centreFrequency / 1e6;
         view.m_showCalibration = false;
     });
-    Doc().m_recording.m_hereCalibration->RemoveAllPoints();
+    Doc().GetRecording().m_hereCalibration->RemoveAllPoints();
 }
 
 void MouseTest::Settle()
@@ -159,7 +159,7 @@ QPoint MouseTest::PlotMiddle(int slot) const
 GraphPoint MouseTest::At(int slot, QPoint pixel) const
 {
     GraphPoint point;
-    point.slot = FindGraphAt(Doc().m_slots.m_graphs, Doc().m_slots.m_slotCount, slot, PaneShowing(slot).Painted(), pixel.x(),
+    point.slot = FindGraphAt(Doc().Slots().m_graphs, Doc().Slots().m_slotCount, slot, PaneShowing(slot).Painted(), pixel.x(),
                              pixel.y(), &point.x, &point.y);
     return point;
 }
@@ -187,38 +187,38 @@ void MouseTest::TheWheelZoomsAboutTheFrequencyUnderTheMouse()
 {
     QFETCH(QList<int>, turns);
     QFETCH(double, width);
-    const int slot = Doc().m_slots.m_spectrumSlot;
+    const int slot = Doc().Slots().m_spectrumSlot;
     CQuorvaneView& pane = PaneShowing(slot);
     const PlotRect& plot = pane.Painted().plot;
     // A quarter of the way across, so that keeping the frequency in place moves the centre.
     const QPoint at((3 * plot.left + plot.right) / 4, PlotMiddle(slot).y());
     const GraphPoint before = At(slot, at);
     QCOMPARE(before.slot, slot);
-    const double centre = Doc().m_viewParams.m_spectrumCentre;
+    const double centre = Doc().ViewParams().m_spectrumCentre;
     // The mouse comes in from elsewhere: no part of a notch is left over.
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&pane, &leave);
     for (int turn : turns)
         Wheel(pane, at, turn);
     Settle();
-    QCOMPARE(Doc().m_viewParams.m_spectrumWidth, width);
+    QCOMPARE(Doc().ViewParams().m_spectrumWidth, width);
     // The frequency under the mouse keeps its place across the width shown.
-    const double unit = Doc().m_analysis.m_spectra->m_displayUnit;
+    const double unit = Doc().Analysis().m_spectra->m_displayUnit;
     const double frequency = before.x * unit;
     const double placeBefore = (frequency - centre * 1e6) / (START_WIDTH_KHZ * 1e3);
-    const double placeAfter = (frequency - Doc().m_viewParams.m_spectrumCentre * 1e6) / (width * 1e3);
+    const double placeAfter = (frequency - Doc().ViewParams().m_spectrumCentre * 1e6) / (width * 1e3);
     QVERIFY2(std::abs(placeAfter - placeBefore) < 1e-9, qPrintable(QStringLiteral("%1 became %2").arg(placeBefore).arg(placeAfter)));
     QVERIFY(placeBefore < -0.1);
 }
 
 void MouseTest::AClickOnTheSweepSetsTheRateError()
 {
-    const int slot = Doc().m_slots.m_symbolSlot;
+    const int slot = Doc().Slots().m_symbolSlot;
     CQuorvaneView& pane = PaneShowing(slot);
     const PlotRect& plot = pane.Painted().plot;
     const QPoint at(plot.left + (plot.right - plot.left) / 3, PlotMiddle(slot).y());
     const GraphPoint expected = At(slot, at);
-    const Graph* ceGraph = Doc().m_slots.m_graphs[static_cast<size_t>(slot + 1)].get();
+    const Graph* ceGraph = Doc().Slots().m_graphs[static_cast<size_t>(slot + 1)].get();
     // The rebuild runs in the background as the document's commands do, the document busy.
     bool askedFromWorker = false;
     bool busyMeanwhile = true;
@@ -236,9 +236,9 @@ void MouseTest::AClickOnTheSweepSetsTheRateError()
     disconnect(watch);
     QVERIFY(askedFromWorker);
     QVERIFY(busyMeanwhile);
-    QCOMPARE(Doc().m_analysis.m_rate.m_pickedPpm, expected.x);
-    QVERIFY2(Doc().m_slots.m_graphs[static_cast<size_t>(slot + 1)].get() != ceGraph, "the cyclic-extension graph is renewed");
-    QCOMPARE(Doc().m_slots.m_pressedSlot, -1);
+    QCOMPARE(Doc().Analysis().m_rate.m_pickedPpm, expected.x);
+    QVERIFY2(Doc().Slots().m_graphs[static_cast<size_t>(slot + 1)].get() != ceGraph, "the cyclic-extension graph is renewed");
+    QCOMPARE(Doc().Slots().m_pressedSlot, -1);
     const QString console = m_app->MainFrame()->Console().Text();
     for (const char* format : {"Click down point found, graph %d, x=%f, y=%f\n", "Click up point found, graph %d, x=%f, y=%f\n"})
         QVERIFY(console.contains(QString::asprintf(format, slot, expected.x, expected.y)));
@@ -257,14 +257,14 @@ void MouseTest::PressAndReleaseOnDifferentGraphsDoNothing_data()
 void MouseTest::PressAndReleaseOnDifferentGraphsDoNothing()
 {
     QFETCH(bool, releaseToPressedPane);
-    const int spectrumSlot = Doc().m_slots.m_spectrumSlot;
-    const int sweepSlot = Doc().m_slots.m_symbolSlot;
+    const int spectrumSlot = Doc().Slots().m_spectrumSlot;
+    const int sweepSlot = Doc().Slots().m_symbolSlot;
     CQuorvaneView& spectrum = PaneShowing(spectrumSlot);
     CQuorvaneView& sweep = PaneShowing(sweepSlot);
-    const double ppm = Doc().m_analysis.m_rate.m_pickedPpm;
-    const double centre = Doc().m_viewParams.m_spectrumCentre;
-    const Graph* spectrumGraph = Doc().m_slots.m_graphs[static_cast<size_t>(spectrumSlot)].get();
-    const Graph* sweepGraph = Doc().m_slots.m_graphs[static_cast<size_t>(sweepSlot)].get();
+    const double ppm = Doc().Analysis().m_rate.m_pickedPpm;
+    const double centre = Doc().ViewParams().m_spectrumCentre;
+    const Graph* spectrumGraph = Doc().Slots().m_graphs[static_cast<size_t>(spectrumSlot)].get();
+    const Graph* sweepGraph = Doc().Slots().m_graphs[static_cast<size_t>(sweepSlot)].get();
 
     const QPoint pressAt = PlotMiddle(spectrumSlot);
     const QPoint releaseAt = PlotMiddle(sweepSlot) + QPoint(17, 0);
@@ -274,44 +274,44 @@ void MouseTest::PressAndReleaseOnDifferentGraphsDoNothing()
     else
         QTest::mouseRelease(&sweep, Qt::LeftButton, Qt::NoModifier, releaseAt);
     Settle();
-    QCOMPARE(Doc().m_analysis.m_rate.m_pickedPpm, ppm);
-    QCOMPARE(Doc().m_viewParams.m_spectrumCentre, centre);
-    QCOMPARE(Doc().m_slots.m_graphs[static_cast<size_t>(spectrumSlot)].get(), spectrumGraph);
-    QCOMPARE(Doc().m_slots.m_graphs[static_cast<size_t>(sweepSlot)].get(), sweepGraph);
+    QCOMPARE(Doc().Analysis().m_rate.m_pickedPpm, ppm);
+    QCOMPARE(Doc().ViewParams().m_spectrumCentre, centre);
+    QCOMPARE(Doc().Slots().m_graphs[static_cast<size_t>(spectrumSlot)].get(), spectrumGraph);
+    QCOMPARE(Doc().Slots().m_graphs[static_cast<size_t>(sweepSlot)].get(), sweepGraph);
 }
 
 void MouseTest::ShiftDragMovesTheCalibrationCurve()
 {
     SetView([](CviewParams& view) { view.m_showCalibration = true; });
-    const int slot = Doc().m_slots.m_spectrumSlot;
+    const int slot = Doc().Slots().m_spectrumSlot;
     CQuorvaneView& pane = PaneShowing(slot);
     const QPoint pressAt = PlotMiddle(slot);
     const QPoint releaseAt = pressAt + QPoint(0, -30);
     const GraphPoint press = At(slot, pressAt);
     const GraphPoint release = At(slot, releaseAt);
     QVERIFY(release.y > press.y);
-    const double centre = Doc().m_viewParams.m_spectrumCentre;
-    CalibrationTable& table = *Doc().m_recording.m_hereCalibration;
-    const Graph* before = Doc().m_slots.m_graphs[static_cast<size_t>(slot)].get();
+    const double centre = Doc().ViewParams().m_spectrumCentre;
+    CalibrationTable& table = *Doc().GetRecording().m_hereCalibration;
+    const Graph* before = Doc().Slots().m_graphs[static_cast<size_t>(slot)].get();
 
     QTest::mousePress(&pane, Qt::LeftButton, Qt::ShiftModifier, pressAt);
     QTest::mouseRelease(&pane, Qt::LeftButton, Qt::ShiftModifier, releaseAt);
     // A straight vertical drag does not pan; the curve at the release frequency rises by it.
-    QCOMPARE(Doc().m_viewParams.m_spectrumCentre, centre);
-    QCOMPARE(table.m_points.size(), size_t{1});
-    QCOMPARE(table.m_points.begin()->first, release.x * Doc().m_analysis.m_spectra->m_displayUnit);
-    QCOMPARE(table.m_points.begin()->second, release.y - press.y);
-    QVERIFY(Doc().m_slots.m_graphs[static_cast<size_t>(slot)].get() != before);
+    QCOMPARE(Doc().ViewParams().m_spectrumCentre, centre);
+    QCOMPARE(table.Points().size(), size_t{1});
+    QCOMPARE(table.Points().begin()->first, release.x * Doc().Analysis().m_spectra->m_displayUnit);
+    QCOMPARE(table.Points().begin()->second, release.y - press.y);
+    QVERIFY(Doc().Slots().m_graphs[static_cast<size_t>(slot)].get() != before);
 }
 
 void MouseTest::APressOnTheSpectrumShowsAClosedHand()
 {
-    for (int slot : {Doc().m_slots.m_spectrumSlot, Doc().m_slots.m_symbolSlot}) {
+    for (int slot : {Doc().Slots().m_spectrumSlot, Doc().Slots().m_symbolSlot}) {
         CQuorvaneView& pane = PaneShowing(slot);
         const QPoint at = PlotMiddle(slot);
         QCOMPARE(pane.cursor().shape(), Qt::CrossCursor);
         QTest::mousePress(&pane, Qt::LeftButton, Qt::NoModifier, at);
-        QCOMPARE(pane.cursor().shape(), slot == Doc().m_slots.m_spectrumSlot ? Qt::ClosedHandCursor : Qt::CrossCursor);
+        QCOMPARE(pane.cursor().shape(), slot == Doc().Slots().m_spectrumSlot ? Qt::ClosedHandCursor : Qt::CrossCursor);
         QTest::mouseRelease(&pane, Qt::LeftButton, Qt::NoModifier, at);
         QCOMPARE(pane.cursor().shape(), Qt::CrossCursor);
         Settle();
@@ -321,17 +321,17 @@ void MouseTest::APressOnTheSpectrumShowsAClosedHand()
 void MouseTest::CtrlShiftClickEmptiesTheCalibrationCurve()
 {
     SetView([](CviewParams& view) { view.m_showCalibration = true; });
-    const int slot = Doc().m_slots.m_spectrumSlot;
+    const int slot = Doc().Slots().m_spectrumSlot;
     CQuorvaneView& pane = PaneShowing(slot);
-    CalibrationTable& table = *Doc().m_recording.m_hereCalibration;
+    CalibrationTable& table = *Doc().GetRecording().m_hereCalibration;
     const QPoint at = PlotMiddle(slot);
     QTest::mousePress(&pane, Qt::LeftButton, Qt::ShiftModifier, at);
     QTest::mouseRelease(&pane, Qt::LeftButton, Qt::ShiftModifier, at + QPoint(0, 20));
-    QVERIFY(!table.m_points.empty());
+    QVERIFY(!table.Points().empty());
     Settle();
     QTest::mousePress(&pane, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, at);
     QTest::mouseRelease(&pane, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, at);
-    QVERIFY(table.m_points.empty());
+    QVERIFY(table.Points().empty());
 }
 
 void MouseTest::Move(CQuorvaneView& pane, QPoint at, Qt::MouseButtons buttons)
@@ -347,9 +347,9 @@ void MouseTest::TheStatusBarTellsTheValuesUnderThePointer()
         int slot;
         const char* start;
     };
-    for (const Expected& e : {Expected{Doc().m_slots.m_spectrumSlot, "Spectrum: "},
-                              Expected{Doc().m_slots.m_symbolSlot, "PPM sweep: "},
-                              Expected{Doc().m_slots.m_symbolSlot + 1, "Cyclic-extension fold: "}}) {
+    for (const Expected& e : {Expected{Doc().Slots().m_spectrumSlot, "Spectrum: "},
+                              Expected{Doc().Slots().m_symbolSlot, "PPM sweep: "},
+                              Expected{Doc().Slots().m_symbolSlot + 1, "Cyclic-extension fold: "}}) {
         CQuorvaneView& pane = PaneShowing(e.slot);
         const QPoint at = PlotMiddle(e.slot) + QPoint(13, -7);
         Move(pane, at, Qt::NoButton);
@@ -367,27 +367,27 @@ void MouseTest::TheStatusBarTellsTheValuesUnderThePointer()
 
 void MouseTest::ADragPansWhileTheMouseMoves()
 {
-    const int slot = Doc().m_slots.m_spectrumSlot;
+    const int slot = Doc().Slots().m_spectrumSlot;
     CQuorvaneView& pane = PaneShowing(slot);
     const QPoint pressAt = PlotMiddle(slot);
-    const double centre = Doc().m_viewParams.m_spectrumCentre;
+    const double centre = Doc().ViewParams().m_spectrumCentre;
     const double hzPerPixel = HzPerPixel(slot); // as pressed
     const PaintedLayout pressed = pane.Painted();
     QTest::mousePress(&pane, Qt::LeftButton, Qt::NoModifier, pressAt);
     const QPoint moveTo = pressAt + QPoint(60, 5);
     Move(pane, moveTo, Qt::LeftButton);
     // Before any release the view has moved down in frequency by the 60 pixels pressed on...
-    QVERIFY(std::abs((centre - Doc().m_viewParams.m_spectrumCentre) * 1e6 - 60 * hzPerPixel) < 1e-3);
+    QVERIFY(std::abs((centre - Doc().ViewParams().m_spectrumCentre) * 1e6 - 60 * hzPerPixel) < 1e-3);
     // ...and the pane shows it already: painted at once, the new graph laid out anew.
     QVERIFY(!pane.Painted().plot.IsEmpty());
     QVERIFY(!(pane.Painted() == pressed));
     QVERIFY2(StatusText().startsWith(QStringLiteral("Spectrum: ")), qPrintable(StatusText()));
-    const double moved = Doc().m_viewParams.m_spectrumCentre;
+    const double moved = Doc().ViewParams().m_spectrumCentre;
     QTest::mouseRelease(&pane, Qt::LeftButton, Qt::NoModifier, moveTo);
     Settle();
     // The release ends where the drag showed the view, with no second pan.
-    QVERIFY(std::abs(Doc().m_viewParams.m_spectrumCentre - moved) * 1e6 < 1e-3);
-    QCOMPARE(Doc().m_slots.m_pressedSlot, -1);
+    QVERIFY(std::abs(Doc().ViewParams().m_spectrumCentre - moved) * 1e6 < 1e-3);
+    QCOMPARE(Doc().Slots().m_pressedSlot, -1);
     QCOMPARE(pane.cursor().shape(), Qt::CrossCursor);
 }
 
@@ -424,10 +424,10 @@ void MouseTest::KeysZoomPanAndResetTheSpectrumInTheGraphsOnly()
     CMainFrame& frame = *m_app->MainFrame();
     frame.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&frame));
-    CQuorvaneView& pane = PaneShowing(Doc().m_slots.m_symbolSlot); // any pane will do
+    CQuorvaneView& pane = PaneShowing(Doc().Slots().m_symbolSlot); // any pane will do
     pane.setFocus();
     QTRY_VERIFY(pane.hasFocus());
-    const CviewParams& view = Doc().m_viewParams;
+    const CviewParams& view = Doc().ViewParams();
     QTest::keyClick(&pane, Qt::Key_Minus);
     QTRY_COMPARE(view.m_spectrumWidth, 500.0);
     QTest::keyClick(&pane, Qt::Key_Plus);
@@ -451,7 +451,7 @@ void MouseTest::KeysZoomPanAndResetTheSpectrumInTheGraphsOnly()
     QTRY_VERIFY(pane.hasFocus());
     QTest::keyClick(&pane, Qt::Key_Home);
     QTRY_COMPARE(view.m_spectrumWidth, 1000.0);
-    QCOMPARE(view.m_spectrumCentre, Doc().m_recording.m_centreFrequency / 1e6);
+    QCOMPARE(view.m_spectrumCentre, Doc().GetRecording().m_centreFrequency / 1e6);
 }
 
 QTEST_MAIN(MouseTest)

@@ -78,7 +78,7 @@ QString ResultsTest::GeneratedFile(const std::string& name, double ppm)
     gen.m_recordingTime = 0.3;
     gen.m_sdrPpmError = ppm;
     TraceCapture quiet;
-    if (!doc.GenerateRecording(gen))
+    if (!doc.GenerateRecording(gen, Frame().State()))
         return {};
     const auto path = m_folder / name;
     return SaveRecording(doc, path).written ? QString::fromStdString(path.string()) : QString();
@@ -126,7 +126,7 @@ void ResultsTest::ThePanelFollowsOpenRerunClickAndTab()
     // A click on the sweep picks the rate error.
     CChildFrame& window = *Frame().Documents().ActiveChild();
     QTest::qWait(50);
-    const int slot = one.Doc().m_slots.m_symbolSlot;
+    const int slot = one.Doc().Slots().m_symbolSlot;
     CQuorvaneView* pane = nullptr;
     for (int row = 0; row < PANE_ROWS; ++row)
         for (int col = 0; col < PANE_COLS; ++col)
@@ -204,7 +204,7 @@ void ResultsTest::SavingATruncatedRecordingAsksAndCancelKeepsTheFile()
     const auto path = WriteRecording(m_folder, "long.wav");
     const std::string before = ReadWholeFile(path);
     QVERIFY(Frame().Documents().OpenFile(QString::fromStdString(path.string())));
-    QCOMPARE(Frame().Documents().ActiveDocument()->Doc().m_recording.m_channels[0]->m_count, 1000);
+    QCOMPARE(Frame().Documents().ActiveDocument()->Doc().GetRecording().m_channels[0]->m_count, 1000);
     QTRY_VERIFY(Panel().Value(QStringLiteral("Analysed")).startsWith(QStringLiteral("0.0005 s of 0.002 s analysed (maximum length 0.001 M samples)")));
 
     Frame().activateWindow();
@@ -248,8 +248,11 @@ void ResultsTest::ANewMaximumLengthReadsTheRecordingAgainInPlace()
     SetMaxLength(0.002);
     QCOMPARE(Frame().Documents().ActiveChild(), window);
     QCOMPARE(Frame().Documents().Documents().size(), size_t{1});
-    QCOMPARE(document.Doc().m_recording.m_channels[0]->m_count, 2000);
+    QCOMPARE(document.Doc().GetRecording().m_channels[0]->m_count, 2000);
     QTRY_COMPARE(Panel().Value(QStringLiteral("Analysed")), QStringLiteral("0.001 s of 0.002 s analysed (maximum length 0.002 M samples)"));
+    // The new length is the application's default now, and the recording is listed once.
+    QCOMPARE(Frame().State().m_analysisDefaults.m_maxFileLength, 0.002);
+    QCOMPARE(Frame().State().m_recordings.Documents(), (std::vector<CQuorvaneDoc*>{&document.Doc()}));
 
     // A file that has become unreadable is explained and leaves the window empty; opening
     // it again once it is back reads it into that window.
@@ -258,12 +261,12 @@ void ResultsTest::ANewMaximumLengthReadsTheRecordingAgainInPlace()
     SetMaxLength(0.003);
     QCOMPARE(messages.told.size(), 1);
     QVERIFY2(messages.told.front().startsWith(QStringLiteral("Quorvane could not read \"again.wav\".")), qPrintable(messages.told.front()));
-    QCOMPARE(document.Doc().m_recording.m_channelCount, 0);
+    QCOMPARE(document.Doc().GetRecording().m_channelCount, 0);
     WriteRecording(m_folder, "again.wav");
     QVERIFY(Frame().Documents().OpenFile(name));
     QCOMPARE(Frame().Documents().Documents().size(), size_t{1});
     QCOMPARE(Frame().Documents().ActiveChild(), window);
-    QCOMPARE(document.Doc().m_recording.m_channels[0]->m_count, 3000);
+    QCOMPARE(document.Doc().GetRecording().m_channels[0]->m_count, 3000);
 }
 
 void ResultsTest::AGeneratedRecordingIsMadeAgainWithItsValues()
@@ -277,12 +280,12 @@ void ResultsTest::AGeneratedRecordingIsMadeAgainWithItsValues()
     };
     Frame().OnCommand(CMD_FILE_NEW);
     DocumentHolder& document = *Frame().Documents().ActiveDocument();
-    const int32_t frames = document.Doc().m_recording.m_channels[0]->m_count;
+    const int32_t frames = document.Doc().GetRecording().m_channels[0]->m_count;
     SetMaxLength(2);
     QCOMPARE(Frame().Documents().Documents().size(), size_t{1});
-    QCOMPARE(document.Doc().m_recording.m_channelCount, 2);
-    QCOMPARE(document.Doc().m_recording.m_channels[0]->m_count, frames);
-    QCOMPARE(document.Doc().m_genParams.m_sdrPpmError, 15.0);
+    QCOMPARE(document.Doc().GetRecording().m_channelCount, 2);
+    QCOMPARE(document.Doc().GetRecording().m_channels[0]->m_count, frames);
+    QCOMPARE(document.Doc().GenParams().m_sdrPpmError, 15.0);
     QVERIFY(document.Doc().Results().m_symbols.m_sharePercent.has_value());
 }
 

@@ -15,7 +15,7 @@
 #include "app/QuorvaneView.h"
 #include "app/RecentFileList.h"
 #include "document/GenParams.h"
-#include "document/SharedState.h"
+#include "document/Workspace.h"
 #include "platform/Trace.h"
 #include "support/WavBuilder.h"
 
@@ -108,11 +108,11 @@ void RoutingTest::ContextMenuActsOnThatPanesDocument()
     ChooseFromContextMenu(*firstWindow.Pane(1, 0), 0, &items);
     QCOMPARE(items, (QStringList{"32771 View Params", "32772 Analysis Params", "0 ", "32790 Reset View", "0 ",
                                  "57634 Copy Image", "32800 Export PNG...", "32801 Export SVG...", "32802 Export CSV..."}));
-    QCOMPARE(m_host.shown, (std::vector<const void*>{&first.Doc().m_viewParams}));
+    QCOMPARE(m_host.shown, (std::vector<const void*>{&first.Doc().ViewParams()}));
 
     items.clear();
     ChooseFromContextMenu(*secondWindow.Pane(0, 1), 1, &items);
-    QCOMPARE(m_host.shown.back(), static_cast<const void*>(&second.Doc().m_analysisParams));
+    QCOMPARE(m_host.shown.back(), static_cast<const void*>(&second.Doc().AnalysisParams()));
 }
 
 void RoutingTest::FrameCommandsEditTheDefaultsAndDocumentCommandsTheActiveDocument()
@@ -121,7 +121,6 @@ void RoutingTest::FrameCommandsEditTheDefaultsAndDocumentCommandsTheActiveDocume
     frame.OnCommand(CMD_SET_VIEW_DEFAULTS);
     frame.OnCommand(CMD_SET_ANALYSIS_DEFAULTS);
     QCOMPARE(m_host.shown, (std::vector<const void*>{&frame.State().m_viewDefaults, &frame.State().m_analysisDefaults}));
-    QCOMPARE(g_sharedState, &frame.State().m_shared);
 
     // A recording read afterwards starts from the defaults the user set.
     m_host.answer = DialogResult::Ok;
@@ -129,14 +128,17 @@ void RoutingTest::FrameCommandsEditTheDefaultsAndDocumentCommandsTheActiveDocume
     frame.OnCommand(CMD_SET_VIEW_DEFAULTS);
     m_host.edit = nullptr;
     QVERIFY(frame.Documents().OpenFile(QString::fromStdString(WriteRecording(m_folder, "after.wav").string())));
-    QVERIFY(frame.Documents().ActiveDocument()->Doc().m_viewParams.m_revealMasked);
+    QVERIFY(frame.Documents().ActiveDocument()->Doc().ViewParams().m_revealMasked);
+    // and is listed in the frame's recordings, for a comparison.
+    QCOMPARE(frame.State().m_recordings.Documents(),
+             (std::vector<CQuorvaneDoc*>{&frame.Documents().ActiveDocument()->Doc()}));
 
     Show(DocumentWithGraphs(1), QStringLiteral("first"));
     DocumentHolder& active = Show(DocumentWithGraphs(1), QStringLiteral("second"));
     m_host.shown.clear();
     frame.OnCommand(CMD_SET_VIEW_PARAMS);
     frame.OnCommand(CMD_SET_ANALYSIS_PARAMS);
-    QCOMPARE(m_host.shown, (std::vector<const void*>{&active.Doc().m_viewParams, &active.Doc().m_analysisParams}));
+    QCOMPARE(m_host.shown, (std::vector<const void*>{&active.Doc().ViewParams(), &active.Doc().AnalysisParams()}));
 }
 
 void RoutingTest::ARefusedFileIsExplainedAndLeavesNoWindow_data()
@@ -184,7 +186,7 @@ void RoutingTest::ARefusedFileIsExplainedAndLeavesNoWindow()
     QVERIFY2(shown.endsWith(QStringLiteral("\n\nThe reader said: ") + line), qPrintable(shown));
     QVERIFY(frame.Documents().Documents().empty());
     QVERIFY(frame.MdiArea().subWindowList().isEmpty());
-    QVERIFY(frame.State().m_shared.m_documents.empty());
+    QVERIFY(frame.State().m_recordings.Empty());
     QVERIFY(!frame.RecentFiles().Files().contains(QFileInfo(QString::fromStdString(path.string())).absoluteFilePath()));
     QVERIFY(frame.Console().Text().contains(line + QStringLiteral("\n")));
 }
@@ -204,7 +206,7 @@ void RoutingTest::AFileThatEndsEarlyLeavesNoDocument()
     QCOMPARE(messages.told, QStringList{"Quorvane could not read \"short.wav\".\n\nUnexpected file format."});
     QVERIFY(frame.Documents().Documents().empty());
     QVERIFY(frame.MdiArea().subWindowList().isEmpty());
-    QVERIFY(frame.State().m_shared.m_documents.empty());
+    QVERIFY(frame.State().m_recordings.Empty());
 }
 
 void RoutingTest::ACutOffRecordingIsReadWhenTheUserSaysSo()
@@ -226,8 +228,8 @@ void RoutingTest::ACutOffRecordingIsReadWhenTheUserSaysSo()
         QCOMPARE(frame.Documents().Documents().size(), before + (yes ? 1 : 0));
         if (yes) {
             const CQuorvaneDoc& doc = frame.Documents().Documents().back()->Doc();
-            QCOMPARE(doc.m_recording.m_channelCount, 2);
-            QCOMPARE(doc.m_recording.m_channels[0]->m_count, 2500);
+            QCOMPARE(doc.GetRecording().m_channelCount, 2);
+            QCOMPARE(doc.GetRecording().m_channels[0]->m_count, 2500);
         }
         QCOMPARE(ReadWholeFile(path), std::string(bytes.begin(), bytes.end()));
     }
@@ -244,7 +246,7 @@ void RoutingTest::OpeningAnOpenFileBringsItsWindowForward()
     QVERIFY(documents.OpenFile(first));
     QCOMPARE(documents.Documents().size(), size_t{2});
     QCOMPARE(documents.ActiveDocument()->Title(), QStringLiteral("a.wav"));
-    QCOMPARE(m_app->MainFrame()->State().m_shared.m_documents.size(), size_t{2});
+    QCOMPARE(m_app->MainFrame()->State().m_recordings.Size(), size_t{2});
 }
 
 void RoutingTest::ASaveThatWritesNothingSaysSoAndKeepsTheOldFile()
@@ -308,7 +310,7 @@ void RoutingTest::NewMakesASimulationOrAComparison()
     QCOMPARE(documents.Documents().size(), size_t{1});
     DocumentHolder& simulated = *documents.ActiveDocument();
     QCOMPARE(simulated.Title(), QStringLiteral("Quorvane1"));
-    QCOMPARE(simulated.Doc().m_recording.m_channelCount, 2);
+    QCOMPARE(simulated.Doc().GetRecording().m_channelCount, 2);
     QVERIFY(simulated.IsModified());
     QCOMPARE(frame.windowTitle(), QStringLiteral("Quorvane1 - Quorvane"));
 
@@ -319,8 +321,8 @@ void RoutingTest::NewMakesASimulationOrAComparison()
     frame.OnCommand(CMD_FILE_NEW);
     QCOMPARE(m_host.shown.size(), size_t{1});
     DocumentHolder& comparison = *documents.ActiveDocument();
-    QCOMPARE(m_host.shown.front(), static_cast<const void*>(&comparison.Doc().m_compareDialog));
-    QVERIFY(comparison.Doc().m_recording.m_isComparison);
+    QCOMPARE(m_host.shown.front(), static_cast<const void*>(&comparison.Doc().CompareDialog()));
+    QVERIFY(comparison.Doc().GetRecording().m_isComparison);
     QCOMPARE(comparison.Title(), QStringLiteral("Compare here.wav"));
     QVERIFY(!comparison.IsModified());
 }

@@ -313,7 +313,7 @@ void ShellTest::StartWithARecordingOpensIt()
     CMainFrame& frame = *app.MainFrame();
     QCOMPARE(frame.Documents().Documents().size(), size_t{1});
     DocumentHolder& document = *frame.Documents().Documents().front();
-    QCOMPARE(document.Doc().m_recording.m_channelCount, 2);
+    QCOMPARE(document.Doc().GetRecording().m_channelCount, 2);
     QCOMPARE(document.Title(), QStringLiteral("start.wav"));
     QCOMPARE(frame.MdiArea().subWindowList().size(), 1);
     QCOMPARE(frame.windowTitle(), QStringLiteral("start.wav - Quorvane"));

@@ -1,6 +1,7 @@
 // Painting a full graph: four traces of 8192 points each, as a spectrum pane shows them; and
 // the repaint of the five panes of a desktop window while a drag pans the spectrum.
 #include "document/QuorvaneDoc.h"
+#include "document/Workspace.h"
 #include "graphs/Graph.h"
 #include "graphs/GraphPainter.h"
 #include "graphs/Surface.h"
@@ -143,19 +144,20 @@ void RepaintFivePanesDuringDrag(benchmark::State& state)
     SilentTrace silent;
     CQuorvaneDoc doc;
     const CgenParams gen;
-    if (!doc.GenerateRecording(gen)) {
+    Workspace workspace;
+    workspace.m_viewDefaults.m_showIqRotate = true;
+    if (!doc.GenerateRecording(gen, workspace)) {
         state.SkipWithError("no synthetic recording");
         return;
     }
-    doc.m_viewParams.m_showIqRotate = true;
     doc.RunAnalysis(gen.m_peakSignal);
-    if (doc.SlotCount() < static_cast<int>(WINDOW_PANES.size()) || !doc.m_analysis.m_spectra) {
+    if (doc.SlotCount() < static_cast<int>(WINDOW_PANES.size()) || !doc.Analysis().m_spectra) {
         state.SkipWithError("fewer graphs than panes");
         return;
     }
     doc.ZoomSpectrum(3);  // narrower than the band, so that a drag moves it
-    const double centre = doc.m_viewParams.m_spectrumCentre;
-    const double step = doc.m_viewParams.m_spectrumWidth * 1000 / doc.m_analysis.m_spectra->m_displayUnit / 50;
+    const double centre = doc.ViewParams().m_spectrumCentre;
+    const double step = doc.ViewParams().m_spectrumWidth * 1000 / doc.Analysis().m_spectra->m_displayUnit / 50;
     std::array<GraphLayers, WINDOW_PANES.size()> layers;
     for (GraphLayers& pane : layers)
         pane.SetKeepFrame(state.range(0) != 0);

@@ -82,18 +82,18 @@ TEST(FindAndLoad, ChoosesTheRecordingsOwnFileOrTheOnlyDefault)
         for (const auto& [file, text] : c.files)
             folder.Write(file, text);
         CalibrationTable table;
-        table.m_points = {{42.0, 42.0}};
+        table.SetPoints({{42.0, 42.0}});
         table.SetRecording(c.recording, (folder / c.recording).string());
         TraceCapture capture;
         const int loaded = table.FindAndLoad();
         if (c.chosen) {
             EXPECT_EQ(loaded, 1);
             EXPECT_EQ(capture.Text(), c.search + LoadedLines(*c.chosen));
-            EXPECT_EQ(table.m_points, (std::map<double, double>{{1e6, *c.chosen}}));
+            EXPECT_EQ(table.Points(), (std::map<double, double>{{1e6, *c.chosen}}));
         } else {
             EXPECT_EQ(loaded, 0);
             EXPECT_EQ(capture.Text(), c.search);
-            EXPECT_EQ(table.m_points, (std::map<double, double>{{42.0, 42.0}}));
+            EXPECT_EQ(table.Points(), (std::map<double, double>{{42.0, 42.0}}));
         }
     }
 }
@@ -113,9 +113,9 @@ TEST(FindAndLoad, ChosenFileWithoutDataLoadsNothing)
 TEST(FindAndLoad, TableWithoutRecordingSearchesNothing)
 {
     CalibrationTable table;
-    table.m_points = {{1.0, 2.0}};
+    table.SetPoints({{1.0, 2.0}});
     TraceCapture capture;
     EXPECT_EQ(table.FindAndLoad(), 0);
     EXPECT_EQ(capture.Text(), "");
-    EXPECT_EQ(table.m_points.size(), 1u);
+    EXPECT_EQ(table.Points().size(), 1u);
 }

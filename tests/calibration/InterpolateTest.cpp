@@ -12,7 +12,7 @@ namespace {
 CalibrationTable MakeTable(const std::map<double, double>& points)
 {
     CalibrationTable table;
-    table.m_points = points;
+    table.SetPoints(points);
     return table;
 }
 

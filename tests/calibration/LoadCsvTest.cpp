@@ -24,10 +24,10 @@ LoadResult Load(const std::string& text)
     TempFolder folder;
     const std::string path = folder.Write("curve.csv", text).string();
     CalibrationTable table;
-    table.m_points = {{123.0, 4.0}};
+    table.SetPoints({{123.0, 4.0}});
     TraceCapture capture;
     const int loaded = table.LoadCsv(path);
-    return {loaded, capture.Text(), table.m_points};
+    return {loaded, capture.Text(), table.Points()};
 }
 
 } // namespace
@@ -46,12 +46,12 @@ TEST(LoadCsv, MissingFileEmptiesTheTable)
 {
     TempFolder folder;
     CalibrationTable table;
-    table.m_points = {{1e6, 1.0}};
+    table.SetPoints({{1e6, 1.0}});
     table.Interpolate(2e6);
     TraceCapture capture;
     EXPECT_EQ(table.LoadCsv((folder / "absent.csv").string()), 0);
     EXPECT_EQ(capture.Text(), "lines loaded= 0, lines skipped= 0\n\n");
-    EXPECT_TRUE(table.m_points.empty());
+    EXPECT_TRUE(table.Points().empty());
     EXPECT_EQ(table.Interpolate(2e6), 0.0);
     EXPECT_EQ(table.LoadCsv(folder.Path().string()), 0);
 }

@@ -14,7 +14,7 @@ CalibrationTable TwoPointTable(double tolerance)
 {
     CalibrationTable table;
     table.m_tolerance = tolerance;
-    table.m_points = {{FIRST, 0.0}, {LAST, 10.0}};
+    table.SetPoints({{FIRST, 0.0}, {LAST, 10.0}});
     return table;
 }
 
@@ -47,17 +47,17 @@ TEST(SetPoint, AddsInOpenSpaceAndMovesNeighboursNearby)
         const double delta = value - table.Interpolate(c.frequency);
         table.SetPoint(c.frequency, value);
         if (c.inserts) {
-            ASSERT_EQ(table.m_points.size(), 3u);
-            EXPECT_EQ(table.m_points.at(c.frequency), value);
+            ASSERT_EQ(table.Points().size(), 3u);
+            EXPECT_EQ(table.Points().at(c.frequency), value);
             EXPECT_EQ(table.Interpolate(c.frequency), value);
         } else {
-            ASSERT_EQ(table.m_points.size(), 2u);
+            ASSERT_EQ(table.Points().size(), 2u);
         }
-        EXPECT_NEAR(table.m_points.at(FIRST), 0.0 + c.firstShare * delta, 1e-9);
-        EXPECT_NEAR(table.m_points.at(LAST), 10.0 + c.lastShare * delta, 1e-9);
+        EXPECT_NEAR(table.Points().at(FIRST), 0.0 + c.firstShare * delta, 1e-9);
+        EXPECT_NEAR(table.Points().at(LAST), 10.0 + c.lastShare * delta, 1e-9);
         // The curve read afterwards is that of the new points, not a cached old segment.
         CalibrationTable fresh;
-        fresh.m_points = table.m_points;
+        fresh.SetPoints(table.Points());
         for (double f : {FIRST - 1000, FIRST + 50, 1.5e6, LAST - 50, LAST + 1000})
             EXPECT_EQ(table.Interpolate(f), fresh.Interpolate(f)) << f;
     }
@@ -68,8 +68,8 @@ TEST(SetPoint, ZeroToleranceLeavesOnlyTheNewPoint)
     for (double tolerance : {0.0, -5.0}) {
         CalibrationTable table = TwoPointTable(tolerance);
         table.SetPoint(1.5e6, 3.0);
-        ASSERT_EQ(table.m_points.size(), 1u) << tolerance;
-        EXPECT_EQ(table.m_points.at(1.5e6), 3.0);
+        ASSERT_EQ(table.Points().size(), 1u) << tolerance;
+        EXPECT_EQ(table.Points().at(1.5e6), 3.0);
         EXPECT_EQ(table.Interpolate(9e9), 3.0);
     }
 }
@@ -79,8 +79,8 @@ TEST(SetPoint, EmptyTableTakesThePoint)
     CalibrationTable table;
     table.m_tolerance = 100.0;
     table.SetPoint(5e6, -1.0);
-    ASSERT_EQ(table.m_points.size(), 1u);
-    EXPECT_EQ(table.m_points.at(5e6), -1.0);
+    ASSERT_EQ(table.Points().size(), 1u);
+    EXPECT_EQ(table.Points().at(5e6), -1.0);
 }
 
 TEST(SetPoint, NonFiniteEditIsIgnored)
@@ -95,7 +95,7 @@ TEST(SetPoint, NonFiniteEditIsIgnored)
         for (const auto& c : cases) {
             CalibrationTable table = TwoPointTable(tolerance);
             table.SetPoint(c.frequency, c.value);
-            EXPECT_EQ(table.m_points, TwoPointTable(tolerance).m_points) << c.frequency << " " << c.value;
+            EXPECT_EQ(table.Points(), TwoPointTable(tolerance).Points()) << c.frequency << " " << c.value;
         }
     }
 }
@@ -104,8 +104,8 @@ TEST(SetPoint, EditThatWouldOverflowLeavesTheValueFinite)
 {
     CalibrationTable table;
     table.m_tolerance = 100.0;
-    table.m_points = {{FIRST, -1.5e308}, {LAST, -1.5e308}};
+    table.SetPoints({{FIRST, -1.5e308}, {LAST, -1.5e308}});
     table.SetPoint(FIRST + 10, 1.5e308);
-    for (const auto& point : table.m_points)
+    for (const auto& point : table.Points())
         EXPECT_TRUE(std::isfinite(point.second));
 }

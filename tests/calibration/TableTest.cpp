@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <utility>
 
 namespace {
@@ -10,7 +12,7 @@ CalibrationTable SourceTable()
 {
     CalibrationTable table;
     table.m_tolerance = 250.0;
-    table.m_points = {{1e6, 1.0}, {2e6, 3.0}, {3e6, 2.0}};
+    table.SetPoints({{1e6, 1.0}, {2e6, 3.0}, {3e6, 2.0}});
     table.m_targetName = "rec1";
     table.m_folder = "/data/recordings/";
     return table;
@@ -19,7 +21,7 @@ CalibrationTable SourceTable()
 void ExpectSameContents(const CalibrationTable& actual, const CalibrationTable& expected)
 {
     EXPECT_EQ(actual.m_tolerance, expected.m_tolerance);
-    EXPECT_EQ(actual.m_points, expected.m_points);
+    EXPECT_EQ(actual.Points(), expected.Points());
     EXPECT_EQ(actual.m_targetName, expected.m_targetName);
     EXPECT_EQ(actual.m_folder, expected.m_folder);
 }
@@ -29,7 +31,7 @@ void ExpectSameContents(const CalibrationTable& actual, const CalibrationTable& 
 CalibrationTable PrimedTable()
 {
     CalibrationTable table;
-    table.m_points = {{5e6, 40.0}, {6e6, 50.0}};
+    table.SetPoints({{5e6, 40.0}, {6e6, 50.0}});
     EXPECT_NEAR(table.Interpolate(7e6), 60.0, 1e-9);
     return table;
 }
@@ -40,7 +42,7 @@ TEST(CalibrationTable, StartsEmptyWithoutRecording)
 {
     CalibrationTable table;
     EXPECT_EQ(table.m_tolerance, 0.0);
-    EXPECT_TRUE(table.m_points.empty());
+    EXPECT_TRUE(table.Points().empty());
     EXPECT_TRUE(table.m_targetName.empty());
     EXPECT_TRUE(table.m_folder.empty());
 }
@@ -111,7 +113,33 @@ TEST(CalibrationTable, OffsetAndRemovalReachTheNextInterpolation)
     const double before = table.Interpolate(1.5e6);
     table.OffsetValues(-2.5);
     EXPECT_NEAR(table.Interpolate(1.5e6), before - 2.5, 1e-12);
-    EXPECT_EQ(table.m_points.at(2e6), 0.5);
+    EXPECT_EQ(table.Points().at(2e6), 0.5);
     table.RemoveAllPoints();
     EXPECT_EQ(table.Interpolate(1.5e6), 0.0);
+}
+
+// Ctrl-click on the curve: the point nearest the frequency goes when it lies within the
+// tolerance (either side, the nearer of two neighbours), and the curve is drawn from what is
+// left, not from a cached segment.
+TEST(CalibrationTable, RemoveNearestPointTakesTheNearerPointWithinTheTolerance)
+{
+    struct Case {
+        double f, tol;
+        std::map<double, double> left;
+    };
+    const std::map<double, double> all = {{1e6, 1.0}, {2e6, 3.0}, {3e6, 2.0}};
+    for (const Case& c : {Case{0.9e6, 0.1e6, {{2e6, 3.0}, {3e6, 2.0}}}, Case{0.8e6, 0.1e6, all},
+                          Case{3.05e6, 0.1e6, {{1e6, 1.0}, {2e6, 3.0}}}, Case{3.2e6, 0.1e6, all},
+                          Case{1.4e6, 0.5e6, {{2e6, 3.0}, {3e6, 2.0}}}, Case{1.6e6, 0.5e6, {{1e6, 1.0}, {3e6, 2.0}}},
+                          Case{2e6, 0.0, {{1e6, 1.0}, {3e6, 2.0}}}, Case{1.5e6, 0.4e6, all}}) {
+        SCOPED_TRACE(c.f);
+        CalibrationTable table;
+        table.SetPoints(all);
+        EXPECT_TRUE(std::isfinite(table.Interpolate(2.5e6))); // caches the segment about to change
+        table.RemoveNearestPoint(c.f, c.tol);
+        EXPECT_EQ(table.Points(), c.left);
+        CalibrationTable fresh;
+        fresh.SetPoints(c.left);
+        EXPECT_EQ(table.Interpolate(2.5e6), fresh.Interpolate(2.5e6));
+    }
 }

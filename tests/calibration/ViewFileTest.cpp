@@ -80,7 +80,7 @@ private:
 
 TEST_F(ViewFile, SaveCreatesTheSubfolderAndWritesTenDigitLines)
 {
-    m_table.m_points = {{1e6, -2.5}, {0.5, 1e-12}, {1234567890123.456, 0.1}};
+    m_table.SetPoints({{1e6, -2.5}, {0.5, 1e-12}, {1234567890123.456, 0.1}});
     {
         TraceCapture capture;
         m_table.SaveViewFile();
@@ -88,7 +88,7 @@ TEST_F(ViewFile, SaveCreatesTheSubfolderAndWritesTenDigitLines)
     }
     EXPECT_EQ(ReadWholeFile(ViewPath()), "0.5,1e-12\n1000000,-2.5\n1.23456789e+12,0.1\n");
 
-    m_table.m_points = {{2e6, 3.0}};
+    m_table.SetPoints({{2e6, 3.0}});
     TraceCapture capture;
     m_table.SaveViewFile();
     EXPECT_EQ(capture.Text(), "");
@@ -101,16 +101,16 @@ TEST_F(ViewFile, EmptyCurveSavesAnEmptyFileAndLoadsEmpty)
     m_table.SaveViewFile();
     ASSERT_TRUE(fs::is_regular_file(ViewPath()));
     EXPECT_EQ(ReadWholeFile(ViewPath()), "");
-    m_table.m_points = {{1.0, 1.0}};
+    m_table.SetPoints({{1.0, 1.0}});
     TraceCapture capture;
     EXPECT_EQ(m_table.LoadViewFile(), 0);
     EXPECT_EQ(capture.Text(), "lines loaded= 0, lines skipped= 0\n\n");
-    EXPECT_TRUE(m_table.m_points.empty());
+    EXPECT_TRUE(m_table.Points().empty());
 }
 
 TEST_F(ViewFile, MissingFileLoadsAsAnEmptyCurve)
 {
-    m_table.m_points = {{1.0, 1.0}};
+    m_table.SetPoints({{1.0, 1.0}});
     m_table.Interpolate(2.0);
     TraceCapture capture;
     EXPECT_EQ(m_table.LoadViewFile(), 0);
@@ -120,7 +120,7 @@ TEST_F(ViewFile, MissingFileLoadsAsAnEmptyCurve)
 
 TEST_F(ViewFile, SaveThenLoadRestoresTheCurveToTenDigits)
 {
-    m_table.m_points = {{1.0 / 3.0, -2.0 / 3.0}, {3141592.653589793, 12.345678901234}, {87654321.123456789, -0.000123456789012}, {1e6, 0.0}};
+    m_table.SetPoints({{1.0 / 3.0, -2.0 / 3.0}, {3141592.653589793, 12.345678901234}, {87654321.123456789, -0.000123456789012}, {1e6, 0.0}});
     m_table.SaveViewFile();
     CalibrationTable loaded;
     loaded.SetRecording("rec1.wav", (RecordingFolder() / "rec1.wav").string());
@@ -133,9 +133,9 @@ TEST_F(ViewFile, SaveThenLoadRestoresTheCurveToTenDigits)
         return std::strtod(text, nullptr);
     };
     std::map<double, double> expected;
-    for (const auto& [frequency, value] : m_table.m_points)
+    for (const auto& [frequency, value] : m_table.Points())
         expected[rounded(frequency)] = rounded(value);
-    EXPECT_EQ(loaded.m_points, expected);
+    EXPECT_EQ(loaded.Points(), expected);
 }
 
 TEST_F(ViewFile, TableWithoutRecordingNeitherSavesNorLoads)
@@ -144,14 +144,14 @@ TEST_F(ViewFile, TableWithoutRecordingNeitherSavesNorLoads)
     fs::current_path(m_temp.Path());
     const std::set<std::string> before = Tree();
     CalibrationTable table;
-    table.m_points = {{1.0, 2.0}};
+    table.SetPoints({{1.0, 2.0}});
     table.m_targetName = "rec1";
     TraceCapture capture;
     table.SaveViewFile();
     EXPECT_EQ(table.LoadViewFile(), 0);
     fs::current_path(previous);
     EXPECT_EQ(capture.Text(), "");
-    EXPECT_EQ(table.m_points.size(), 1u);
+    EXPECT_EQ(table.Points().size(), 1u);
     EXPECT_EQ(Tree(), before);
 }
 
@@ -169,17 +169,17 @@ TEST_F(ViewFile, NamesCannotSteerTheFileOutTheCalibrationFolder)
         fs::remove_all(RecordingFolder() / "calibration");
         const std::set<std::string> before = Tree();
         m_table.m_targetName = c.name;
-        m_table.m_points = {{1.0, 2.0}};
+        m_table.SetPoints({{1.0, 2.0}});
         m_table.SaveViewFile();
         if (!c.allowed) {
             EXPECT_EQ(Tree(), before);
             EXPECT_EQ(m_table.LoadViewFile(), 0);
-            EXPECT_EQ(m_table.m_points.size(), 1u);
+            EXPECT_EQ(m_table.Points().size(), 1u);
             continue;
         }
         const fs::path written = RecordingFolder() / "calibration" / (c.name + ".vew");
         EXPECT_EQ(ReadWholeFile(written), "1,2\n");
-        m_table.m_points.clear();
+        m_table.RemoveAllPoints();
         EXPECT_EQ(m_table.LoadViewFile(), 1);
     }
 }
@@ -187,8 +187,10 @@ TEST_F(ViewFile, NamesCannotSteerTheFileOutTheCalibrationFolder)
 TEST_F(ViewFile, FailedWriteLeavesThePreviousFileWhole)
 {
     m_temp.Write("recs/calibration/rec1.vew", "1,2\n");
+    std::map<double, double> points;
     for (int i = 0; i < 2000; ++i)
-        m_table.m_points[1e6 + i * 1234.5678] = i * 0.001234567;
+        points[1e6 + i * 1234.5678] = i * 0.001234567;
+    m_table.SetPoints(std::move(points));
     const std::set<std::string> before = Tree();
     {
         FileSizeLimit limit(4096);
@@ -202,7 +204,7 @@ TEST_F(ViewFile, PlantedLinkAtTheTemporaryNameIsReplacedNotFollowed)
     const fs::path victim = m_temp.Write("victim.txt", "keep");
     m_temp.Write("recs/calibration/old.csv", "1,1\n");
     fs::create_symlink(victim, RecordingFolder() / "calibration" / "rec1.vew.tmp");
-    m_table.m_points = {{5.0, 6.0}};
+    m_table.SetPoints({{5.0, 6.0}});
     m_table.SaveViewFile();
     EXPECT_EQ(ReadWholeFile(victim), "keep");
     EXPECT_EQ(ReadWholeFile(ViewPath()), "5,6\n");
@@ -211,7 +213,7 @@ TEST_F(ViewFile, PlantedLinkAtTheTemporaryNameIsReplacedNotFollowed)
 
 TEST_F(ViewFile, SavedViewFileIsNoCalibrationCsv)
 {
-    m_table.m_points = {{5.0, 6.0}};
+    m_table.SetPoints({{5.0, 6.0}});
     m_table.SaveViewFile();
     CalibrationTable response;
     response.SetRecording("rec1.wav", (RecordingFolder() / "rec1.wav").string());

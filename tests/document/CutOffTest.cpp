@@ -66,7 +66,7 @@ TEST_F(DocumentTest, CutOffRecordingsAreRecoveredOnlyWhenAsked)
                   std::string::npos)
             << m_console;
         EXPECT_EQ(m_console.find("Recovered"), std::string::npos);
-        EXPECT_EQ(m_doc->m_recording.m_channelCount, 0);
+        EXPECT_EQ(m_doc->GetRecording().m_channelCount, 0);
 
         std::vector<CutOff> asked;
         ReadOptions recover;
@@ -77,7 +77,7 @@ TEST_F(DocumentTest, CutOffRecordingsAreRecoveredOnlyWhenAsked)
         m_doc = std::make_unique<CQuorvaneDoc>();
         {
             TraceCapture capture;
-            EXPECT_EQ(OpenRecording(*m_doc, path, recover).status, OpenStatus::Accepted);
+            EXPECT_EQ(OpenRecording(*m_doc, path, recover, m_application).status, OpenStatus::Accepted);
             m_console = capture.Text();
         }
         ASSERT_EQ(asked.size(), 1u);
@@ -89,7 +89,7 @@ TEST_F(DocumentTest, CutOffRecordingsAreRecoveredOnlyWhenAsked)
             << m_console;
         EXPECT_EQ(ReadWholeFile(path), std::string(bytes.begin(), bytes.end())) << "the file was written to";
         // Saving it back loses nothing: the frames the header promised were never there.
-        for (const std::string& loss : WhatSavingWouldLose(m_doc->m_recording))
+        for (const std::string& loss : WhatSavingWouldLose(m_doc->GetRecording()))
             EXPECT_EQ(loss.find("frames"), std::string::npos) << loss;
         // Channel 1 holds the frames of the whole recording (DC removal aside, which
         // moves every sample of a channel alike), none lost or shifted.
@@ -108,10 +108,10 @@ TEST_F(DocumentTest, ACutOffRecordingTheCallerDeclinesIsRefused)
     ReadOptions decline;
     decline.recoverCutOff = [](const CutOff&) { return false; };
     TraceCapture capture;
-    EXPECT_EQ(OpenRecording(*m_doc, m_folder.Write("cut.wav", bytes), decline).status, OpenStatus::Refused);
+    EXPECT_EQ(OpenRecording(*m_doc, m_folder.Write("cut.wav", bytes), decline, m_application).status, OpenStatus::Refused);
     EXPECT_NE(capture.Text().find("Refused: the cut-off recording was not read\n"), std::string::npos) << capture.Text();
-    EXPECT_EQ(m_doc->m_recording.m_channelCount, 0);
-    EXPECT_TRUE(m_application.m_shared.m_documents.empty());
+    EXPECT_EQ(m_doc->GetRecording().m_channelCount, 0);
+    EXPECT_TRUE(m_application.m_recordings.Empty());
 }
 
 TEST_F(DocumentTest, RecoveringLeavesWholeAndOtherwiseBrokenFilesAsTheyWere)
@@ -138,7 +138,7 @@ TEST_F(DocumentTest, RecoveringLeavesWholeAndOtherwiseBrokenFilesAsTheyWere)
         c.make(wav);
         m_doc = std::make_unique<CQuorvaneDoc>();
         TraceCapture capture;
-        EXPECT_EQ(OpenRecording(*m_doc, m_folder.Write("rec.wav", wav.Bytes()), recover).status, c.status);
+        EXPECT_EQ(OpenRecording(*m_doc, m_folder.Write("rec.wav", wav.Bytes()), recover, m_application).status, c.status);
         EXPECT_NE(capture.Text().find(c.line), std::string::npos) << capture.Text();
     }
     EXPECT_EQ(asked, 0);
@@ -167,13 +167,13 @@ TEST_F(DocumentTest, ARecoveredOrRawRecordingIsReadAgainAlikeAfterAChangeOfLengt
         m_application.m_analysisDefaults.m_maxFileLength = 3.0;
         m_doc = std::make_unique<CQuorvaneDoc>();
         const std::filesystem::path path = m_folder.Write(c.name, c.bytes);
-        ASSERT_EQ(OpenRecording(*m_doc, path, c.options).status, OpenStatus::Accepted);
-        ASSERT_EQ(m_doc->m_recording.m_channels[0]->m_count, c.frames);
+        ASSERT_EQ(OpenRecording(*m_doc, path, c.options, m_application).status, OpenStatus::Accepted);
+        ASSERT_EQ(m_doc->GetRecording().m_channels[0]->m_count, c.frames);
         const double rate = m_doc->Results().m_sampleRate;
 
         m_application.m_analysisDefaults.m_maxFileLength = 20e-6;
-        ASSERT_EQ(ReadAgain(*m_doc, path).status, OpenStatus::Accepted);
-        EXPECT_EQ(m_doc->m_recording.m_channels[0]->m_count, 20);
+        ASSERT_EQ(ReadAgain(*m_doc, path, m_application).status, OpenStatus::Accepted);
+        EXPECT_EQ(m_doc->GetRecording().m_channels[0]->m_count, 20);
         EXPECT_EQ(m_doc->Results().m_sampleRate, rate);
         EXPECT_EQ(ReadWholeFile(path), std::string(c.bytes.begin(), c.bytes.end())) << "the file was written to";
     }

@@ -8,15 +8,17 @@ namespace {
 
 std::vector<int16_t> AfterRun(const std::vector<int16_t>& samples, std::string* console = nullptr)
 {
+    Recording recording;
+    recording.m_channels[0] = SampleChannel::Create(static_cast<int32_t>(samples.size()), 1000.0);
+    std::copy(samples.begin(), samples.end(), recording.m_channels[0]->m_samples.get());
+    recording.m_channelCount = 1;
     CQuorvaneDoc doc;
-    doc.m_recording.m_channels[0] = SampleChannel::Create(static_cast<int32_t>(samples.size()), 1000.0);
-    std::copy(samples.begin(), samples.end(), doc.m_recording.m_channels[0]->m_samples.get());
-    doc.m_recording.m_channelCount = 1;
+    doc.TakeRecording(std::move(recording), CanalysisParams());
     TraceCapture capture;
     doc.RunAnalysis(16383);
     if (console)
         *console = capture.Text().substr(0, capture.Text().find('\n') + 1);
-    const auto out = doc.m_recording.m_channels[0]->Samples();
+    const auto out = doc.GetRecording().m_channels[0]->Samples();
     return std::vector<int16_t>(out.begin(), out.end());
 }
 
@@ -54,5 +56,5 @@ TEST(DcRemoval, ADocumentWithoutChannelsStaysEmpty)
     TraceCapture capture;
     doc.RunAnalysis(16383);
     EXPECT_EQ(capture.Text(), "");
-    EXPECT_EQ(doc.m_slots.m_slotCount, 0);
+    EXPECT_EQ(doc.Slots().m_slotCount, 0);
 }

@@ -10,7 +10,7 @@ OpenResult DocumentTest::Read(const std::vector<uint8_t>& bytes, const std::stri
 OpenResult DocumentTest::ReadFile(const std::filesystem::path& path)
 {
     TraceCapture capture;
-    const OpenResult result = OpenRecording(*m_doc, path);
+    const OpenResult result = OpenRecording(*m_doc, path, ReadOptions(), m_application);
     m_console = capture.Text();
     return result;
 }
@@ -23,7 +23,7 @@ std::string DocumentTest::ConsoleFrom(const std::string& from) const
 
 std::vector<int16_t> DocumentTest::Channel(int index) const
 {
-    const SampleChannel& channel = *m_doc->m_recording.m_channels[index];
+    const SampleChannel& channel = *m_doc->GetRecording().m_channels[index];
     return std::vector<int16_t>(channel.Samples().begin(), channel.Samples().end());
 }
 
@@ -36,12 +36,14 @@ std::vector<int16_t> RampFrames(int frames, int channels)
     return samples;
 }
 
-std::vector<uint8_t> WavBuilderBytes(int seed)
+std::vector<uint8_t> WavBuilderBytes(int seed, uint32_t centre)
 {
     std::vector<int16_t> samples;
     for (int i = 0; i < 8192 * 2; ++i)
         samples.push_back(static_cast<int16_t>((i * 7919 * seed + i / 2 * 31) % 4001 - 2000));
     WavBuilder wav;
     wav.sampleRate = 48000;
+    if (centre != 0)
+        wav.AddChunk("auxi", AuxiBody(centre));
     return wav.Samples16(samples).Bytes();
 }

@@ -4,7 +4,7 @@
 
 #include "document/DocumentFile.h"
 #include "document/QuorvaneDoc.h"
-#include "document/SharedState.h"
+#include "document/Workspace.h"
 #include "platform/Trace.h"
 #include "support/TempFolder.h"
 
@@ -23,7 +23,7 @@ protected:
     std::string ConsoleFrom(const std::string& from) const;
     std::vector<int16_t> Channel(int index) const;
 
-    ApplicationState m_application;
+    Workspace m_application;
     TempFolder m_folder;
     std::unique_ptr<CQuorvaneDoc> m_doc = std::make_unique<CQuorvaneDoc>();
     std::string m_console;
@@ -34,5 +34,6 @@ protected:
 // they are).
 std::vector<int16_t> RampFrames(int frames, int channels);
 
-// A stereo 16-bit recording of 8192 frames at 48 kHz, `seed` changing its content.
-std::vector<uint8_t> WavBuilderBytes(int seed);
+// A stereo 16-bit recording of 8192 frames at 48 kHz, `seed` changing its content; with an
+// auxi chunk that says the centre frequency (Hz) when one is given.
+std::vector<uint8_t> WavBuilderBytes(int seed, uint32_t centre = 0);

@@ -6,59 +6,82 @@
 
 TEST(DocumentLifecycle, AFreshDocumentHasNoSlotsAndTwoEmptyCurves)
 {
-    ApplicationState application;
+    Workspace application;
     CQuorvaneDoc other;
-    application.m_shared.m_documents.push_back(&other);
+    application.m_recordings.Add(other);
     {
         CQuorvaneDoc doc;
-        for (int slot : {doc.m_slots.m_spectrumSlot, doc.m_slots.m_fftOfFftSlot, doc.m_slots.m_iqRotateSlot, doc.m_slots.m_symbolSlot,
-                         doc.m_slots.m_suppressedSpectrumSlot, doc.m_slots.m_suppressedFftOfFftSlot, doc.m_slots.m_pressedSlot})
+        for (int slot : {doc.Slots().m_spectrumSlot, doc.Slots().m_fftOfFftSlot, doc.Slots().m_iqRotateSlot, doc.Slots().m_symbolSlot,
+                         doc.Slots().m_suppressedSpectrumSlot, doc.Slots().m_suppressedFftOfFftSlot, doc.Slots().m_pressedSlot})
             EXPECT_EQ(slot, -1);
-        EXPECT_EQ(doc.m_slots.m_slotCount, 0);
-        EXPECT_EQ(doc.m_recording.m_channelCount, 0);
-        ASSERT_TRUE(doc.m_recording.m_hereCalibration);
-        ASSERT_TRUE(doc.m_recording.m_responseCalibration);
-        EXPECT_TRUE(doc.m_recording.m_hereCalibration->m_points.empty());
-        EXPECT_TRUE(doc.m_recording.m_responseCalibration->m_points.empty());
-        EXPECT_FALSE(doc.m_recording.m_thereCalibration);
+        EXPECT_EQ(doc.Slots().m_slotCount, 0);
+        EXPECT_EQ(doc.GetRecording().m_channelCount, 0);
+        ASSERT_TRUE(doc.GetRecording().m_hereCalibration);
+        ASSERT_TRUE(doc.GetRecording().m_responseCalibration);
+        EXPECT_TRUE(doc.GetRecording().m_hereCalibration->Points().empty());
+        EXPECT_TRUE(doc.GetRecording().m_responseCalibration->Points().empty());
+        EXPECT_FALSE(doc.GetRecording().m_thereCalibration);
     }
-    EXPECT_EQ(application.m_shared.m_documents.size(), 1u) << "an unlisted document leaves the list as it was";
-    application.m_shared.m_documents.clear();
+    EXPECT_EQ(application.m_recordings.Size(), 1u) << "an unlisted document leaves the list as it was";
+    application.m_recordings.Clear();
 }
 
-TEST(DocumentLifecycle, DestroyingAListedDocumentRemovesEveryEntryOfIt)
+TEST(DocumentLifecycle, ADocumentIsListedOnceAndTakenOffWhenDestroyed)
 {
-    ApplicationState application;
+    Workspace application;
     auto doc = std::make_unique<CQuorvaneDoc>();
     CQuorvaneDoc other;
-    auto& list = application.m_shared.m_documents;
-    list = {doc.get(), &other, doc.get()};
+    RecordingList& list = application.m_recordings;
+    list.Add(*doc);
+    list.Add(other);
+    list.Add(*doc);
+    EXPECT_EQ(list.Documents(), (std::vector<CQuorvaneDoc*>{doc.get(), &other})) << "listed again, it keeps its place";
     doc.reset();
-    ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list.front(), &other);
-    list.clear();
+    ASSERT_EQ(list.Size(), 1u);
+    EXPECT_EQ(list.Documents().front(), &other);
+
+    // A document listed elsewhere moves; one that outlives its list is listed nowhere.
+    auto elsewhere = std::make_unique<RecordingList>();
+    elsewhere->Add(other);
+    EXPECT_TRUE(list.Empty());
+    EXPECT_EQ(elsewhere->Size(), 1u);
+    elsewhere.reset();
+    list.Add(other);
+    EXPECT_EQ(list.Size(), 1u);
+    list.Clear();
 }
 
 TEST(DocumentLifecycle, ClearRecordingKeepsHeaderCentreAndParameters)
 {
+    Recording recording;
+    for (size_t c = 0; c < 2; ++c) {
+        recording.m_channels[c] = SampleChannel::Create(4000, 1000);
+        const std::vector<int16_t> ramp = RampFrames(4000, 1);
+        std::copy(ramp.begin(), ramp.end(), recording.m_channels[c]->Samples().begin());
+    }
+    recording.m_channelCount = 2;
+    recording.m_centreFrequency = 7.1e6;
+    recording.m_header.SampleRate = 1000;
     CQuorvaneDoc doc;
-    doc.m_recording.m_channels[0] = SampleChannel::Create(10, 1000);
-    doc.m_recording.m_channels[1] = SampleChannel::Create(10, 1000);
-    doc.m_recording.m_channelCount = 2;
-    doc.m_recording.m_centreFrequency = 7.1e6;
-    doc.m_recording.m_header.SampleRate = 1000;
-    doc.m_viewParams.m_spectrumWidth = 2;
-    doc.m_slots.m_slotCount = 3;
-    doc.m_slots.m_spectrumSlot = 0;
+    doc.TakeRecording(std::move(recording), CanalysisParams());
+    {
+        TraceCapture quiet;
+        doc.RunAnalysis(FULL_SCALE);
+    }
+    CviewParams view = doc.ViewParams();
+    view.m_spectrumWidth = 2;
+    doc.SetViewParams(view);
+    ASSERT_GT(doc.Slots().m_slotCount, 0);
+    ASSERT_EQ(doc.Slots().m_spectrumSlot, 0);
     doc.ClearRecording();
-    EXPECT_EQ(doc.m_recording.m_channelCount, 0);
-    EXPECT_FALSE(doc.m_recording.m_channels[0]);
-    EXPECT_FALSE(doc.m_recording.m_channels[1]);
-    EXPECT_EQ(doc.m_slots.m_slotCount, 0);
-    EXPECT_EQ(doc.m_slots.m_spectrumSlot, -1);
-    EXPECT_EQ(doc.m_recording.m_centreFrequency, 7.1e6);
-    EXPECT_EQ(doc.m_recording.m_header.SampleRate, 1000u);
-    EXPECT_EQ(doc.m_viewParams.m_spectrumWidth, 2);
+    EXPECT_EQ(doc.GetRecording().m_channelCount, 0);
+    EXPECT_FALSE(doc.GetRecording().m_channels[0]);
+    EXPECT_FALSE(doc.GetRecording().m_channels[1]);
+    EXPECT_EQ(doc.Slots().m_slotCount, 0);
+    EXPECT_EQ(doc.Slots().m_spectrumSlot, -1);
+    EXPECT_EQ(doc.GetRecording().m_centreFrequency, 7.1e6);
+    EXPECT_EQ(doc.GetRecording().m_header.SampleRate, 1000u);
+    EXPECT_EQ(doc.ViewParams().m_spectrumWidth, 2);
 }
 
 // Serialize is the designed load entry: the .wav reader, then the rest of the load and the
@@ -78,13 +101,13 @@ TEST(DocumentLifecycle, SerializeReadsAndAnalysesAWavRecording)
     for (const Case& c : {Case{"rec.wav", good.Bytes(), true, true}, Case{"REC.WAV", good.Bytes(), true, true},
                           Case{"notes.wav", std::vector<uint8_t>(27, 'x'), true, false},
                           Case{"short.wav", endsEarly, false, false}}) {
-        ApplicationState application;
+        Workspace application;
         TraceCapture console;
         CQuorvaneDoc doc;
         std::unique_ptr<Archive> archive = Archive::FromMemory(c.name, c.bytes);
-        EXPECT_EQ(doc.Serialize(*archive), c.read) << c.name;
-        EXPECT_EQ(application.m_shared.m_documents.size(), c.listed ? 1u : 0u) << c.name;
-        EXPECT_EQ(doc.m_recording.m_channelCount, c.listed ? 2 : 0) << c.name;
+        EXPECT_EQ(doc.Serialize(*archive, &application), c.read) << c.name;
+        EXPECT_EQ(application.m_recordings.Size(), c.listed ? 1u : 0u) << c.name;
+        EXPECT_EQ(doc.GetRecording().m_channelCount, c.listed ? 2 : 0) << c.name;
         EXPECT_EQ(doc.SlotCount() > 0, c.listed) << c.name;
         EXPECT_EQ(doc.Results().m_frames, c.listed ? 4000 : 0) << c.name;
     }

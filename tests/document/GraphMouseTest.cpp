@@ -24,25 +24,58 @@ protected:
         ScriptedHost host;
         host.m_gen.edit = [](CgenParams& gen) { gen.m_sampleRateKHz = 200; };
         TraceCapture quiet;
-        ASSERT_TRUE(m_doc->OnNewDocument(host));
-        ASSERT_EQ(m_doc->m_slots.m_iqRotateSlot, 4);
+        ASSERT_TRUE(m_doc->OnNewDocument(host, m_application));
+        ASSERT_EQ(m_doc->Slots().m_iqRotateSlot, 4);
     }
 
     // A press and a release at graph coordinates, as the view hands them on.
     void Click(int pressSlot, int releaseSlot, double x, double y, bool ctrl = false, bool shift = false,
                double pressY = 0)
     {
-        m_doc->m_slots.m_pressedSlot = pressSlot;
-        m_doc->m_slots.m_pressX = x;
-        m_doc->m_slots.m_pressY = pressY;
+        m_doc->PressGraph(pressSlot, x, pressY);
         TraceCapture quiet;
         m_doc->OnGraphClick(x, y, releaseSlot, ctrl, shift);
+    }
+
+    // View values changed as "View Params" changes them.
+    void View(const std::function<void(CviewParams&)>& edit)
+    {
+        CviewParams view = m_doc->ViewParams();
+        edit(view);
+        TraceCapture quiet;
+        m_doc->SetViewParams(view);
+    }
+
+    // The simulated recording again, said to be tuned to `centre` (Hz) and, when `rate` is
+    // given, sampled at that rate (Hz), or said to be a comparison, then analysed again.
+    void Retune(double centre, double rate = 0, bool comparison = false)
+    {
+        const Recording& was = m_doc->GetRecording();
+        Recording retuned;
+        retuned.m_header = was.m_header;
+        retuned.m_generated = true;
+        retuned.m_centreFrequency = centre;
+        retuned.m_isComparison = comparison;
+        if (rate > 0)
+            retuned.m_header.SampleRate = static_cast<uint32_t>(rate);
+        for (int c = 0; c < was.m_channelCount; ++c) {
+            const SampleChannel& from = *was.m_channels[static_cast<size_t>(c)];
+            auto channel = SampleChannel::Create(from.m_count, rate > 0 ? rate : from.m_sampleRate);
+            std::copy(from.Samples().begin(), from.Samples().end(), channel->Samples().begin());
+            retuned.m_channels[static_cast<size_t>(c)] = std::move(channel);
+        }
+        retuned.m_channelCount = was.m_channelCount;
+        const double peak = m_doc->GenParams().m_peakSignal;
+        const CanalysisParams analysis = m_doc->AnalysisParams();
+        m_doc->TakeRecording(std::move(retuned), analysis);
+        TraceCapture quiet;
+        m_doc->RunAnalysis(peak);
     }
 
     void Wheel(int notches, double x)
     {
         TraceCapture quiet;
-        m_doc->OnGraphWheel(120 * notches, m_doc->m_slots.m_spectrumSlot, x);
+        m_doc->OnGraphWheel(120 * notches, m_doc->Slots().m_spectrumSlot, x);
     }
 
     // The layout a paint of the slot's graph would return, kept as its pane keeps it:
@@ -58,7 +91,7 @@ protected:
     // The chosen-rate line on the sweep: its x for each marker of that colour.
     std::vector<double> ChosenPpmLines() const
     {
-        const Graph& sweep = *m_doc->m_slots.m_graphs[static_cast<size_t>(m_doc->m_slots.m_symbolSlot)];
+        const Graph& sweep = *m_doc->Slots().m_graphs[static_cast<size_t>(m_doc->Slots().m_symbolSlot)];
         std::vector<double> lines;
         for (int i = 0; i < sweep.m_markerCount; ++i)
             if (sweep.m_markerColour[static_cast<size_t>(i)] == Rgb{255, 0, 255})
@@ -75,71 +108,66 @@ private:
 TEST_F(GraphMouseTest, ClicksOnTheSymbolGraphsSetRateRotationAndShift)
 {
     CQuorvaneDoc& doc = *m_doc;
-    const Graph* ceGraph = doc.m_slots.m_graphs[doc.m_slots.m_symbolSlot + 1].get();
-    Click(doc.m_slots.m_symbolSlot, doc.m_slots.m_symbolSlot, 3.5, 0);
-    EXPECT_EQ(doc.m_analysis.m_rate.m_pickedPpm, 3.5);
-    EXPECT_NE(doc.m_slots.m_graphs[doc.m_slots.m_symbolSlot + 1].get(), ceGraph) << "the cyclic-extension graph is renewed";
-    EXPECT_EQ(doc.m_slots.m_pressedSlot, -1);
+    const Graph* ceGraph = doc.Slots().m_graphs[doc.Slots().m_symbolSlot + 1].get();
+    Click(doc.Slots().m_symbolSlot, doc.Slots().m_symbolSlot, 3.5, 0);
+    EXPECT_EQ(doc.Analysis().m_rate.m_pickedPpm, 3.5);
+    EXPECT_NE(doc.Slots().m_graphs[doc.Slots().m_symbolSlot + 1].get(), ceGraph) << "the cyclic-extension graph is renewed";
+    EXPECT_EQ(doc.Slots().m_pressedSlot, -1);
 
-    Click(doc.m_slots.m_iqRotateSlot, doc.m_slots.m_iqRotateSlot, 90, 0);
-    EXPECT_DOUBLE_EQ(doc.m_analysis.m_rate.m_rotation, std::numbers::pi / 2);
+    Click(doc.Slots().m_iqRotateSlot, doc.Slots().m_iqRotateSlot, 90, 0);
+    EXPECT_DOUBLE_EQ(doc.Analysis().m_rate.m_rotation, std::numbers::pi / 2);
 
-    ceGraph = doc.m_slots.m_graphs[doc.m_slots.m_symbolSlot + 1].get();
-    const Graph* iqGraph = doc.m_slots.m_graphs[doc.m_slots.m_iqRotateSlot].get();
-    Click(doc.m_slots.m_symbolSlot + 1, doc.m_slots.m_symbolSlot + 1, 20, 0);
-    EXPECT_EQ(doc.m_analysis.m_rate.m_windowShift, 20);
-    EXPECT_EQ(doc.m_slots.m_graphs[doc.m_slots.m_symbolSlot + 1].get(), ceGraph) << "only the I/Q-rotate graph is rebuilt";
-    EXPECT_NE(doc.m_slots.m_graphs[doc.m_slots.m_iqRotateSlot].get(), iqGraph);
+    ceGraph = doc.Slots().m_graphs[doc.Slots().m_symbolSlot + 1].get();
+    const Graph* iqGraph = doc.Slots().m_graphs[doc.Slots().m_iqRotateSlot].get();
+    Click(doc.Slots().m_symbolSlot + 1, doc.Slots().m_symbolSlot + 1, 20, 0);
+    EXPECT_EQ(doc.Analysis().m_rate.m_windowShift, 20);
+    EXPECT_EQ(doc.Slots().m_graphs[doc.Slots().m_symbolSlot + 1].get(), ceGraph) << "only the I/Q-rotate graph is rebuilt";
+    EXPECT_NE(doc.Slots().m_graphs[doc.Slots().m_iqRotateSlot].get(), iqGraph);
 }
 
 TEST_F(GraphMouseTest, PressAndReleaseOnDifferentGraphsDoNothing)
 {
     CQuorvaneDoc& doc = *m_doc;
-    const double ppm = doc.m_analysis.m_rate.m_pickedPpm;
-    const double centre = doc.m_viewParams.m_spectrumCentre;
-    const Graph* spectrum = doc.m_slots.m_graphs[doc.m_slots.m_spectrumSlot].get();
-    Click(doc.m_slots.m_spectrumSlot, doc.m_slots.m_symbolSlot, 7.0, 0);
-    EXPECT_EQ(doc.m_analysis.m_rate.m_pickedPpm, ppm);
-    EXPECT_EQ(doc.m_viewParams.m_spectrumCentre, centre);
-    EXPECT_EQ(doc.m_slots.m_graphs[doc.m_slots.m_spectrumSlot].get(), spectrum);
-    EXPECT_EQ(doc.m_slots.m_pressedSlot, doc.m_slots.m_spectrumSlot) << "the press stays until a handled release";
+    const double ppm = doc.Analysis().m_rate.m_pickedPpm;
+    const double centre = doc.ViewParams().m_spectrumCentre;
+    const Graph* spectrum = doc.Slots().m_graphs[doc.Slots().m_spectrumSlot].get();
+    Click(doc.Slots().m_spectrumSlot, doc.Slots().m_symbolSlot, 7.0, 0);
+    EXPECT_EQ(doc.Analysis().m_rate.m_pickedPpm, ppm);
+    EXPECT_EQ(doc.ViewParams().m_spectrumCentre, centre);
+    EXPECT_EQ(doc.Slots().m_graphs[doc.Slots().m_spectrumSlot].get(), spectrum);
+    EXPECT_EQ(doc.Slots().m_pressedSlot, doc.Slots().m_spectrumSlot) << "the press stays until a handled release";
 }
 
 TEST_F(GraphMouseTest, MultiLineClicksClearTheHistoryAndRebuildOnlySpectra)
 {
     CQuorvaneDoc& doc = *m_doc;
-    doc.m_viewParams.m_allowMultiLine = true;
-    ASSERT_GE(doc.m_analysis.m_symbolOutcome->m_history.m_count, 1);
-    const Graph* ceGraph = doc.m_slots.m_graphs[doc.m_slots.m_symbolSlot + 1].get();
-    Click(doc.m_slots.m_symbolSlot, doc.m_slots.m_symbolSlot, 3.5, 0);
-    EXPECT_EQ(doc.m_analysis.m_symbolOutcome->m_history.m_count, 0);
-    EXPECT_EQ(doc.m_slots.m_graphs[doc.m_slots.m_symbolSlot + 1].get(), ceGraph);
+    View([&](CviewParams& v) { v.m_allowMultiLine = true; });
+    ASSERT_GE(doc.Analysis().m_symbolOutcome->m_history.m_count, 1);
+    const Graph* ceGraph = doc.Slots().m_graphs[doc.Slots().m_symbolSlot + 1].get();
+    Click(doc.Slots().m_symbolSlot, doc.Slots().m_symbolSlot, 3.5, 0);
+    EXPECT_EQ(doc.Analysis().m_symbolOutcome->m_history.m_count, 0);
+    EXPECT_EQ(doc.Slots().m_graphs[doc.Slots().m_symbolSlot + 1].get(), ceGraph);
 }
 
 TEST_F(GraphMouseTest, DragPansTheSpectrumWithinTheBand)
 {
     CQuorvaneDoc& doc = *m_doc;
-    doc.m_recording.m_centreFrequency = 100e6;
-    doc.m_recording.m_header.SampleRate = 2000000;
-    doc.m_analysis.m_spectra->m_centreFrequency = 100e6; // the rebuilds keep the MHz axis
-    doc.m_analysis.m_spectra->m_displayUnit = 1e6;
-    doc.m_viewParams.m_spectrumWidth = 384;
-    doc.m_viewParams.m_spectrumCentre = 100;
-    doc.m_slots.m_pressedSlot = doc.m_slots.m_spectrumSlot;
-    doc.m_slots.m_pressX = 100.0;
+    Retune(100e6, 2000000);
+    ASSERT_EQ(doc.Analysis().m_spectra->m_displayUnit, 1e6) << "the rebuilds keep the MHz axis";
+    View([&](CviewParams& v) { v.m_spectrumWidth = 384; v.m_spectrumCentre = 100; });
+    doc.PressGraph(doc.Slots().m_spectrumSlot, 100.0, 0.0);
     TraceCapture quiet;
-    doc.OnGraphClick(99.9, 0, doc.m_slots.m_spectrumSlot, false, false); // dragged 100 kHz down: centre goes up
-    EXPECT_DOUBLE_EQ(doc.m_viewParams.m_spectrumCentre, 100.1);
-    doc.m_slots.m_pressedSlot = doc.m_slots.m_spectrumSlot;
-    doc.m_slots.m_pressX = 100.0;
-    doc.OnGraphClick(95.0, 0, doc.m_slots.m_spectrumSlot, false, false);
-    EXPECT_DOUBLE_EQ(doc.m_viewParams.m_spectrumCentre, 100.808) << "stops 808 kHz from the centre";
+    doc.OnGraphClick(99.9, 0, doc.Slots().m_spectrumSlot, false, false); // dragged 100 kHz down: centre goes up
+    EXPECT_DOUBLE_EQ(doc.ViewParams().m_spectrumCentre, 100.1);
+    doc.PressGraph(doc.Slots().m_spectrumSlot, 100.0, 0.0);
+    doc.OnGraphClick(95.0, 0, doc.Slots().m_spectrumSlot, false, false);
+    EXPECT_DOUBLE_EQ(doc.ViewParams().m_spectrumCentre, 100.808) << "stops 808 kHz from the centre";
 }
 
 TEST_F(GraphMouseTest, WheelZoomsInTheStepSequence)
 {
     CQuorvaneDoc& doc = *m_doc;
-    doc.m_recording.m_header.SampleRate = 2000000;
+    Retune(0, 2000000);
     struct Case {
         double from; // kHz
         int notches; // positive: away from the user
@@ -147,68 +175,64 @@ TEST_F(GraphMouseTest, WheelZoomsInTheStepSequence)
     };
     for (const Case& c : {Case{384, 1, 200}, Case{384, -1, 500}, Case{384, 2, 150}, Case{2, 1, 2}, Case{1000, -1, 1500},
                           Case{1500, -1, 2000}, Case{2000, -1, 2000}, Case{7, -1, 10}, Case{10, 1, 7}}) {
-        doc.m_viewParams.m_spectrumWidth = c.from;
-        doc.m_viewParams.m_spectrumCentre = 0.01;
+        View([&](CviewParams& v) { v.m_spectrumWidth = c.from; v.m_spectrumCentre = 0.01; });
         Wheel(c.notches, 50);
-        EXPECT_DOUBLE_EQ(doc.m_viewParams.m_spectrumWidth, c.to) << c.from << " kHz, " << c.notches;
+        EXPECT_DOUBLE_EQ(doc.ViewParams().m_spectrumWidth, c.to) << c.from << " kHz, " << c.notches;
     }
     // The frequency under the mouse stays in place; beyond the sample rate the whole band.
-    doc.m_viewParams.m_spectrumWidth = 1000;
-    doc.m_viewParams.m_spectrumCentre = 0;
-    const double unit = doc.m_analysis.m_spectra->m_displayUnit;
+    View([&](CviewParams& v) { v.m_spectrumWidth = 1000; v.m_spectrumCentre = 0; });
+    const double unit = doc.Analysis().m_spectra->m_displayUnit;
     Wheel(-1, 400000 / unit);
-    EXPECT_NEAR(doc.m_viewParams.m_spectrumCentre * 1e6, 400000 - 400000 * 1.5, 1e-6);
-    doc.m_viewParams.m_spectrumWidth = 2000;
-    doc.m_viewParams.m_spectrumCentre = 0.3;
+    EXPECT_NEAR(doc.ViewParams().m_spectrumCentre * 1e6, 400000 - 400000 * 1.5, 1e-6);
+    View([&](CviewParams& v) { v.m_spectrumWidth = 2000; v.m_spectrumCentre = 0.3; });
     Wheel(-1, 0);
-    EXPECT_EQ(doc.m_viewParams.m_spectrumCentre, doc.m_recording.m_centreFrequency / 1e6);
+    EXPECT_EQ(doc.ViewParams().m_spectrumCentre, doc.GetRecording().m_centreFrequency / 1e6);
 }
 
 TEST_F(GraphMouseTest, CalibrationEditsWithShiftAndCtrl)
 {
     CQuorvaneDoc& doc = *m_doc;
-    doc.m_viewParams.m_showCalibration = true;
-    doc.m_viewParams.m_spectrumWidth = 32; // tolerance 1000 Hz
-    CalibrationTable& table = *doc.m_recording.m_hereCalibration;
-    const double unit = doc.m_analysis.m_spectra->m_displayUnit;
+    View([&](CviewParams& v) { v.m_showCalibration = true; v.m_spectrumWidth = 32; }); // tolerance 1000 Hz
+    CalibrationTable& table = *doc.GetRecording().m_hereCalibration;
+    const double unit = doc.Analysis().m_spectra->m_displayUnit;
 
     // Shift-drag from -10 to -7 where the curve reads 2 dB asks for 5 dB there.
-    table.m_points = {{20000, 2.0}};
-    table.DiscardCache();
-    Click(doc.m_slots.m_spectrumSlot, doc.m_slots.m_spectrumSlot, 20000 / unit, -7, false, true, -10);
+    table.SetPoints({{20000, 2.0}});
+    Click(doc.Slots().m_spectrumSlot, doc.Slots().m_spectrumSlot, 20000 / unit, -7, false, true, -10);
     EXPECT_DOUBLE_EQ(table.Interpolate(20000), 5.0);
 
     // Ctrl-click farther than a 32nd of the width from every point changes nothing.
-    table.m_points = {{10000, 1.0}, {20000, 2.0}};
-    Click(doc.m_slots.m_spectrumSlot, doc.m_slots.m_spectrumSlot, 15000 / unit, 0, true);
-    EXPECT_EQ(table.m_points.size(), 2u);
+    table.SetPoints({{10000, 1.0}, {20000, 2.0}});
+    Click(doc.Slots().m_spectrumSlot, doc.Slots().m_spectrumSlot, 15000 / unit, 0, true);
+    EXPECT_EQ(table.Points().size(), 2u);
     // Near a point it removes that one.
-    Click(doc.m_slots.m_spectrumSlot, doc.m_slots.m_spectrumSlot, 19500 / unit, 0, true);
-    ASSERT_EQ(table.m_points.size(), 1u);
-    EXPECT_EQ(table.m_points.begin()->first, 10000);
+    Click(doc.Slots().m_spectrumSlot, doc.Slots().m_spectrumSlot, 19500 / unit, 0, true);
+    ASSERT_EQ(table.Points().size(), 1u);
+    EXPECT_EQ(table.Points().begin()->first, 10000);
     // With one point left Ctrl-click removes it; Ctrl+Shift empties the curve.
-    Click(doc.m_slots.m_spectrumSlot, doc.m_slots.m_spectrumSlot, 90000 / unit, 0, true);
-    EXPECT_TRUE(table.m_points.empty());
-    table.m_points = {{10000, 1.0}, {20000, 2.0}, {30000, 3.0}};
-    Click(doc.m_slots.m_spectrumSlot, doc.m_slots.m_spectrumSlot, 0, 0, true, true);
-    EXPECT_TRUE(table.m_points.empty());
+    Click(doc.Slots().m_spectrumSlot, doc.Slots().m_spectrumSlot, 90000 / unit, 0, true);
+    EXPECT_TRUE(table.Points().empty());
+    table.SetPoints({{10000, 1.0}, {20000, 2.0}, {30000, 3.0}});
+    Click(doc.Slots().m_spectrumSlot, doc.Slots().m_spectrumSlot, 0, 0, true, true);
+    EXPECT_TRUE(table.Points().empty());
     EXPECT_EQ(table.m_tolerance, 0);
 }
 
 TEST_F(GraphMouseTest, ComparisonClicksOnlyPanAndEdit)
 {
     CQuorvaneDoc& doc = *m_doc;
-    doc.m_recording.m_isComparison = true;
-    const double ppm = doc.m_analysis.m_rate.m_pickedPpm;
-    Click(doc.m_slots.m_symbolSlot, doc.m_slots.m_symbolSlot, 3.5, 0);
-    EXPECT_EQ(doc.m_analysis.m_rate.m_pickedPpm, ppm);
-    EXPECT_EQ(doc.m_slots.m_pressedSlot, -1);
+    Retune(0, 0, true);
+    ASSERT_GE(doc.Slots().m_symbolSlot, 0);
+    const double ppm = doc.Analysis().m_rate.m_pickedPpm;
+    Click(doc.Slots().m_symbolSlot, doc.Slots().m_symbolSlot, 3.5, 0);
+    EXPECT_EQ(doc.Analysis().m_rate.m_pickedPpm, ppm);
+    EXPECT_EQ(doc.Slots().m_pressedSlot, -1);
 }
 
 TEST_F(GraphMouseTest, HitTestReadsThePaintedLayout)
 {
     CQuorvaneDoc& doc = *m_doc;
-    const GraphSlots& slots = doc.m_slots;
+    const GraphSlots& slots = doc.Slots();
     const PaintedLayout laid = Lay(1, {10, 20, 110, 220}, 2.0, -5.0, 4.0, 50.0);
     double x = 0, y = 0;
     EXPECT_EQ(FindGraphAt(slots.m_graphs, slots.m_slotCount, 1, laid, 110, 220, &x, &y), 1) << "edges included";
@@ -236,9 +260,9 @@ TEST_F(GraphMouseTest, HitTestReadsThePaintedLayout)
 TEST_F(GraphMouseTest, ReadoutNamesTheValuesUnderThePointer)
 {
     CQuorvaneDoc& doc = *m_doc;
-    const GraphSlots& slots = doc.m_slots;
-    doc.m_recording.m_centreFrequency = 5000; // the spectrum's x is absolute frequency in kHz
-    ASSERT_EQ(doc.m_analysis.m_spectra->m_displayUnit, 1000.0);
+    const GraphSlots& slots = doc.Slots();
+    Retune(5000); // the spectrum's x is absolute frequency in kHz
+    ASSERT_EQ(doc.Analysis().m_spectra->m_displayUnit, 1000.0);
     const PlotRect plot{10, 20, 410, 320};
     struct Case {
         const char* what;
@@ -281,7 +305,7 @@ TEST_F(GraphMouseTest, ReadoutOfADegenerateLayoutIsEmptyNotANumber)
 {
     CQuorvaneDoc& doc = *m_doc;
     // A graph painted too small to scale, and one whose offset is not a number.
-    const int slot = doc.m_slots.m_spectrumSlot;
+    const int slot = doc.Slots().m_spectrumSlot;
     EXPECT_EQ(PointerReadout(doc, slot, Lay(slot, {0, 0, 100, 100}, 0, 0, 1, 0), 50, 50), "");
     EXPECT_EQ(PointerReadout(doc, slot, Lay(slot, {0, 0, 100, 100}, 1, std::nan(""), 1, 0), 50, 50), "");
 }
@@ -298,23 +322,22 @@ TEST_F(GraphMouseTest, EveryPaneRoleHasAHint)
 TEST_F(GraphMouseTest, DragPansWhileItMovesAndTheReleaseEndsWhereTheDragShowed)
 {
     CQuorvaneDoc& doc = *m_doc;
-    const int slot = doc.m_slots.m_spectrumSlot;
-    doc.m_viewParams.m_spectrumWidth = 50; // kHz of the 200 kHz band
-    doc.m_viewParams.m_spectrumCentre = 0;
-    const double unit = doc.m_analysis.m_spectra->m_displayUnit;
+    const int slot = doc.Slots().m_spectrumSlot;
+    View([&](CviewParams& v) { v.m_spectrumWidth = 50; v.m_spectrumCentre = 0; }); // kHz of the 200 kHz band
+    const double unit = doc.Analysis().m_spectra->m_displayUnit;
     // As painted for the view centred on 0: 4 pixels a kHz, -25 kHz at column 0.
     Lay(slot, {0, 0, 200, 100}, 4000 / unit, 25000 / unit, 1, 0);
-    const auto centreKHz = [&] { return doc.m_viewParams.m_spectrumCentre * 1000; };
+    const auto centreKHz = [&] { return doc.ViewParams().m_spectrumCentre * 1000; };
     PaneMouse pane;
     TraceCapture capture;
     EXPECT_FALSE(pane.Drag(doc, 120)) << "no button held";
     pane.Press(doc, slot, Laid(slot), 100, 50); // at 0 kHz
-    const Graph* pressed = doc.m_slots.m_graphs[static_cast<size_t>(slot)].get();
+    const Graph* pressed = doc.Slots().m_graphs[static_cast<size_t>(slot)].get();
 
     // 40 pixels to the right: the spectrum follows, 10 kHz lower frequencies come in.
     EXPECT_TRUE(pane.Drag(doc, 140));
     EXPECT_NEAR(centreKHz(), -10, 1e-9);
-    EXPECT_NE(doc.m_slots.m_graphs[static_cast<size_t>(slot)].get(), pressed) << "rebuilt while moving";
+    EXPECT_NE(doc.Slots().m_graphs[static_cast<size_t>(slot)].get(), pressed) << "rebuilt while moving";
     // Each move counts from the press, on the graph as it was pressed.
     EXPECT_TRUE(pane.Drag(doc, 60));
     EXPECT_NEAR(centreKHz(), 10, 1e-9);
@@ -329,7 +352,7 @@ TEST_F(GraphMouseTest, DragPansWhileItMovesAndTheReleaseEndsWhereTheDragShowed)
     pane.Release(doc, slot, Laid(slot), 60, 50, false, false);
     EXPECT_NEAR(centreKHz(), 10, 1e-9);
     EXPECT_EQ(capture.Text(), "Click up point found, graph 0, x=-10.000000, y=-50.000000\n");
-    EXPECT_EQ(doc.m_slots.m_pressedSlot, -1) << "a handled click";
+    EXPECT_EQ(doc.Slots().m_pressedSlot, -1) << "a handled click";
     EXPECT_FALSE(pane.Drag(doc, 100)) << "the button is up";
 
     // Let go off the plot, the view stays where the drag took it, and there is no click.
@@ -338,10 +361,10 @@ TEST_F(GraphMouseTest, DragPansWhileItMovesAndTheReleaseEndsWhereTheDragShowed)
     EXPECT_TRUE(pane.Drag(doc, 140));
     pane.Release(doc, slot, Laid(slot), 500, 50, false, false);
     EXPECT_NEAR(centreKHz(), 0, 1e-9);
-    EXPECT_EQ(doc.m_slots.m_pressedSlot, slot);
+    EXPECT_EQ(doc.Slots().m_pressedSlot, slot);
 
     // A press on another graph never pans.
-    pane.Press(doc, doc.m_slots.m_symbolSlot, Lay(doc.m_slots.m_symbolSlot, {0, 0, 200, 100}, 1, 0, 1, 0), 100, 50);
+    pane.Press(doc, doc.Slots().m_symbolSlot, Lay(doc.Slots().m_symbolSlot, {0, 0, 200, 100}, 1, 0, 1, 0), 100, 50);
     EXPECT_FALSE(pane.Drag(doc, 150));
     EXPECT_NEAR(centreKHz(), 0, 1e-9);
 }
@@ -349,41 +372,40 @@ TEST_F(GraphMouseTest, DragPansWhileItMovesAndTheReleaseEndsWhereTheDragShowed)
 TEST_F(GraphMouseTest, KeysZoomPanAndResetTheSpectrumView)
 {
     CQuorvaneDoc& doc = *m_doc;
-    const double fullWidth = doc.m_viewParams.m_spectrumWidth;
+    const double fullWidth = doc.ViewParams().m_spectrumWidth;
     ASSERT_EQ(fullWidth, 200);
-    doc.m_viewParams.m_spectrumWidth = 50;
-    doc.m_viewParams.m_spectrumCentre = 0.01;
+    View([&](CviewParams& v) { v.m_spectrumWidth = 50; v.m_spectrumCentre = 0.01; });
     TraceCapture quiet;
     EXPECT_TRUE(doc.PanSpectrum(0.1));
-    EXPECT_NEAR(doc.m_viewParams.m_spectrumCentre, 0.015, 1e-12) << "a tenth of the width up";
+    EXPECT_NEAR(doc.ViewParams().m_spectrumCentre, 0.015, 1e-12) << "a tenth of the width up";
     EXPECT_TRUE(doc.PanSpectrum(-0.2));
-    EXPECT_NEAR(doc.m_viewParams.m_spectrumCentre, 0.005, 1e-12);
+    EXPECT_NEAR(doc.ViewParams().m_spectrumCentre, 0.005, 1e-12);
     doc.ZoomSpectrum(1);
-    EXPECT_EQ(doc.m_viewParams.m_spectrumWidth, 30) << "one step narrower";
-    EXPECT_NEAR(doc.m_viewParams.m_spectrumCentre, 0.005, 1e-12) << "about the middle of the view";
+    EXPECT_EQ(doc.ViewParams().m_spectrumWidth, 30) << "one step narrower";
+    EXPECT_NEAR(doc.ViewParams().m_spectrumCentre, 0.005, 1e-12) << "about the middle of the view";
     doc.ZoomSpectrum(-2);
-    EXPECT_EQ(doc.m_viewParams.m_spectrumWidth, 70);
+    EXPECT_EQ(doc.ViewParams().m_spectrumWidth, 70);
     // At the band edge a pan goes no further.
-    doc.m_viewParams.m_spectrumCentre = 0.065;
+    View([&](CviewParams& v) { v.m_spectrumCentre = 0.065; });
     EXPECT_FALSE(doc.PanSpectrum(0.5));
-    EXPECT_NEAR(doc.m_viewParams.m_spectrumCentre, 0.065, 1e-12);
+    EXPECT_NEAR(doc.ViewParams().m_spectrumCentre, 0.065, 1e-12);
 
-    const Graph* before = doc.m_slots.m_graphs[static_cast<size_t>(doc.m_slots.m_spectrumSlot)].get();
+    const Graph* before = doc.Slots().m_graphs[static_cast<size_t>(doc.Slots().m_spectrumSlot)].get();
     doc.ResetSpectrumView();
-    EXPECT_EQ(doc.m_viewParams.m_spectrumWidth, fullWidth);
-    EXPECT_EQ(doc.m_viewParams.m_spectrumCentre, doc.m_recording.m_centreFrequency / 1e6);
-    EXPECT_NE(doc.m_slots.m_graphs[static_cast<size_t>(doc.m_slots.m_spectrumSlot)].get(), before);
+    EXPECT_EQ(doc.ViewParams().m_spectrumWidth, fullWidth);
+    EXPECT_EQ(doc.ViewParams().m_spectrumCentre, doc.GetRecording().m_centreFrequency / 1e6);
+    EXPECT_NE(doc.Slots().m_graphs[static_cast<size_t>(doc.Slots().m_spectrumSlot)].get(), before);
 }
 
 TEST_F(GraphMouseTest, TheSweepMarksTheRateErrorInUse)
 {
     CQuorvaneDoc& doc = *m_doc;
-    EXPECT_EQ(ChosenPpmLines(), std::vector<double>{doc.m_analysis.m_rate.m_pickedPpm}) << "after the analysis";
-    const Graph* sweep = doc.m_slots.m_graphs[static_cast<size_t>(doc.m_slots.m_symbolSlot)].get();
-    Click(doc.m_slots.m_symbolSlot, doc.m_slots.m_symbolSlot, 3.5, 0);
-    EXPECT_NE(doc.m_slots.m_graphs[static_cast<size_t>(doc.m_slots.m_symbolSlot)].get(), sweep)
+    EXPECT_EQ(ChosenPpmLines(), std::vector<double>{doc.Analysis().m_rate.m_pickedPpm}) << "after the analysis";
+    const Graph* sweep = doc.Slots().m_graphs[static_cast<size_t>(doc.Slots().m_symbolSlot)].get();
+    Click(doc.Slots().m_symbolSlot, doc.Slots().m_symbolSlot, 3.5, 0);
+    EXPECT_NE(doc.Slots().m_graphs[static_cast<size_t>(doc.Slots().m_symbolSlot)].get(), sweep)
         << "the sweep graph is rebuilt, not edited";
-    Click(doc.m_slots.m_symbolSlot, doc.m_slots.m_symbolSlot, -1.25, 0);
+    Click(doc.Slots().m_symbolSlot, doc.Slots().m_symbolSlot, -1.25, 0);
     EXPECT_EQ(ChosenPpmLines(), std::vector<double>{-1.25}) << "one line, moved by each click";
 }
 
@@ -394,24 +416,25 @@ TEST_F(GraphMouseTest, TheSweepMarksTheRateErrorInUse)
 TEST_F(GraphMouseTest, AClickKeepsTheRotationTheRefinedRunMeasured)
 {
     CQuorvaneDoc& doc = *m_doc;
-    doc.m_recording.m_centreFrequency = 7103000.0;
-    doc.m_analysisParams.m_useRefinedPpm = true;
+    Retune(7103000.0);
+    ScriptedHost refined;
+    refined.m_analysis.edit = [](CanalysisParams& a) { a.m_useRefinedPpm = true; };
     {
         TraceCapture quiet;
-        doc.RunAnalysis(doc.m_genParams.m_peakSignal);
+        ASSERT_EQ(doc.OnAnalysisParams(refined), AnalysisParamsOutcome::Analysed);
     }
-    SymbolAnalysis& analysis = *doc.m_analysis.m_symbolAnalysis;
-    const SymbolOutcome& outcome = *doc.m_analysis.m_symbolOutcome;
+    SymbolAnalysis& analysis = *doc.Analysis().m_symbolAnalysis;
+    const SymbolOutcome& outcome = *doc.Analysis().m_symbolOutcome;
     ASSERT_TRUE(outcome.m_figures.m_plateauPhase);
-    ASSERT_TRUE(doc.m_analysis.m_rate.m_refined);
+    ASSERT_TRUE(doc.Analysis().m_rate.m_refined);
     ASSERT_TRUE(outcome.m_figures.m_loRotation);
     const double measured = *outcome.m_figures.m_loRotation;
-    EXPECT_GT(std::fabs(std::remainder(analysis.LoRotation(doc.m_analysis.m_rate.m_ppm) - measured,
+    EXPECT_GT(std::fabs(std::remainder(analysis.LoRotation(doc.Analysis().m_rate.m_ppm) - measured,
                                        2 * std::numbers::pi)),
               0.1);
-    EXPECT_EQ(doc.m_analysis.m_rate.m_rotation, measured);
-    Click(doc.m_slots.m_symbolSlot + 1, doc.m_slots.m_symbolSlot + 1, 10.0, 0.0);
-    EXPECT_EQ(doc.m_analysis.m_rate.m_rotation, measured);
+    EXPECT_EQ(doc.Analysis().m_rate.m_rotation, measured);
+    Click(doc.Slots().m_symbolSlot + 1, doc.Slots().m_symbolSlot + 1, 10.0, 0.0);
+    EXPECT_EQ(doc.Analysis().m_rate.m_rotation, measured);
     EXPECT_EQ(outcome.m_figures.m_loRotation, measured);
-    EXPECT_TRUE(doc.m_analysis.m_rate.m_refined) << "a click off the sweep keeps the refined rate";
+    EXPECT_TRUE(doc.Analysis().m_rate.m_refined) << "a click off the sweep keeps the refined rate";
 }

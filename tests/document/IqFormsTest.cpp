@@ -81,9 +81,9 @@ TEST_F(DocumentTest, SigmfSamplesOfEveryCodingLandOnTheSixteenBitScaleAndSixteen
         const int shift = channel[0] - c.channel0[0];
         for (size_t i = 0; i < channel.size(); ++i)
             EXPECT_EQ(channel[i] - shift, c.channel0[i]) << "frame " << i;
-        EXPECT_EQ(m_doc->m_recording.m_centreFrequency, 7100000.0);
-        EXPECT_EQ(m_doc->m_recording.m_channels[0]->m_sampleRate, 2000000.0);
-        EXPECT_EQ(m_doc->m_viewParams.m_spectrumCentre, 7.1);
+        EXPECT_EQ(m_doc->GetRecording().m_centreFrequency, 7100000.0);
+        EXPECT_EQ(m_doc->GetRecording().m_channels[0]->m_sampleRate, 2000000.0);
+        EXPECT_EQ(m_doc->ViewParams().m_spectrumCentre, 7.1);
     }
 }
 
@@ -134,8 +134,8 @@ TEST_F(DocumentTest, BadSigmfRecordingsAreRefusedWithTheirNumbers)
         // The refusal line also reaches the message the desktop program shows.
         const std::string line = std::string(c.line).substr(0, std::string(c.line).find('\n'));
         EXPECT_EQ(result.refusal.rfind(line, 0), 0u) << result.refusal;
-        EXPECT_EQ(m_doc->m_recording.m_channelCount, 0);
-        EXPECT_TRUE(m_application.m_shared.m_documents.empty());
+        EXPECT_EQ(m_doc->GetRecording().m_channelCount, 0);
+        EXPECT_TRUE(m_application.m_recordings.Empty());
     }
     m_doc = std::make_unique<CQuorvaneDoc>();
     EXPECT_EQ(Read(Text(Meta(CI16)), "alone.sigmf-meta").status, OpenStatus::Refused);
@@ -215,7 +215,7 @@ TEST_F(DocumentTest, RawFilesTakeWhatTheNameOrTheCallerSays)
         options.raw = c.given;
         m_doc = std::make_unique<CQuorvaneDoc>();
         TraceCapture capture;
-        EXPECT_EQ(OpenRecording(*m_doc, m_folder.Write(c.name, bytes), options).status, c.status);
+        EXPECT_EQ(OpenRecording(*m_doc, m_folder.Write(c.name, bytes), options, m_application).status, c.status);
         EXPECT_NE(capture.Text().find(c.lines), std::string::npos) << capture.Text();
     }
 }
@@ -258,12 +258,12 @@ TEST_F(DocumentTest, ASavedRecordingDescribesTheSamplesOfTheFileWritten)
         const float value = 0.001f * static_cast<float>(i % 97);
         std::memcpy(&floats[i], &value, 4);
     }
-    ASSERT_EQ(OpenRecording(*m_doc, m_folder.Write("r.cf32", floats), options).status, OpenStatus::Accepted);
-    EXPECT_EQ(m_doc->m_recording.m_stored.sigmfDatatype, "cf32_le");
+    ASSERT_EQ(OpenRecording(*m_doc, m_folder.Write("r.cf32", floats), options, m_application).status, OpenStatus::Accepted);
+    EXPECT_EQ(m_doc->GetRecording().m_stored.sigmfDatatype, "cf32_le");
 
     const std::filesystem::path saved = m_folder.Path() / "r.wav";
     ASSERT_TRUE(SaveRecording(*m_doc, saved).written);
-    const StoredSamples& stored = m_doc->m_recording.m_stored;
+    const StoredSamples& stored = m_doc->GetRecording().m_stored;
     EXPECT_EQ(stored.sigmfDatatype, "ci16_le");
     EXPECT_EQ(stored.bytes, 300u * 4u);
     EXPECT_EQ(stored.offset + stored.bytes, std::filesystem::file_size(saved));

@@ -61,11 +61,11 @@ TEST_F(DocumentTest, SavingOverTheFileNamesWhatItWouldLose)
         c.make(wav);
         m_doc = std::make_unique<CQuorvaneDoc>();
         ASSERT_EQ(Read(wav.Bytes()).status, OpenStatus::Accepted) << c.name;
-        EXPECT_EQ(WhatSavingWouldLose(m_doc->m_recording), c.losses) << c.name;
+        EXPECT_EQ(WhatSavingWouldLose(m_doc->GetRecording()), c.losses) << c.name;
 
         // Once saved, the file holds what the document holds.
         ASSERT_TRUE(SaveRecording(*m_doc, m_folder / "rec.wav").written) << c.name;
-        EXPECT_EQ(WhatSavingWouldLose(m_doc->m_recording), std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(WhatSavingWouldLose(m_doc->GetRecording()), std::vector<std::string>{}) << c.name;
     }
 }
 
@@ -75,9 +75,9 @@ TEST_F(DocumentTest, AGeneratedRecordingHasNoFileToLose)
     gen.m_sampleRateKHz = 100;
     gen.m_recordingTime = 0.05;
     TraceCapture quiet;
-    ASSERT_TRUE(m_doc->GenerateRecording(gen));
-    EXPECT_FALSE(m_doc->m_recording.m_file.has_value());
-    EXPECT_TRUE(WhatSavingWouldLose(m_doc->m_recording).empty());
+    ASSERT_TRUE(m_doc->GenerateRecording(gen, m_application));
+    EXPECT_FALSE(m_doc->GetRecording().m_file.has_value());
+    EXPECT_TRUE(WhatSavingWouldLose(m_doc->GetRecording()).empty());
 }
 
 TEST_F(DocumentTest, ARefusalKeepsTheReadersLineAndExplainsIt)
@@ -131,7 +131,7 @@ TEST_F(DocumentTest, ARefusalKeepsTheReadersLineAndExplainsIt)
     m_doc = std::make_unique<CQuorvaneDoc>();
     const OpenResult taken = Read(recording);
     EXPECT_EQ(taken.status, OpenStatus::Accepted);
-    EXPECT_EQ(m_doc->m_recording.m_refusal, "");
+    EXPECT_EQ(m_doc->GetRecording().m_refusal, "");
     // A refusal whose line says it plainly already is given back as the reader traced it.
     EXPECT_EQ(PlainRefusal(Refusal::SigmfNotJson, "something else\n"), "something else");
 }

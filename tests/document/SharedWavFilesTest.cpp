@@ -43,16 +43,16 @@ TEST_F(DocumentTest, SharedWavFilesAreReadOrRefusedCleanly)
             continue;
         const std::string name = std::filesystem::relative(entry.path(), folder).string();
         m_doc = std::make_unique<CQuorvaneDoc>();
-        m_application.m_shared.m_documents.clear();
+        m_application.m_recordings.Clear();
         const OpenResult result = ReadFile(entry.path());
         ++seen;
         if (result.status == OpenStatus::Accepted) {
-            ASSERT_EQ(m_doc->m_recording.m_channelCount, 2) << name;
-            EXPECT_EQ(m_doc->m_recording.m_channels[0]->m_count, m_doc->m_recording.m_channels[1]->m_count) << name;
-            EXPECT_GT(m_doc->m_recording.m_channels[0]->m_count, 0) << name;
+            ASSERT_EQ(m_doc->GetRecording().m_channelCount, 2) << name;
+            EXPECT_EQ(m_doc->GetRecording().m_channels[0]->m_count, m_doc->GetRecording().m_channels[1]->m_count) << name;
+            EXPECT_GT(m_doc->GetRecording().m_channels[0]->m_count, 0) << name;
         } else {
-            EXPECT_EQ(m_doc->m_recording.m_channelCount, 0) << name;
-            EXPECT_TRUE(m_application.m_shared.m_documents.empty()) << name;
+            EXPECT_EQ(m_doc->GetRecording().m_channelCount, 0) << name;
+            EXPECT_TRUE(m_application.m_recordings.Empty()) << name;
         }
         if (auto it = expected.find(name); it != expected.end()) {
             EXPECT_EQ(result.status, it->second.first) << name << ":\n" << m_console;
@@ -70,8 +70,8 @@ TEST_F(DocumentTest, SharedRf64FileReadsTheFramesItsDs64ChunkCounts)
         GTEST_SKIP() << "shared/testdata/wav is not beside the checkout";
     ASSERT_EQ(ReadFile(folder / "scipy/test-44100Hz-le-1ch-4bytes-rf64.wav").status, OpenStatus::Accepted);
     EXPECT_NE(m_console.find("OK, RF64 extensible 32 bit integer format\n"), std::string::npos) << m_console;
-    EXPECT_EQ(m_doc->m_recording.m_channels[0]->m_count, 4410);
-    EXPECT_EQ(m_doc->m_recording.m_channels[0]->m_sampleRate, 44100.0);
+    EXPECT_EQ(m_doc->GetRecording().m_channels[0]->m_count, 4410);
+    EXPECT_EQ(m_doc->GetRecording().m_channels[0]->m_sampleRate, 44100.0);
 }
 
 TEST_F(DocumentTest, PluckSixteenBitHasItsKnownFirstFrames)
@@ -80,6 +80,6 @@ TEST_F(DocumentTest, PluckSixteenBitHasItsKnownFirstFrames)
     if (folder.empty())
         GTEST_SKIP() << "shared/testdata/wav is not beside the checkout";
     ASSERT_EQ(ReadFile(folder / "cpython/pluck-pcm16.wav").status, OpenStatus::Accepted);
-    EXPECT_EQ(m_doc->m_recording.m_channels[0]->m_count, 3307);
-    EXPECT_EQ(m_doc->m_recording.m_channels[0]->m_sampleRate, 11025.0);
+    EXPECT_EQ(m_doc->GetRecording().m_channels[0]->m_count, 3307);
+    EXPECT_EQ(m_doc->GetRecording().m_channels[0]->m_sampleRate, 11025.0);
 }

@@ -30,20 +30,20 @@ Outcome Analyse(CQuorvaneDoc& doc, int threads)
     Outcome outcome;
     {
         TraceCapture capture;
-        doc.RunAnalysis(doc.m_genParams.m_peakSignal);
+        doc.RunAnalysis(doc.GenParams().m_peakSignal);
         outcome.console = capture.Text();
     }
     std::string& bytes = outcome.bytes;
-    for (const ChannelSpectra* spectra : {doc.m_analysis.m_spectra.get(), doc.m_analysis.m_suppressedSpectra.get()}) {
+    for (const ChannelSpectra* spectra : {doc.Analysis().m_spectra.get(), doc.Analysis().m_suppressedSpectra.get()}) {
         if (!spectra)
             continue;
         AddBytes(bytes, spectra->m_spectrum.get(), static_cast<size_t>(spectra->m_binCount) * sizeof(float));
         AddBytes(bytes, spectra->m_fftBuffer.get(), 2 * static_cast<size_t>(spectra->m_fftLength) * sizeof(float));
     }
-    for (const auto& channel : doc.m_analysis.m_suppressed)
+    for (const auto& channel : doc.Analysis().m_suppressed)
         if (channel)
             AddBytes(bytes, channel->m_samples.get(), static_cast<size_t>(channel->m_count) * sizeof(int16_t));
-    for (const auto& graph : doc.m_slots.m_graphs) {
+    for (const auto& graph : doc.Slots().m_graphs) {
         if (!graph)
             continue;
         bytes += graph->m_title;
@@ -79,7 +79,7 @@ TEST_P(ThreadCountTest, OneThreadAndManyGiveTheSameBits)
     };
     {
         TraceCapture quiet;
-        ASSERT_TRUE(m_doc->OnNewDocument(host));
+        ASSERT_TRUE(m_doc->OnNewDocument(host, m_application));
     }
     const Outcome one = Analyse(*m_doc, 1);
     const Outcome many = Analyse(*m_doc, 5);

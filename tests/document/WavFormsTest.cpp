@@ -74,7 +74,7 @@ TEST_F(DocumentTest, EveryNewWavFormReadsLikeItsClassicTwin)
         EXPECT_EQ(ConsoleFrom(form.bits == 16 ? "lines loaded" : "max="), twinRest);
         EXPECT_EQ(Channel(0), twin[0]);
         EXPECT_EQ(Channel(1), twin[1]);
-        EXPECT_EQ(m_doc->m_recording.m_channels[0]->m_sampleRate, 2000000.0);
+        EXPECT_EQ(m_doc->GetRecording().m_channels[0]->m_sampleRate, 2000000.0);
     }
 }
 
@@ -147,7 +147,7 @@ TEST_F(DocumentTest, BrokenNewHeadersAreRefusedWithTheirReason)
         m_doc = std::make_unique<CQuorvaneDoc>();
         EXPECT_EQ(Read(wav.Bytes()).status, c.status);
         EXPECT_NE(m_console.find(c.line), std::string::npos) << m_console;
-        EXPECT_EQ(m_doc->m_recording.m_channelCount, 0);
-        EXPECT_TRUE(m_application.m_shared.m_documents.empty());
+        EXPECT_EQ(m_doc->GetRecording().m_channelCount, 0);
+        EXPECT_TRUE(m_application.m_recordings.Empty());
     }
 }

@@ -52,9 +52,9 @@ TEST_F(DocumentTest, RefusedFilesLeaveTheDocumentEmptyAndUnlisted)
         EXPECT_EQ(result.status, OpenStatus::Refused) << r.name;
         EXPECT_EQ(result.why, r.why) << r.name;
         EXPECT_NE(m_console.find(r.line), std::string::npos) << r.name << ":\n" << m_console;
-        EXPECT_EQ(m_doc->m_recording.m_channelCount, 0) << r.name;
-        EXPECT_EQ(m_doc->m_slots.m_slotCount, 0) << r.name;
-        EXPECT_TRUE(m_application.m_shared.m_documents.empty()) << r.name;
+        EXPECT_EQ(m_doc->GetRecording().m_channelCount, 0) << r.name;
+        EXPECT_EQ(m_doc->Slots().m_slotCount, 0) << r.name;
+        EXPECT_TRUE(m_application.m_recordings.Empty()) << r.name;
     }
 }
 
@@ -97,7 +97,7 @@ TEST_F(DocumentTest, NameAndLengthChecksReadNothing)
         m_console.clear();
         EXPECT_EQ(Read(good, name).status, OpenStatus::Accepted) << name;
         EXPECT_NE(m_console.find("OK, 16 bit integer format\n"), std::string::npos) << name;
-        EXPECT_EQ(m_doc->m_recording.m_channelCount, 2) << name;
+        EXPECT_EQ(m_doc->GetRecording().m_channelCount, 2) << name;
     }
 }
 
@@ -111,8 +111,8 @@ TEST_F(DocumentTest, AFileEndingInsideTheHeaderIsAReadFailure)
     const OpenResult result = Read(bytes);
     EXPECT_EQ(result.status, OpenStatus::ReadFailed);
     EXPECT_EQ(result.message, "Unexpected file format.");
-    EXPECT_EQ(m_doc->m_recording.m_channelCount, 0);
-    EXPECT_TRUE(m_application.m_shared.m_documents.empty());
+    EXPECT_EQ(m_doc->GetRecording().m_channelCount, 0);
+    EXPECT_TRUE(m_application.m_recordings.Empty());
 }
 
 TEST_F(DocumentTest, ADataChunkShorterThanItsSizeIsAReadFailureAndNoHalfDocument)
@@ -126,7 +126,7 @@ TEST_F(DocumentTest, ADataChunkShorterThanItsSizeIsAReadFailureAndNoHalfDocument
     EXPECT_NE(m_console.find("Warning: Subchunk1Size is 20 not 16. Ignoring extra bytes\n00 00 00 00 \n"),
               std::string::npos);
     EXPECT_EQ(result.status, OpenStatus::ReadFailed);
-    EXPECT_EQ(m_doc->m_recording.m_channelCount, 0);
-    EXPECT_FALSE(m_doc->m_recording.m_channels[0]);
-    EXPECT_TRUE(m_application.m_shared.m_documents.empty());
+    EXPECT_EQ(m_doc->GetRecording().m_channelCount, 0);
+    EXPECT_FALSE(m_doc->GetRecording().m_channels[0]);
+    EXPECT_TRUE(m_application.m_recordings.Empty());
 }

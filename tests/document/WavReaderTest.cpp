@@ -38,7 +38,7 @@ TEST_F(DocumentTest, Stereo16BitFileIsReadWithTheWholeHeaderAccount)
               "lines loaded= 0, lines skipped= 0\n\n"
               "Looking for .csv files in the same folder as the wav file\n"
               "No suitable calibration file found\n");
-    ASSERT_EQ(m_doc->m_recording.m_channelCount, 2);
+    ASSERT_EQ(m_doc->GetRecording().m_channelCount, 2);
     const std::vector<int16_t> frames = RampFrames(64, 2);
     for (int c = 0; c < 2; ++c) {
         const std::vector<int16_t> channel = Channel(c);
@@ -46,9 +46,9 @@ TEST_F(DocumentTest, Stereo16BitFileIsReadWithTheWholeHeaderAccount)
         for (size_t i = 0; i < channel.size(); ++i)
             ASSERT_EQ(channel[i], frames[i * 2 + c]) << "channel " << c << " sample " << i;
     }
-    EXPECT_EQ(m_doc->m_recording.m_channels[0]->m_sampleRate, 2000000.0);
-    EXPECT_EQ(m_application.m_shared.m_documents.back(), m_doc.get());
-    EXPECT_EQ(m_doc->m_recording.m_untruncatedLength, 0);
+    EXPECT_EQ(m_doc->GetRecording().m_channels[0]->m_sampleRate, 2000000.0);
+    EXPECT_EQ(m_application.m_recordings.Documents().back(), m_doc.get());
+    EXPECT_EQ(m_doc->GetRecording().m_untruncatedLength, 0);
 }
 
 TEST_F(DocumentTest, UnknownChunkIsDumpedAsSixteenBitValues)
@@ -79,13 +79,13 @@ TEST_F(DocumentTest, RcvrChunkGivesTheCentreAndCorrectsTheRate)
     wav.AddChunk("rcvr", rcvr).Samples16(RampFrames(16, 2));
     ASSERT_EQ(Read(wav.Bytes()).status, OpenStatus::Accepted);
     EXPECT_NE(m_console.find("Freq = 3500000\n\nWARNING: Corrected the Samplerate. Added 1KHz\n16 bit dump\n"), std::string::npos) << m_console;
-    EXPECT_EQ(m_doc->m_recording.m_extraChunk, RCVR_ID);
-    EXPECT_EQ(m_doc->m_recording.m_rateCorrection, 1000);
-    EXPECT_EQ(m_doc->m_recording.m_channels[0]->m_sampleRate, 2000000.0);
-    EXPECT_EQ(m_doc->m_recording.m_channels[1]->m_sampleRate, 2000000.0);
-    EXPECT_EQ(m_doc->m_viewParams.m_spectrumWidth, 2000.0);
-    EXPECT_EQ(m_doc->m_recording.m_centreFrequency, 3500000.0);
-    EXPECT_FALSE(m_doc->m_viewParams.m_showIqRotate);
+    EXPECT_EQ(m_doc->GetRecording().m_extraChunk, RCVR_ID);
+    EXPECT_EQ(m_doc->GetRecording().m_rateCorrection, 1000);
+    EXPECT_EQ(m_doc->GetRecording().m_channels[0]->m_sampleRate, 2000000.0);
+    EXPECT_EQ(m_doc->GetRecording().m_channels[1]->m_sampleRate, 2000000.0);
+    EXPECT_EQ(m_doc->ViewParams().m_spectrumWidth, 2000.0);
+    EXPECT_EQ(m_doc->GetRecording().m_centreFrequency, 3500000.0);
+    EXPECT_FALSE(m_doc->ViewParams().m_showIqRotate);
 }
 
 TEST_F(DocumentTest, AuxiChunkGivesTheCentreAndItsRecord)
@@ -93,13 +93,13 @@ TEST_F(DocumentTest, AuxiChunkGivesTheCentreAndItsRecord)
     WavBuilder wav;
     wav.AddChunk("auxi", AuxiBody(7100000, 0x1234, 164)).Samples16(RampFrames(16, 2));
     ASSERT_EQ(Read(wav.Bytes()).status, OpenStatus::Accepted);
-    EXPECT_EQ(m_doc->m_recording.m_centreFrequency, 7100000.0);
-    EXPECT_DOUBLE_EQ(m_doc->m_viewParams.m_spectrumCentre, 7.1);
-    EXPECT_FALSE(m_doc->m_viewParams.m_showIqRotate);
-    EXPECT_EQ(m_doc->m_recording.m_auxiVersion, 0x1234u);
-    EXPECT_EQ(m_doc->m_recording.m_auxi.sec2, 0);
-    EXPECT_EQ(m_doc->m_recording.m_auxi.msec2, 500);
-    EXPECT_EQ(m_doc->m_recording.m_auxi.Freq2, 7100001u);
+    EXPECT_EQ(m_doc->GetRecording().m_centreFrequency, 7100000.0);
+    EXPECT_DOUBLE_EQ(m_doc->ViewParams().m_spectrumCentre, 7.1);
+    EXPECT_FALSE(m_doc->ViewParams().m_showIqRotate);
+    EXPECT_EQ(m_doc->GetRecording().m_auxiVersion, 0x1234u);
+    EXPECT_EQ(m_doc->GetRecording().m_auxi.sec2, 0);
+    EXPECT_EQ(m_doc->GetRecording().m_auxi.msec2, 500);
+    EXPECT_EQ(m_doc->GetRecording().m_auxi.Freq2, 7100001u);
     EXPECT_EQ(ConsoleFrom("year = "), "year = 2024\nmonth = 5\nday = 15\nhr = 10\nmin = 20\nsec = 30\nmsec = 400\n\n"
                                       "year2 = 2024\nmonth2 = 5\nday2 = 15\nhr2 = 10\nmin2 = 21\nsec2 = 0\nmsec2 = 500\n\n"
                                       "Freq = 7100000\nFq[0] = 1\nFq[1] = 2\nFq[2] = 3\nFq[3] = 4\nVersion = 1234\n"
@@ -110,10 +110,10 @@ TEST_F(DocumentTest, AuxiChunkGivesTheCentreAndItsRecord)
 TEST_F(DocumentTest, WithoutExtraChunkTheCentreIsZeroAndIqRotateIsShown)
 {
     ASSERT_EQ(Read(Stereo16()).status, OpenStatus::Accepted);
-    EXPECT_EQ(m_doc->m_recording.m_centreFrequency, 0.0);
-    EXPECT_EQ(m_doc->m_recording.m_extraChunk, 0u);
-    EXPECT_TRUE(m_doc->m_viewParams.m_showIqRotate);
-    EXPECT_EQ(m_doc->m_viewParams.m_spectrumWidth, 2000.0);
+    EXPECT_EQ(m_doc->GetRecording().m_centreFrequency, 0.0);
+    EXPECT_EQ(m_doc->GetRecording().m_extraChunk, 0u);
+    EXPECT_TRUE(m_doc->ViewParams().m_showIqRotate);
+    EXPECT_EQ(m_doc->ViewParams().m_spectrumWidth, 2000.0);
 }
 
 TEST_F(DocumentTest, MonoBecomesTwoIdenticalChannels)
@@ -122,7 +122,7 @@ TEST_F(DocumentTest, MonoBecomesTwoIdenticalChannels)
     wav.channels = 1;
     wav.Samples16(RampFrames(32, 1));
     ASSERT_EQ(Read(wav.Bytes()).status, OpenStatus::Accepted);
-    ASSERT_EQ(m_doc->m_recording.m_channelCount, 2);
+    ASSERT_EQ(m_doc->GetRecording().m_channelCount, 2);
     EXPECT_EQ(Channel(0), RampFrames(32, 1));
     EXPECT_EQ(Channel(1), Channel(0));
 }
@@ -138,8 +138,8 @@ TEST_F(DocumentTest, TwentyFourBitSamplesAreScaledSoTheLargestMagnitudeIs16383)
         wav.Samples24({c.largest, -c.largest / 2, -c.largest, c.largest / 2});
         m_doc = std::make_unique<CQuorvaneDoc>();
         ASSERT_EQ(Read(wav.Bytes()).status, OpenStatus::Accepted);
-        EXPECT_EQ(m_doc->m_recording.m_channels[0]->m_samples[0], c.expected) << c.largest;
-        EXPECT_EQ(m_doc->m_recording.m_channels[0]->m_samples[1], -c.expected);
+        EXPECT_EQ(m_doc->GetRecording().m_channels[0]->m_samples[0], c.expected) << c.largest;
+        EXPECT_EQ(m_doc->GetRecording().m_channels[0]->m_samples[1], -c.expected);
         EXPECT_NE(m_console.find("OK, 24 bit integer format\n"), std::string::npos);
     }
     EXPECT_NE(m_console.find("max=      1000, min=     -1000\n"), std::string::npos) << m_console;
@@ -152,8 +152,8 @@ TEST_F(DocumentTest, ThirtyTwoBitIntegerAndFloatSamplesAreScaledTheSameWay)
     ASSERT_EQ(Read(integer.Bytes()).status, OpenStatus::Accepted);
     EXPECT_NE(m_console.find("OK, 32 bit integer format\nmax=2147483648, min=-2147483648\n"), std::string::npos)
         << m_console;
-    EXPECT_EQ(m_doc->m_recording.m_channels[0]->m_samples[0], 16383);
-    EXPECT_EQ(m_doc->m_recording.m_channels[1]->m_samples[0], -8191);
+    EXPECT_EQ(m_doc->GetRecording().m_channels[0]->m_samples[0], 16383);
+    EXPECT_EQ(m_doc->GetRecording().m_channels[1]->m_samples[0], -8191);
 
     WavBuilder floats;
     floats.SamplesFloat({0.5f, -0.25f, -0.5f, 0.25f});
@@ -161,8 +161,8 @@ TEST_F(DocumentTest, ThirtyTwoBitIntegerAndFloatSamplesAreScaledTheSameWay)
     ASSERT_EQ(Read(floats.Bytes()).status, OpenStatus::Accepted);
     EXPECT_NE(m_console.find("OK, 32 bit float format\nmax=  0.500000, min= -0.500000\n"), std::string::npos)
         << m_console;
-    EXPECT_EQ(m_doc->m_recording.m_channels[0]->m_samples[0], 16383);
-    EXPECT_EQ(m_doc->m_recording.m_channels[1]->m_samples[0], -8191);
+    EXPECT_EQ(m_doc->GetRecording().m_channels[0]->m_samples[0], 16383);
+    EXPECT_EQ(m_doc->GetRecording().m_channels[1]->m_samples[0], -8191);
 }
 
 TEST_F(DocumentTest, NonFiniteFloatSamplesReadAsZero)
@@ -195,9 +195,9 @@ TEST_F(DocumentTest, LongRecordingIsTruncatedToTheMaximumLength)
     ASSERT_EQ(Read(wav.Bytes()).status, OpenStatus::Accepted);
     EXPECT_NE(m_console.find("OK, 16 bit integer format\nWarning. Length truncated from 1000000 to 500000 samples\n"),
               std::string::npos);
-    EXPECT_EQ(m_doc->m_recording.m_untruncatedLength, 1000000);
-    EXPECT_EQ(m_doc->m_recording.m_channels[0]->m_count, 500000);
-    EXPECT_EQ(m_doc->m_analysisParams.m_maxFileLength, 0.5) << "the defaults are copied in";
+    EXPECT_EQ(m_doc->GetRecording().m_untruncatedLength, 1000000);
+    EXPECT_EQ(m_doc->GetRecording().m_channels[0]->m_count, 500000);
+    EXPECT_EQ(m_doc->AnalysisParams().m_maxFileLength, 0.5) << "the defaults are copied in";
     const std::vector<int16_t> frames = RampFrames(500000, 2);
     EXPECT_EQ(Channel(1)[499999], frames[499999 * 2 + 1]);
 }
@@ -212,8 +212,8 @@ TEST_F(DocumentTest, ScrambledSamplesAreUnmaskedPerChannel)
     wav.AddChunk("auxi", AuxiBody(1000000, SCRAMBLED_VERSION)).Samples16(stored);
     ASSERT_EQ(Read(wav.Bytes()).status, OpenStatus::Accepted);
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(m_doc->m_recording.m_channels[0]->m_samples[i], plain[i * 2]);
-        EXPECT_EQ(m_doc->m_recording.m_channels[1]->m_samples[i], plain[i * 2 + 1]);
+        EXPECT_EQ(m_doc->GetRecording().m_channels[0]->m_samples[i], plain[i * 2]);
+        EXPECT_EQ(m_doc->GetRecording().m_channels[1]->m_samples[i], plain[i * 2 + 1]);
     }
 }
 
@@ -234,8 +234,8 @@ TEST_F(DocumentTest, ReadingAgainReplacesTheRecording)
 {
     ASSERT_EQ(Read(Stereo16(64)).status, OpenStatus::Accepted);
     ASSERT_EQ(Read(Stereo16(32)).status, OpenStatus::Accepted);
-    EXPECT_EQ(m_doc->m_recording.m_channels[0]->m_count, 32);
-    EXPECT_EQ(m_doc->m_recording.m_channelCount, 2);
+    EXPECT_EQ(m_doc->GetRecording().m_channels[0]->m_count, 32);
+    EXPECT_EQ(m_doc->GetRecording().m_channelCount, 2);
 }
 
 TEST_F(DocumentTest, DenormalFloatPeakIsScaledWithoutOverflow)

@@ -22,7 +22,7 @@ TEST_F(DocumentTest, SaveAndReadBackKeepsEverySampleAndTheAuxiRecord)
     wav.AddChunk("auxi", AuxiBody(7100000, 0x77)).Samples16(RampFrames(1001 * 2, 2));
     ASSERT_EQ(Read(wav.Bytes()).status, OpenStatus::Accepted);
     const std::vector<int16_t> first[2] = {Channel(0), Channel(1)};
-    const AuxiRecord auxi = m_doc->m_recording.m_auxi;
+    const AuxiRecord auxi = m_doc->GetRecording().m_auxi;
 
     const auto saved = m_folder / "saved.wav";
     ASSERT_TRUE(SaveRecording(*m_doc, saved).written);
@@ -40,8 +40,8 @@ TEST_F(DocumentTest, SaveAndReadBackKeepsEverySampleAndTheAuxiRecord)
     ASSERT_EQ(ReadFile(saved).status, OpenStatus::Accepted);
     EXPECT_EQ(Channel(0), first[0]);
     EXPECT_EQ(Channel(1), first[1]);
-    EXPECT_EQ(std::memcmp(&m_doc->m_recording.m_auxi, &auxi, sizeof auxi), 0);
-    EXPECT_EQ(m_doc->m_recording.m_centreFrequency, 7100000.0);
+    EXPECT_EQ(std::memcmp(&m_doc->GetRecording().m_auxi, &auxi, sizeof auxi), 0);
+    EXPECT_EQ(m_doc->GetRecording().m_centreFrequency, 7100000.0);
     EXPECT_EQ(m_console.find("Warning. The remaining"), std::string::npos) << "the saved sizes are consistent";
 }
 
@@ -77,9 +77,9 @@ TEST_F(DocumentTest, ScrambledRecordingIsSavedPlainAndReadsBackTheSame)
 
     m_doc = std::make_unique<CQuorvaneDoc>();
     ASSERT_EQ(ReadFile(saved).status, OpenStatus::Accepted);
-    EXPECT_EQ(m_doc->m_recording.m_auxiVersion, DESCRAMBLED_VERSION);
+    EXPECT_EQ(m_doc->GetRecording().m_auxiVersion, DESCRAMBLED_VERSION);
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(m_doc->m_recording.m_channels[0]->m_samples[i], plain[i * 2]);
+        EXPECT_EQ(m_doc->GetRecording().m_channels[0]->m_samples[i], plain[i * 2]);
 }
 
 TEST_F(DocumentTest, ASaveThatWritesNothingKeepsTheOldFile)

@@ -59,15 +59,15 @@ private:
 std::string NotFiniteInDocument(const CQuorvaneDoc& doc)
 {
     for (int slot = 0; slot < GRAPH_SLOTS; ++slot) {
-        const Graph* graph = doc.m_slots.m_graphs[static_cast<size_t>(slot)].get();
+        const Graph* graph = doc.Slots().m_graphs[static_cast<size_t>(slot)].get();
         if (!graph)
             continue;
         const std::string fault = NotFiniteInGraph(*graph);
         if (!fault.empty())
             return fault + " (graph slot " + std::to_string(slot) + ")";
     }
-    if (doc.m_analysis.m_symbolOutcome) {
-        const SymbolResults& r = doc.m_analysis.m_symbolOutcome->m_figures;
+    if (doc.Analysis().m_symbolOutcome) {
+        const SymbolResults& r = doc.Analysis().m_symbolOutcome->m_figures;
         for (const std::optional<double>& figure : {r.m_rmsAtPeak, r.m_rmsAll, r.m_rmsRatio, r.m_sharePercent,
                                                     r.m_relativePercent, r.m_ratioDb, r.m_ppm, r.m_realign,
                                                     r.m_loRotation})
@@ -81,8 +81,8 @@ PaintedLayouts PaintGraphs(const CQuorvaneDoc& doc, int width, int height)
 {
     NullSurface surface;
     PaintedLayouts layouts{};
-    for (size_t slot = 0; slot < doc.m_slots.m_graphs.size() && slot < layouts.size(); ++slot)
-        if (const Graph* graph = doc.m_slots.m_graphs[slot].get())
+    for (size_t slot = 0; slot < doc.Slots().m_graphs.size() && slot < layouts.size(); ++slot)
+        if (const Graph* graph = doc.Slots().m_graphs[slot].get())
             layouts[slot] = PaintGraph(*graph, surface, 0, 0, width, height);
     return layouts;
 }

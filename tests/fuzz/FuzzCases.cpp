@@ -5,7 +5,7 @@
 #include "calibration/CalibrationTable.h"
 #include "document/DocumentFile.h"
 #include "document/QuorvaneDoc.h"
-#include "document/SharedState.h"
+#include "document/Workspace.h"
 #include "platform/Archive.h"
 #include "recording/Readers.h"
 #include "recording/Recording.h"
@@ -46,7 +46,7 @@ const std::filesystem::path& ScratchFolder()
 
 std::string CheckTable(CalibrationTable& table, const char* when)
 {
-    for (const auto& [frequency, value] : table.m_points)
+    for (const auto& [frequency, value] : table.Points())
         if (!std::isfinite(frequency) || !std::isfinite(value))
             return std::string("a curve point is not finite ") + when;
     for (double f : {-1e300, -1.0, 0.0, 1e3, 1.5e6, 3e7, 1e300})
@@ -58,12 +58,12 @@ std::string CheckTable(CalibrationTable& table, const char* when)
 } // namespace
 
 // What every reader's case checks once the document has read (and analysed) a recording.
-std::string CheckReadDocument(CQuorvaneDoc& doc, ConsoleWatch& console)
+std::string CheckReadDocument(CQuorvaneDoc& doc, ConsoleWatch& console, Workspace& workspace)
 {
-    if (doc.m_recording.m_channelCount == 0)
+    if (doc.GetRecording().m_channelCount == 0)
         return {};
     // Every accepted document holds two equal channels, and shows only finite values.
-    if (doc.m_recording.m_channelCount != 2 || doc.m_recording.m_channels[0]->m_count != doc.m_recording.m_channels[1]->m_count)
+    if (doc.GetRecording().m_channelCount != 2 || doc.GetRecording().m_channels[0]->m_count != doc.GetRecording().m_channels[1]->m_count)
         return "an accepted recording does not hold two equal channels";
     PaintGraphs(doc, 640, 400);
     std::string fault = NotFiniteInDocument(doc);
@@ -74,15 +74,15 @@ std::string CheckReadDocument(CQuorvaneDoc& doc, ConsoleWatch& console)
 
     // What was read can be saved, and the copy reads back whole.
     const std::filesystem::path copy = ScratchFolder() / "copy.wav";
-    if (doc.m_recording.m_channels[0]->m_count > 0) {
+    if (doc.GetRecording().m_channels[0]->m_count > 0) {
         if (!SaveRecording(doc, copy).written)
             return "an accepted recording could not be saved";
         CQuorvaneDoc again;
-        const OpenResult reread = OpenRecording(again, copy);
+        const OpenResult reread = OpenRecording(again, copy, ReadOptions(), workspace);
         std::filesystem::remove(copy);
         if (reread.status != OpenStatus::Accepted)
             return "a saved recording does not read back";
-        if (again.m_recording.m_channels[0]->m_count != doc.m_recording.m_channels[0]->m_count)
+        if (again.GetRecording().m_channels[0]->m_count != doc.GetRecording().m_channels[0]->m_count)
             return "a saved recording reads back with another length";
     }
     return {};
@@ -149,11 +149,11 @@ std::string RunRead(FuzzRead read, ConsoleWatch& console, bool analyse)
             read.read(*read.archive, read.path, recording, {FramesWithin(MAX_LENGTH_MSAMPLES), read.options});
         return CheckRecording(recording, result, console);
     }
-    ApplicationState application;
+    Workspace application;
     application.m_analysisDefaults.m_maxFileLength = MAX_LENGTH_MSAMPLES;
     CQuorvaneDoc doc;
-    LoadRecording(doc, *read.archive, read.path, read.read, read.options);
-    return CheckReadDocument(doc, console);
+    LoadRecording(doc, *read.archive, read.path, read.read, read.options, &application);
+    return CheckReadDocument(doc, console, application);
 }
 
 // Twice: as File > Open reads it, then as a caller that recovers cut-off recordings does.

@@ -10,7 +10,7 @@
 #include "PipelineCase.h"
 
 #include "document/QuorvaneDoc.h"
-#include "document/SharedState.h"
+#include "document/Workspace.h"
 #include "platform/DialogHost.h"
 
 namespace {
@@ -41,7 +41,7 @@ std::string RunPipelineCase(const uint8_t* data, size_t size)
     if (size > PIPELINE_MAX_INPUT)
         return {};
     ConsoleWatch console({"Symbol analysis skipped: "});
-    ApplicationState application;
+    Workspace application;
     FuzzInput input(data, size);
     const PipelineCase c = PipelineCase::Read(input);
 
@@ -66,11 +66,17 @@ std::string RunPipelineCase(const uint8_t* data, size_t size)
     check("View Params");
 
     if (c.m_flags & PipelineCase::COMPARE) {
-        // The recording, listed as the reader lists it, compared with itself.
-        application.m_shared.m_documents.push_back(&doc);
-        application.m_shared.m_documents.push_back(&doc);
+        // The recording compared with a twin made from the same bytes (a recording is
+        // listed once), both listed as the reader lists them.
+        FuzzInput twinInput(data, size);
+        PipelineCase::Read(twinInput);
+        CQuorvaneDoc twin;
+        c.Fill(twin, twinInput);
+        twin.RunAnalysis(c.Peak());
+        application.m_recordings.Add(doc);
+        application.m_recordings.Add(twin);
         CQuorvaneDoc comparison;
-        comparison.OnNewDocument(host);
+        comparison.OnNewDocument(host, application);
         const PaintedLayouts comparisonPainted = PaintGraphs(comparison, c.PaintWidth(), c.PaintHeight());
         for (int e = 0; e < PipelineCase::MOUSE_EVENTS; ++e)
             c.SendMouse(comparison, comparisonPainted, e);
@@ -78,7 +84,7 @@ std::string RunPipelineCase(const uint8_t* data, size_t size)
         PaintGraphs(comparison, c.PaintWidth(), c.PaintHeight());
         if (fault.empty() && !NotFiniteInDocument(comparison).empty())
             fault = NotFiniteInDocument(comparison) + " in the comparison";
-        application.m_shared.m_documents.clear();
+        application.m_recordings.Clear();
     }
 
     if (fault.empty() && !console.Offending().empty())

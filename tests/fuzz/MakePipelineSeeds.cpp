@@ -9,7 +9,7 @@
 
 #include "document/DocumentFile.h"
 #include "document/QuorvaneDoc.h"
-#include "document/SharedState.h"
+#include "document/Workspace.h"
 #include "generator/CwCarriers.h"
 #include "generator/VdslGenerator.h"
 #include "platform/Trace.h"
@@ -141,15 +141,15 @@ int main(int argc, char** argv)
 
     // The first frames of real recordings, as the reader converts them.
     for (int a = 2; a < argc; ++a) {
-        ApplicationState application;
+        Workspace application;
         application.m_analysisDefaults.m_maxFileLength = 0.1;
         CQuorvaneDoc doc;
-        if (OpenRecording(doc, argv[a]).status != OpenStatus::Accepted || doc.m_recording.m_channelCount < 2)
+        if (OpenRecording(doc, argv[a], ReadOptions(), application).status != OpenStatus::Accepted || doc.GetRecording().m_channelCount < 2)
             continue;
-        PipelineCase c = Defaults(doc.m_recording.m_header.SampleRate, doc.m_recording.m_centreFrequency);
-        c.m_flags = doc.m_recording.m_header.NumChannels == 1 ? PipelineCase::MONO : 0;
-        WriteSeed(folder / std::filesystem::path(argv[a]).stem(), c, doc.m_recording.m_channels[0]->m_samples.get(),
-                  doc.m_recording.m_channels[1]->m_samples.get(), doc.m_recording.m_channels[0]->m_count);
+        PipelineCase c = Defaults(doc.GetRecording().m_header.SampleRate, doc.GetRecording().m_centreFrequency);
+        c.m_flags = doc.GetRecording().m_header.NumChannels == 1 ? PipelineCase::MONO : 0;
+        WriteSeed(folder / std::filesystem::path(argv[a]).stem(), c, doc.GetRecording().m_channels[0]->m_samples.get(),
+                  doc.GetRecording().m_channels[1]->m_samples.get(), doc.GetRecording().m_channels[0]->m_count);
     }
     return 0;
 }

@@ -26,10 +26,11 @@ double Finite(double raw, double otherwise)
 
 void FillTable(CalibrationTable& table, const double* pairs, int count)
 {
+    std::map<double, double> points;
     for (int i = 0; i < count; ++i)
         if (std::isfinite(pairs[2 * i]) && std::isfinite(pairs[2 * i + 1]))
-            table.m_points[pairs[2 * i]] = pairs[2 * i + 1];
-    table.DiscardCache();
+            points[pairs[2 * i]] = pairs[2 * i + 1];
+    table.SetPoints(std::move(points));
 }
 
 } // namespace
@@ -95,25 +96,26 @@ bool PipelineCase::Fill(CQuorvaneDoc& doc, FuzzInput& input) const
     if (frames == 0)
         return false;
     const double rate = std::max<uint32_t>(m_sampleRate, 1);
+    Recording recording;
     for (int c = 0; c < 2; ++c) {
-        doc.m_recording.m_channels[static_cast<size_t>(c)] = SampleChannel::Create(frames, rate);
-        if (!doc.m_recording.m_channels[static_cast<size_t>(c)])
+        recording.m_channels[static_cast<size_t>(c)] = SampleChannel::Create(frames, rate);
+        if (!recording.m_channels[static_cast<size_t>(c)])
             return false;
     }
-    doc.m_recording.m_channelCount = 2;
-    int16_t* i = doc.m_recording.m_channels[0]->m_samples.get();
-    int16_t* q = doc.m_recording.m_channels[1]->m_samples.get();
+    recording.m_channelCount = 2;
+    int16_t* i = recording.m_channels[0]->m_samples.get();
+    int16_t* q = recording.m_channels[1]->m_samples.get();
     const uint8_t* bytes = input.Rest();
     for (int f = 0; f < frames; ++f, bytes += 4) {
         std::memcpy(&i[f], bytes, 2);
         std::memcpy(&q[f], (m_flags & MONO) ? bytes : bytes + 2, 2);
     }
 
-    doc.m_recording.m_header.SampleRate = static_cast<uint32_t>(rate);
-    doc.m_recording.m_centreFrequency = m_centreFrequency;
-    doc.m_recording.m_rateCorrection = (m_flags & RCVR_CORRECTION) ? 1000 : 0;
+    recording.m_header.SampleRate = static_cast<uint32_t>(rate);
+    recording.m_centreFrequency = m_centreFrequency;
+    recording.m_rateCorrection = (m_flags & RCVR_CORRECTION) ? 1000 : 0;
 
-    CanalysisParams& a = doc.m_analysisParams;
+    CanalysisParams a = doc.AnalysisParams();
     a.m_rawFftBandwidth = Ranged(m_fftBandwidth, 1, 100000);
     a.m_carrierNotchLevel = Ranged(m_notchLevel, 0, 99);
     a.m_cyclicExtension = 2 + m_cyclicExtension % 15;
@@ -123,15 +125,15 @@ bool PipelineCase::Fill(CQuorvaneDoc& doc, FuzzInput& input) const
 
     const int viewPoints = std::min(m_calibrationCounts & 0x0F, MAX_CALIBRATION_POINTS);
     const int responsePoints = std::min(m_calibrationCounts >> 4, MAX_CALIBRATION_POINTS);
-    FillTable(*doc.m_recording.m_hereCalibration, m_calibration.data(), viewPoints);
-    FillTable(*doc.m_recording.m_responseCalibration, m_calibration.data() + 2 * MAX_CALIBRATION_POINTS, responsePoints);
+    FillTable(*recording.m_hereCalibration, m_calibration.data(), viewPoints);
+    FillTable(*recording.m_responseCalibration, m_calibration.data() + 2 * MAX_CALIBRATION_POINTS, responsePoints);
     // As the reader does: the response curve says 0 dB at the centre frequency.
-    if (!doc.m_recording.m_responseCalibration->m_points.empty())
-        doc.m_recording.m_responseCalibration->OffsetValues(-doc.m_recording.m_responseCalibration->Interpolate(doc.m_recording.m_centreFrequency));
+    if (!recording.m_responseCalibration->Points().empty())
+        recording.m_responseCalibration->OffsetValues(-recording.m_responseCalibration->Interpolate(recording.m_centreFrequency));
+    doc.TakeRecording(std::move(recording), a);
 
-    CviewParams& view = doc.m_viewParams;
+    CviewParams view = doc.ViewParams();
     ApplyView(view, 0);
-    view.m_hereTable = doc.m_recording.m_hereCalibration.get();
-    view.m_thereTable = doc.m_recording.m_thereCalibration.get();
+    doc.SetViewParams(view);
     return true;
 }

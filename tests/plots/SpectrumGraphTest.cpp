@@ -147,8 +147,7 @@ TEST(SpectrumGraph, OverlaysOnlyWithoutAveraging)
 TEST(SpectrumGraph, CalibrationCurveNameAndValues)
 {
     SpectrumFixture f(2, 32, 32000, 0);
-    f.here.m_points = {{-16000, 3.0}, {16000, 3.0}};
-    f.here.DiscardCache();
+    f.here.SetPoints({{-16000, 3.0}, {16000, 3.0}});
     f.view.m_showCalibration = true;
     const Graph graph = f.Build();
     const GraphTrace* curve = TraceNamed(graph, "View Calibration");

@@ -68,9 +68,8 @@ TEST(AddSpectrumTrace, AddsTheCalibrationAndFlagsEveryCalibrationPoint)
 {
     auto spectra = PlacedSpectra();
     CalibrationTable calibration;
-    calibration.m_points[997.5e3] = 3.0;
-    calibration.m_points[1000e3] = 3.0; // exactly at a point's frequency: counts as passed
-    calibration.m_points[1002.5e3] = 3.0;
+    // 1000e3 exactly at a point's frequency: counts as passed
+    calibration.SetPoints({{997.5e3, 3.0}, {1000e3, 3.0}, {1002.5e3, 3.0}});
     Graph graph;
     EXPECT_EQ(AddSpectrumTrace(*spectra, graph, 8, VALUES, "", &calibration, true, 1.0, WIDE_LOW, WIDE_HIGH, -1000.0), 8);
     const GraphTrace& trace = *graph.m_traces[0];

@@ -58,7 +58,7 @@ void ExpectOutcomes(const std::vector<Spoiled>& cases, int frames)
         EXPECT_NE(opened.text.find(c.line), std::string::npos) << opened.text;
         EXPECT_EQ(opened.notFinite, "");
         if (c.status != OpenStatus::Accepted) {
-            EXPECT_EQ(opened.doc->m_recording.m_channelCount, 0);
+            EXPECT_EQ(opened.doc->GetRecording().m_channelCount, 0);
         }
         if (c.frames >= 0) {
             EXPECT_EQ(opened.Frames(), c.frames);
@@ -148,7 +148,7 @@ TEST(BadInput, FloatRecordingsOfNanInfinityAndExtremes)
         EXPECT_EQ(opened.notFinite, "");
         int largest = 0;
         for (int ch = 0; ch < 2; ++ch)
-            for (int16_t s : opened.doc->m_recording.m_channels[ch]->Samples())
+            for (int16_t s : opened.doc->GetRecording().m_channels[ch]->Samples())
                 largest = std::max(largest, std::abs(static_cast<int>(s)));
         EXPECT_EQ(largest, c.largest);
     }
@@ -162,20 +162,20 @@ TEST(BadInput, CalibrationCurvesOfHugeValuesKeepTheGraphsFinite)
     folder.Write("calibration/rec.vew", std::string("1e3,-1e308\n1e7,1e308\n"));
     OpenedRecording opened(folder.Write("rec.wav", StereoRamp(600).Bytes()));
     ASSERT_EQ(opened.result.status, OpenStatus::Accepted);
-    EXPECT_EQ(opened.doc->m_recording.m_responseCalibration->m_points.size(), 2u);
-    EXPECT_EQ(opened.doc->m_recording.m_hereCalibration->m_points.size(), 2u);
+    EXPECT_EQ(opened.doc->GetRecording().m_responseCalibration->Points().size(), 2u);
+    EXPECT_EQ(opened.doc->GetRecording().m_hereCalibration->Points().size(), 2u);
     EXPECT_EQ(opened.notFinite, "");
 
     // The view curve drawn, and edited by a Shift-drag far beyond it.
     CQuorvaneDoc& doc = *opened.doc;
-    doc.m_viewParams.m_showCalibration = true;
-    doc.RebuildSpectrumGraphs(true);
-    doc.m_slots.m_pressedSlot = doc.m_slots.m_spectrumSlot;
-    doc.m_slots.m_pressY = -1e308;
-    doc.OnGraphClick(12.0, 1e308, doc.m_slots.m_spectrumSlot, false, true);
+    CviewParams view = doc.ViewParams();
+    view.m_showCalibration = true;
+    doc.SetViewParams(view);
+    doc.PressGraph(doc.Slots().m_spectrumSlot, doc.Slots().m_pressX, -1e308);
+    doc.OnGraphClick(12.0, 1e308, doc.Slots().m_spectrumSlot, false, true);
     PaintGraphs(doc, 640, 400);
     EXPECT_EQ(NotFiniteInDocument(doc), "");
-    for (const auto& [frequency, value] : doc.m_recording.m_hereCalibration->m_points)
+    for (const auto& [frequency, value] : doc.GetRecording().m_hereCalibration->Points())
         EXPECT_TRUE(std::isfinite(frequency) && std::isfinite(value));
 }
 
@@ -209,7 +209,7 @@ TEST(BadInput, ViewFilesThatAreNotOursLeaveAFiniteCurve)
         const OpenedRecording opened(folder.Write("rec.wav", StereoRamp(600).Bytes()));
         ASSERT_EQ(opened.result.status, OpenStatus::Accepted);
         EXPECT_EQ(opened.notFinite, "");
-        for (const auto& [frequency, value] : opened.doc->m_recording.m_hereCalibration->m_points)
+        for (const auto& [frequency, value] : opened.doc->GetRecording().m_hereCalibration->Points())
             EXPECT_TRUE(std::isfinite(frequency) && std::isfinite(value));
     }
 }

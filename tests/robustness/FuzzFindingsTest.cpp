@@ -103,7 +103,7 @@ TEST(FuzzFindings, AbsurdResponseCurvesAreHeldAtOneHundredDecibels)
     for (double dB : {700.0, -700.0, 150.0}) {
         SCOPED_TRACE(dB);
         CalibrationTable response;
-        response.m_points[1e6] = dB;
+        response.SetPoints({{1e6, dB}});
         ChannelSpectra weighted(span, 2, 64, 0.0, true, nullptr, nullptr, &response);
         const double gain = std::pow(10.0, std::clamp(dB, -100.0, 100.0) / 20);
         ASSERT_EQ(weighted.m_binCount, plain.m_binCount);

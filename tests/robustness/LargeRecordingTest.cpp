@@ -62,7 +62,7 @@ TEST(LargeRecording, DataOfFourGibibytesIsCountedAndTruncatedWithoutOverflow)
         EXPECT_NE(opened.text.find("Warning. Length truncated from " + std::to_string(frames) + " to 10000 samples\n"),
                   std::string::npos)
             << opened.text;
-        EXPECT_EQ(opened.doc->m_recording.m_untruncatedLength, frames);
+        EXPECT_EQ(opened.doc->GetRecording().m_untruncatedLength, frames);
         EXPECT_EQ(opened.Frames(), 10000);
         EXPECT_EQ(opened.notFinite, "");
     }
@@ -101,7 +101,7 @@ TEST(LargeRecording, Rf64DataOverFourGibibytesIsCountedInSixtyFourBits)
         EXPECT_NE(opened.text.find("Warning. Length truncated from " + std::to_string(frames) + " to 10000 samples\n"),
                   std::string::npos)
             << opened.text;
-        EXPECT_EQ(opened.doc->m_recording.m_untruncatedLength,
+        EXPECT_EQ(opened.doc->GetRecording().m_untruncatedLength,
                   std::min<int64_t>(frames, std::numeric_limits<int32_t>::max()));
         EXPECT_EQ(opened.Frames(), 10000);
         EXPECT_EQ(opened.notFinite, "");
@@ -120,10 +120,12 @@ TEST(LargeRecording, StoringCountsTheBytesInSixtyFourBits)
     for (const Case& c : {Case{static_cast<int32_t>(MAX_RECORDING_FRAMES), true}, Case{1073741771, true},
                           Case{1073741772, false}, Case{std::numeric_limits<int32_t>::max(), false}}) {
         SCOPED_TRACE(c.frames);
+        Recording recording;
+        recording.m_channels[0] = Claiming(c.frames);
+        recording.m_channels[1] = Claiming(c.frames);
+        recording.m_channelCount = 2;
         CQuorvaneDoc doc;
-        doc.m_recording.m_channels[0] = Claiming(c.frames);
-        doc.m_recording.m_channels[1] = Claiming(c.frames);
-        doc.m_recording.m_channelCount = 2;
+        doc.TakeRecording(std::move(recording), CanalysisParams());
         std::string why;
         EXPECT_EQ(doc.CanStore("long.wav", &why), c.storable);
         if (!c.storable) {

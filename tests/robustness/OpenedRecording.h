@@ -6,7 +6,7 @@
 
 #include "document/DocumentFile.h"
 #include "document/QuorvaneDoc.h"
-#include "document/SharedState.h"
+#include "document/Workspace.h"
 
 #include <filesystem>
 #include <memory>
@@ -18,15 +18,15 @@ struct OpenedRecording {
     {
         application.m_analysisDefaults.m_maxFileLength = maxLength;
         ConsoleWatch console({"ChunkID = ", "Subchunk1ID = ", "Subchunk2ID = ", "Dump of unknown "});
-        result = OpenRecording(*doc, path);
+        result = OpenRecording(*doc, path, ReadOptions(), application);
         PaintGraphs(*doc, 640, 400);
         text = console.Text();
         notFinite = console.Offending().empty() ? NotFiniteInDocument(*doc) : "console: " + console.Offending();
     }
 
-    int Frames() const { return doc->m_recording.m_channelCount > 0 ? doc->m_recording.m_channels[0]->m_count : -1; }
+    int Frames() const { return doc->GetRecording().m_channelCount > 0 ? doc->GetRecording().m_channels[0]->m_count : -1; }
 
-    ApplicationState application;
+    Workspace application;
     std::unique_ptr<CQuorvaneDoc> doc = std::make_unique<CQuorvaneDoc>();
     OpenResult result;
     std::string text;      // the console

@@ -10,7 +10,7 @@
 // report after opening, OUTDIR/N the one after the Nth click.
 #include "document/DocumentFile.h"
 #include "document/QuorvaneDoc.h"
-#include "document/SharedState.h"
+#include "document/Workspace.h"
 #include "export/Report.h"
 #include "platform/Trace.h"
 
@@ -79,7 +79,7 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path out = argv[1];
     const std::string file = argv[2];
-    ApplicationState application;
+    Workspace application;
     std::vector<Click> clicks;
     ReadOptions read;
     for (int i = 3; i < argc; ++i) {
@@ -111,7 +111,7 @@ int main(int argc, char** argv)
 
     TraceCapture console;
     CQuorvaneDoc doc;
-    const OpenResult opened = OpenRecording(doc, file, read);
+    const OpenResult opened = OpenRecording(doc, file, read, application);
     if (opened.status != OpenStatus::Accepted) {
         std::fprintf(stderr, "quorvane-snapshot: %s refused\n%s", file.c_str(), console.Text().c_str());
         return 2;
@@ -125,9 +125,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "quorvane-snapshot: no graph for click %zu\n", i + 1);
             return 1;
         }
-        doc.m_slots.m_pressedSlot = slot;
-        doc.m_slots.m_pressX = clicks[i].x;
-        doc.m_slots.m_pressY = clicks[i].y;
+        doc.PressGraph(slot, clicks[i].x, clicks[i].y);
         doc.OnGraphClick(clicks[i].x, clicks[i].y, slot, false, false);
         if (!Write(doc, file, out / std::to_string(i + 1), console.Text()))
             return 1;

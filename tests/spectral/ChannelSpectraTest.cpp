@@ -215,8 +215,7 @@ TEST(ChannelSpectra, ResponseGainsFollowEachBinsFrequency)
     const double centre = 100e6;
     const double sampleRate = 2000000.0;
     CalibrationTable response;
-    response.m_points[centre - 1e6] = -6.0;
-    response.m_points[centre + 1e6] = 6.0; // a straight line through 0 dB at the centre
+    response.SetPoints({{centre - 1e6, -6.0}, {centre + 1e6, 6.0}}); // a straight line through 0 dB at the centre
     const Channels channels = Noise(2, 20000, 6);
     const auto plain = Build(channels, 2, n, false, nullptr, nullptr, centre);
     const auto weighted = Build(channels, 2, n, false, nullptr, &response, centre);
