@@ -87,14 +87,30 @@ QString RatioDb(const AnalysisResults& r)
     return Signed(*s.m_ratioDb, 1) + QStringLiteral(" dB");
 }
 
-QString RateError(const AnalysisResults& r)
+// The headline rate error, where it came from, and on a line of its own what it means for
+// the recorder.
+QString HeadlineRate(const AnalysisResults& r)
 {
+    if (const std::optional<RateError>& rate = r.m_rateError) {
+        QString value;
+        switch (rate->m_source) {
+        case RateErrorSource::Picked:
+            value = Signed(rate->m_ppm, 2) + QStringLiteral(" ppm (picked on the sweep graph)");
+            break;
+        case RateErrorSource::Refined:
+            value = Signed(rate->m_ppm, 3) + QStringLiteral(" ppm \u00b1 ") + Fixed(rate->m_uncertainty.value_or(0.0), 3) +
+                    QStringLiteral(" ppm (refined)");
+            break;
+        case RateErrorSource::Sweep:
+            value = Signed(rate->m_ppm, 2) + QStringLiteral(" ppm (sweep)");
+            break;
+        }
+        return value + QLatin1Char('\n') + QString::fromStdString(ClockInWords(rate->m_ppm));
+    }
     const std::optional<double>& ppm = r.m_symbols.m_ppm;
     if (!ppm)
         return Because(r.m_ppmNotMeasured);
     const QString value = Signed(*ppm, 2) + QStringLiteral(" ppm");
-    if (r.m_ppmChosenByClick)
-        return value + QStringLiteral(" (picked on the sweep graph)");
     if (r.m_ppmNotMeasured)
         return value + QStringLiteral(" (not measured: %1)").arg(QString::fromStdString(*r.m_ppmNotMeasured));
     return value;
@@ -155,7 +171,7 @@ std::vector<ResultRow> ResultRows(const AnalysisResults& r, const QString& name)
                     NoXdslFound(r) ? noXdsl : share ? Fixed(*share, 1) + QStringLiteral(" %") : Because(r.m_noiseNotMeasurable),
                     true});
     rows.push_back({QStringLiteral("xDSL to other"), NoXdslFound(r) ? noXdsl : RatioDb(r), true});
-    rows.push_back({QStringLiteral("Rate error"), RateError(r), true});
+    rows.push_back({QStringLiteral("Rate error"), HeadlineRate(r), true});
     rows.push_back({QStringLiteral("Refined rate error"), RefinedRateError(r)});
     rows.push_back({QStringLiteral("xDSL detection"), Detection(r)});
 

@@ -5,10 +5,30 @@
 #pragma once
 
 #include "symbol/SymbolResults.h"
+#include "symbol/SymbolText.h" // ClockInWords, for what a rate error means
 
 #include <cstdint>
 #include <optional>
 #include <string>
+
+// Where the rate error a user reads first comes from.
+enum class RateErrorSource {
+    Refined, // the plateau's drift through the recording, with its uncertainty
+    Sweep,   // the sweep's best trial rate (its step limits it)
+    Picked,  // picked by a click on the sweep graph
+};
+
+// The rate error a user reads first: the one picked on the sweep graph when there is one
+// (the measurements then work at it), else the refined figure with its uncertainty, else
+// the sweep's.
+struct RateError {
+    double m_ppm = 0.0;
+    std::optional<double> m_uncertainty; // ppm, one standard error; refined figures only
+    RateErrorSource m_source = RateErrorSource::Sweep;
+};
+
+// "refined", "sweep" or "picked", as the JSON summary and the SigMF metadata name it.
+const char* RateErrorSourceName(RateErrorSource source);
 
 struct AnalysisResults {
     // --- The recording --------------------------------------------------------------------
@@ -44,4 +64,9 @@ struct AnalysisResults {
     // Set when the rate error is absent, or present but not measured by the sweep.
     std::optional<std::string> m_ppmNotMeasured;
     bool m_ppmChosenByClick = false;       // the rate error in use was picked on the sweep graph
+    // The headline rate error; absent when none was measured or picked.
+    std::optional<RateError> m_rateError;
 };
+
+// The headline rate error of a document's figures (see RateError).
+std::optional<RateError> HeadlineRateError(const SymbolResults& symbols, bool pickedByClick);

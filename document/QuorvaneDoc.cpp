@@ -109,6 +109,7 @@ AnalysisResults CQuorvaneDoc::Results() const
         results.m_symbols = m_analysis.m_symbolOutcome->m_figures;
     }
     ExplainAbsentFigures(results);
+    results.m_rateError = HeadlineRateError(results.m_symbols, results.m_ppmChosenByClick);
     return results;
 }
 

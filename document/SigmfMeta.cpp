@@ -37,7 +37,11 @@ bool WriteSigmfMeta(const CQuorvaneDoc& doc, const std::filesystem::path& record
     description.upperEdge = results.m_xdslUpperEdge;
     description.sharePercent = results.m_symbols.m_sharePercent;
     description.ratioDb = results.m_symbols.m_ratioDb;
-    description.ppm = results.m_symbols.m_ppm;
+    if (const std::optional<RateError>& rate = results.m_rateError) {
+        description.ppm = rate->m_ppm;
+        description.ppmUncertainty = rate->m_uncertainty;
+        description.ppmSource = RateErrorSourceName(rate->m_source);
+    }
     const std::string text = SigmfMetaText(description);
     const std::filesystem::path path = SigmfMetaPathOf(recording);
     std::unique_ptr<Archive> archive = Archive::OpenForStore(path, error);

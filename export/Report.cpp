@@ -76,6 +76,12 @@ void WriteAnalysis(Json& json, const AnalysisResults& r)
     analysis["fft_length"] = r.m_fftLength ? Json(*r.m_fftLength) : Json(nullptr);
     analysis["clippings"] = r.m_clippings ? Json(*r.m_clippings) : Json(nullptr);
     WriteSymbolFigures(analysis, r.m_symbols);
+    // The headline rate error beside the designed figures, and what it means for the recorder.
+    const std::optional<RateError>& rate = r.m_rateError;
+    analysis["rate_error_ppm"] = rate ? Number(rate->m_ppm) : Json(nullptr);
+    analysis["rate_error_uncertainty_ppm"] = rate ? Number(rate->m_uncertainty) : Json(nullptr);
+    analysis["rate_error_source"] = rate ? Json(RateErrorSourceName(rate->m_source)) : Json(nullptr);
+    analysis["rate_error_meaning"] = rate ? Json(ClockInWords(rate->m_ppm)) : Json(nullptr);
 }
 
 Json Colour(Rgb colour)

@@ -27,6 +27,9 @@ Json Annotation(const SigmfDescription& d)
     put("quorvane:xdsl_share_percent", d.sharePercent);
     put("quorvane:xdsl_ratio_db", d.ratioDb);
     put("quorvane:rate_error_ppm", d.ppm);
+    put("quorvane:rate_error_uncertainty_ppm", d.ppmUncertainty);
+    if (d.ppm && std::isfinite(*d.ppm) && !d.ppmSource.empty())
+        annotation["quorvane:rate_error_source"] = d.ppmSource;
     return annotation;
 }
 

@@ -21,7 +21,9 @@ struct SigmfDescription {
     // What was measured; a figure not measured (or not finite) is left out.
     std::optional<double> sharePercent; // quorvane:xdsl_share_percent
     std::optional<double> ratioDb;      // quorvane:xdsl_ratio_db
-    std::optional<double> ppm;          // quorvane:rate_error_ppm
+    std::optional<double> ppm;          // quorvane:rate_error_ppm, the headline rate error
+    std::optional<double> ppmUncertainty; // quorvane:rate_error_uncertainty_ppm
+    std::string ppmSource;              // quorvane:rate_error_source: "refined", "sweep" or "picked"
 };
 
 // The metadata as the text of a .sigmf-meta file.

@@ -33,9 +33,13 @@ if a.get("xdsl_detected", True):
     found = f"xDSL share of the power: {show(a['xdsl_share_percent'], ' %')}, xDSL to other: {show(a['xdsl_db'], ' dB')}"
 else:
     found = "no xDSL found"
-refined = a.get("ppm_refined")
-rate = show(a['ppm'], ' ppm', 3)
-if refined is not None:
-    rate += f" (refined {refined:+.3f} ppm +- {a['ppm_uncertainty']:.3f} ppm)"
+headline = a.get("rate_error_ppm")
+if headline is None:
+    rate = "not measurable"
+else:
+    rate = f"{headline:+.3f} ppm"
+    if a.get("rate_error_uncertainty_ppm") is not None:
+        rate += f" +- {a['rate_error_uncertainty_ppm']:.3f} ppm"
+    rate += f" ({a['rate_error_source']}): {a['rate_error_meaning']}"
 print(f"{found}, sample-rate error: {rate}")
 PY

@@ -106,13 +106,16 @@ void ResultsTest::ThePanelFollowsOpenRerunClickAndTab()
     const AnalysisResults results = one.Doc().Results();
     QVERIFY(results.m_symbols.m_sharePercent && results.m_symbols.m_ppm);
     QCOMPARE(Panel().Value(QStringLiteral("xDSL share")), QString::number(*results.m_symbols.m_sharePercent, 'f', 1) + " %");
-    QVERIFY(Panel().Value(QStringLiteral("Rate error")).startsWith(QString::number(*results.m_symbols.m_ppm, 'f', 2).prepend('+')));
     QVERIFY(Panel().Value(QStringLiteral("Clippings")).contains(QStringLiteral("% of the bins notched")));
     QVERIFY(results.m_symbols.m_xdslDetected && results.m_symbols.m_ppmRefined && results.m_symbols.m_ppmUncertainty);
     QVERIFY(Panel().Value(QStringLiteral("xDSL detection")).startsWith(QStringLiteral("found (significance ")));
     QCOMPARE(Panel().Value(QStringLiteral("Refined rate error")),
              QString::number(*results.m_symbols.m_ppmRefined, 'f', 3).prepend(*results.m_symbols.m_ppmRefined >= 0 ? "+" : "") +
                  QStringLiteral(" ppm \u00b1 ") + QString::number(*results.m_symbols.m_ppmUncertainty, 'f', 3) + " ppm");
+    // The bold rate error is the refined figure, said in words.
+    QCOMPARE(Panel().Value(QStringLiteral("Rate error")),
+             Panel().Value(QStringLiteral("Refined rate error")) + " (refined)\n" +
+                 QString::fromStdString(ClockInWords(*results.m_symbols.m_ppmRefined)));
     for (const ResultRow& row : Panel().Rows())
         QVERIFY2(!row.value.contains(QStringLiteral("nan"), Qt::CaseInsensitive) && !row.value.contains('?'), qPrintable(row.value));
 
@@ -139,7 +142,8 @@ void ResultsTest::ThePanelFollowsOpenRerunClickAndTab()
     QTest::mouseRelease(pane, Qt::LeftButton, Qt::NoModifier, at);
     const double picked = *one.Doc().Results().m_symbols.m_ppm;
     QTRY_COMPARE(Panel().Value(QStringLiteral("Rate error")),
-                 QString::number(picked, 'f', 2).prepend(picked >= 0 ? "+" : "") + " ppm (picked on the sweep graph)");
+                 QString::number(picked, 'f', 2).prepend(picked >= 0 ? "+" : "") + " ppm (picked on the sweep graph)\n" +
+                     QString::fromStdString(ClockInWords(picked)));
 
     // A second tab shows its own figures, and the first its own again when it comes back.
     QVERIFY(Frame().Documents().OpenFile(second));
@@ -154,7 +158,7 @@ void ResultsTest::ThePanelFollowsOpenRerunClickAndTab()
     }
     Frame().MdiArea().setActiveSubWindow(&window);
     QTRY_COMPARE(Panel().Value(QStringLiteral("Recording")), QStringLiteral("first.wav"));
-    QVERIFY(Panel().Value(QStringLiteral("Rate error")).endsWith(QStringLiteral("(picked on the sweep graph)")));
+    QVERIFY(Panel().Value(QStringLiteral("Rate error")).contains(QStringLiteral("(picked on the sweep graph)\n")));
 
     // Copy puts every row on the clipboard.
     Panel().findChild<QAction*>(QStringLiteral("CopyFigures"))->trigger();

@@ -55,6 +55,13 @@ TEST(CliAnalyze, GeneratedRecordingGivesItsRateErrorShareImagesAndSummary)
     EXPECT_NEAR(analysis.at("ppm_refined").get<double>(), 12, 0.5);
     EXPECT_GT(analysis.at("ppm_uncertainty").get<double>(), 0.0);
     EXPECT_GT(analysis.at("detection_significance").get<double>(), 5.0);
+    // The headline rate error is the refined one, said in words: a DMT faster than the
+    // nominal clock expects is a recorder clock running slow.
+    EXPECT_EQ(analysis.at("rate_error_source"), "refined");
+    EXPECT_EQ(analysis.at("rate_error_ppm"), analysis.at("ppm_refined"));
+    EXPECT_EQ(analysis.at("rate_error_uncertainty_ppm"), analysis.at("ppm_uncertainty"));
+    EXPECT_EQ(analysis.at("rate_error_meaning").get<std::string>().rfind("the recorder's clock runs 1", 0), 0u) << analysis;
+    EXPECT_NE(analysis.at("rate_error_meaning").get<std::string>().find(" ppm slow ("), std::string::npos) << analysis;
     for (int slot = 0; slot < 5; ++slot) {
         EXPECT_TRUE(std::filesystem::exists(folder / "report" / ("slot-" + std::to_string(slot) + ".png"))) << slot;
         EXPECT_TRUE(std::filesystem::exists(folder / "report" / ("slot-" + std::to_string(slot) + ".svg"))) << slot;
@@ -136,7 +143,8 @@ TEST(CliAnalyze, TooShortRecordingReportsNullMeasurements)
     // numbers, and no sweep took place.
     const nlohmann::json& analysis = summary.at("analysis");
     for (const char* figure : {"rms_ce_peak", "rms_all", "xdsl_share_percent", "xdsl_relative_percent", "xdsl_db",
-                               "ppm_refined", "ppm_uncertainty", "detection_significance"})
+                               "ppm_refined", "ppm_uncertainty", "detection_significance", "rate_error_ppm",
+                               "rate_error_uncertainty_ppm", "rate_error_source", "rate_error_meaning"})
         EXPECT_TRUE(analysis.at(figure).is_null()) << figure << " " << analysis;
     EXPECT_EQ(analysis.at("xdsl_detected"), false);
     EXPECT_EQ(analysis.at("ppm_from_sweep"), false);

@@ -99,7 +99,17 @@ TEST(CliSigmf, WrittenMetadataConformsAndReadsBackToTheSameAnalysis)
     EXPECT_EQ(annotation.at("core:freq_upper_edge"), 500000.0) << "the band ends where the recording does";
     EXPECT_EQ(annotation.at("quorvane:xdsl_share_percent"), summary.at("analysis").at("xdsl_share_percent"));
     EXPECT_EQ(annotation.at("quorvane:xdsl_ratio_db"), summary.at("analysis").at("xdsl_db"));
-    EXPECT_EQ(annotation.at("quorvane:rate_error_ppm"), summary.at("analysis").at("ppm"));
+    // The headline rate error, with where it came from.
+    const Json& analysis = summary.at("analysis");
+    ASSERT_FALSE(analysis.at("rate_error_ppm").is_null());
+    EXPECT_EQ(annotation.at("quorvane:rate_error_ppm"), analysis.at("rate_error_ppm"));
+    EXPECT_EQ(annotation.at("quorvane:rate_error_source"), analysis.at("rate_error_source"));
+    if (analysis.at("rate_error_source") == "refined") {
+        EXPECT_EQ(annotation.at("quorvane:rate_error_uncertainty_ppm"), analysis.at("rate_error_uncertainty_ppm"));
+        EXPECT_EQ(analysis.at("rate_error_ppm"), analysis.at("ppm_refined"));
+    } else {
+        EXPECT_FALSE(annotation.contains("quorvane:rate_error_uncertainty_ppm"));
+    }
 
     // The metadata opens the recording again, through its header bytes.
     const CliRun again = RunCli(folder, "analyze " + (folder / "rec.sigmf-meta").string() + " --json " +

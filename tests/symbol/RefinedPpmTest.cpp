@@ -5,6 +5,7 @@
 #include "SymbolTestSupport.h"
 
 #include "platform/Trace.h"
+#include "symbol/SymbolText.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -287,3 +289,45 @@ TEST(RefinedPpmRun, ASymbolUnderASampleMeasuresNothing)
 }
 
 } // namespace
+
+// A recorder whose clock runs fast takes its samples too often, so a symbol spans more of
+// them and the rate error reads negative; the words say which way the clock is off, on
+// recordings resampled to a recorder clock that is off each way.
+TEST(ClockInWords, SayWhichWayTheRecordersClockIsOff)
+{
+    struct Case {
+        double clockPpm; // the recorder's clock rate over its nominal rate, less 1, ppm
+        const char* way;
+    };
+    for (const Case& c : {Case{10.0, "fast"}, Case{-10.0, "slow"}}) {
+        RadiatedSpec spec;
+        spec.xdslToOtherDb = 10.0;
+        spec.seed = 31;
+        // Samples come (1 + clock) times as often as nominal: a symbol spans nominal x (1 + clock).
+        spec.ppm = (1.0 / (1.0 + c.clockPpm * 1e-6) - 1.0) * 1e6;
+        AnalysisUnderTest run(MakeRadiatedRecording(spec), 2, spec.sampleRate / DMT_TONE_SPACING);
+        TraceCapture console;
+        ASSERT_TRUE(run.Run(5, 0, nullptr, 25.0, 0.0));
+        const std::optional<double>& refined = run.outcome.m_figures.m_ppmRefined;
+        ASSERT_TRUE(refined);
+        const std::string words = ClockInWords(*refined);
+        double said = 0.0;
+        char way[8] = {};
+        ASSERT_EQ(std::sscanf(words.c_str(), "the recorder's clock runs %lf ppm %7s", &said, way), 2) << words;
+        EXPECT_STREQ(way, c.way) << words;
+        EXPECT_NEAR(said, std::fabs(c.clockPpm), 0.2) << words;
+    }
+}
+
+TEST(ClockInWords, ReadsEachFigureAsTheClockItMeans)
+{
+    const std::pair<double, std::string> cases[] = {
+        {-9.95, "the recorder's clock runs 9.95 ppm fast (its samples come 9.95 ppm too often)"},
+        {12.0, "the recorder's clock runs 12.00 ppm slow (its samples come 12.00 ppm too seldom)"},
+        {0.004, "the recorder's clock runs at its nominal rate (within 0.005 ppm)"},
+        {std::nan(""), ""},
+        {-1e6, ""}, // no clock rate reads that
+    };
+    for (const auto& [ppm, words] : cases)
+        EXPECT_EQ(ClockInWords(ppm), words) << ppm;
+}

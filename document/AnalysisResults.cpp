@@ -1,0 +1,25 @@
+#include "document/AnalysisResults.h"
+
+const char* RateErrorSourceName(RateErrorSource source)
+{
+    switch (source) {
+    case RateErrorSource::Refined:
+        return "refined";
+    case RateErrorSource::Sweep:
+        return "sweep";
+    case RateErrorSource::Picked:
+        return "picked";
+    }
+    return "";
+}
+
+std::optional<RateError> HeadlineRateError(const SymbolResults& symbols, bool pickedByClick)
+{
+    if (symbols.m_ppm && pickedByClick)
+        return RateError{*symbols.m_ppm, std::nullopt, RateErrorSource::Picked};
+    if (symbols.m_ppmRefined && symbols.m_ppmUncertainty)
+        return RateError{*symbols.m_ppmRefined, symbols.m_ppmUncertainty, RateErrorSource::Refined};
+    if (symbols.m_ppm && symbols.m_ppmFromSweep)
+        return RateError{*symbols.m_ppm, std::nullopt, RateErrorSource::Sweep};
+    return std::nullopt;
+}

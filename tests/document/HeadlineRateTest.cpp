@@ -1,0 +1,45 @@
+// Which rate error a document puts in front: a pick on the sweep graph, else the refined
+// figure with its uncertainty, else what the sweep measured; nothing when nothing was.
+#include "document/AnalysisResults.h"
+
+#include <gtest/gtest.h>
+
+TEST(HeadlineRateError, PickedThenRefinedThenSweep)
+{
+    struct Case {
+        const char* what;
+        std::optional<double> ppm;
+        bool fromSweep;
+        std::optional<double> refined;
+        std::optional<double> uncertainty;
+        bool picked;
+        std::optional<RateError> expected;
+    };
+    using S = RateErrorSource;
+    const Case cases[] = {
+        {"swept and refined", 6.25, true, 7.47, 0.16, false, RateError{7.47, 0.16, S::Refined}},
+        {"swept only (no xDSL found)", 6.25, true, {}, {}, false, RateError{6.25, {}, S::Sweep}},
+        {"picked after a refinement", 3.5, true, 7.47, 0.16, true, RateError{3.5, {}, S::Picked}},
+        {"a refined figure without its uncertainty is not one", 6.25, true, 7.47, {}, false, RateError{6.25, {}, S::Sweep}},
+        {"the sweep centre, not measured", 0.0, false, {}, {}, false, std::nullopt},
+        {"no analysis", {}, false, {}, {}, false, std::nullopt},
+        {"no analysis, a stale pick", {}, false, {}, {}, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SymbolResults symbols;
+        symbols.m_ppm = c.ppm;
+        symbols.m_ppmFromSweep = c.fromSweep;
+        symbols.m_ppmRefined = c.refined;
+        symbols.m_ppmUncertainty = c.uncertainty;
+        const std::optional<RateError> got = HeadlineRateError(symbols, c.picked);
+        ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.what;
+        if (!got)
+            continue;
+        EXPECT_EQ(got->m_ppm, c.expected->m_ppm) << c.what;
+        EXPECT_EQ(got->m_uncertainty, c.expected->m_uncertainty) << c.what;
+        EXPECT_EQ(got->m_source, c.expected->m_source) << c.what;
+    }
+    EXPECT_STREQ(RateErrorSourceName(S::Refined), "refined");
+    EXPECT_STREQ(RateErrorSourceName(S::Sweep), "sweep");
+    EXPECT_STREQ(RateErrorSourceName(S::Picked), "picked");
+}
