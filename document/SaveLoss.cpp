@@ -68,8 +68,8 @@ std::vector<Loss> LossesOf(const Recording& recording)
                               true});
     }
     if (recording.m_readAlike.cutOffRecovered)
-        losses.push_back({"its cut-off end (it would be written as a whole recording of the " + Grouped(frames) +
-                              " frames read)",
+        losses.push_back({"its cut-off end (it would be written as a whole recording of the " +
+                              (frames == 1 ? std::string("one frame") : Grouped(frames) + " frames") + " read)",
                           true});
     if (!file.m_droppedChunks.empty())
         losses.push_back({"its " + ChunkNames(file.m_droppedChunks) +
