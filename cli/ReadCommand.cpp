@@ -20,7 +20,8 @@ public:
     explicit ReadCommand(CLI::App& cli)
         : Command(cli, "read",
                   "reads a recording as File > Open does and prints the reader's account;\n"
-                  "--save writes the samples read as a 16-bit .wav file, exactly as stored",
+                  "--save writes the document back as a 16-bit .wav file, 16-bit samples as\n"
+                  "they were stored",
                   {"FILE", "the recording (" + ReadableExtensionsText() + ")", 1,
                    "read needs a recording: quorvane-cli read FILE [--max-length MSAMPLES] [--save OUT.wav]",
                    "read takes one recording"})
