@@ -1,6 +1,6 @@
 // The Results pane, the console's run headings, the question before a save that would lose
-// part of its file or change its samples, and reading a recording again after its maximum length changed: all
-// through the main window with real events.
+// part of its file or change its samples, and reading a recording again after its maximum
+// length changed: all through the main window with real events.
 #include "AppTestSupport.h"
 
 #include "app/ChildFrame.h"
