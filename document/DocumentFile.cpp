@@ -126,8 +126,11 @@ SaveResult SaveRecording(CQuorvaneDoc& doc, const std::filesystem::path& path)
     const uint64_t fileBytes = std::filesystem::file_size(path, sizeError);
     recording.m_stored = {sizeError || fileBytes < dataBytes ? 0 : fileBytes - dataBytes, dataBytes,
                           sizeError ? std::string() : SigmfDatatypeOf(SampleCoding(), written.m_channels)};
-    // The file written is whole and says its own rate.
+    // The file written is whole and says its own rate, and holds what the writer makes of
+    // the channels: saved again, they come out the same.
     recording.m_readAlike = ReadAlike();
+    for (DcShift& shift : recording.m_dcShifts)
+        shift.exact = true;
     recording.m_fileName = path.filename().string();
     return {true, std::string()};
 }

@@ -201,4 +201,12 @@ void CQuorvaneDoc::RemoveDcOffsets()
         if (offsets[i] != 0 || stats[i].min == -32768)
             ShiftSamples(m_recording.m_channels[i]->Samples(), offsets[i]);
     });
+    // A save adds the offsets back; the extremes tell whether any sample was clamped.
+    for (size_t i = 0; i < count; ++i) {
+        if (offsets[i] == 0 && stats[i].min != -32768)
+            continue;
+        DcShift& shift = m_recording.m_dcShifts[i];
+        shift.offset += offsets[i];
+        shift.exact = shift.exact && stats[i].min - offsets[i] >= -32767 && stats[i].max - offsets[i] <= 32767;
+    }
 }

@@ -17,5 +17,6 @@ void Recording::ClearChannels()
     for (auto& channel : m_channels)
         channel.reset();
     m_channelCount = 0;
+    m_dcShifts = {};
     m_stored = StoredSamples();
 }

@@ -1,7 +1,8 @@
 // What a document holds of its recording: the file's header and extra chunk as read (or
 // made up for a generated recording), the channels converted to 16-bit samples, and the
 // calibration curves that belong to it. The reader fills it; the analysis only reads it,
-// apart from removing each channel's DC offset.
+// apart from removing each channel's DC offset, which it notes so that a save can put the
+// samples back as they were read.
 #pragma once
 
 #include "recording/RecordingLoad.h"
@@ -27,6 +28,14 @@ struct FileContents {
     uint16_t m_channels = 0;
     int64_t m_frames = 0;         // whole frames in the data chunk
     std::vector<uint32_t> m_droppedChunks; // ids, in file order, of chunks the writer leaves out
+};
+
+// What the analysis has taken off one channel to centre it on zero, over all its runs, and
+// whether adding that back gives the samples as read: false once a shift clamped a sample
+// to +-32767 (or met -32768, which is never kept).
+struct DcShift {
+    int32_t offset = 0;
+    bool exact = true;
 };
 
 struct Recording {
@@ -63,6 +72,7 @@ struct Recording {
     ReadAlike m_readAlike;           // what reading the file took beyond its name
     std::array<std::unique_ptr<SampleChannel>, MAX_CHANNELS> m_channels;
     int32_t m_channelCount = 0;
+    std::array<DcShift, MAX_CHANNELS> m_dcShifts{}; // the writer adds these back
     std::unique_ptr<CalibrationTable> m_hereCalibration;     // the recording's view curve
     std::unique_ptr<CalibrationTable> m_responseCalibration; // receiver response, 0 dB at the centre
     std::unique_ptr<CalibrationTable> m_thereCalibration;    // comparison documents only

@@ -5,7 +5,7 @@
 // truncation. It takes classic RIFF files, WAVE_FORMAT_EXTENSIBLE ones and the 64-bit RF64
 // and BW64 containers (Rf64.cpp: the ds64 chunk and the extensible sub-format). The writer
 // (WavWriter.cpp) stores a recording's channels as a 16-bit PCM .wav file, with the "auxi"
-// record kept.
+// record kept and the DC offsets the analysis took off added back.
 #pragma once
 
 #include "recording/RecordingLoad.h"

@@ -7,6 +7,7 @@
 #include "platform/Archive.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <vector>
 
@@ -112,13 +113,20 @@ void WavWriter::WriteSamples()
     const WavHeader& h = m_recording.m_header;
     m_archive.WriteU32(h.Subchunk2ID);
     m_archive.WriteU32(h.Subchunk2Size);
+    // The analysis centred each channel on zero: its offset goes back on, so that samples
+    // read without loss are written as they were stored.
+    std::array<int32_t, MAX_CHANNELS> offsets{};
+    for (int c = 0; c < channels; ++c)
+        offsets[static_cast<size_t>(c)] = m_recording.m_dcShifts[static_cast<size_t>(c)].offset;
     std::vector<uint8_t> block(static_cast<size_t>(std::min(frames, FRAMES_PER_BLOCK)) * channels * 2);
     for (int64_t done = 0; done < frames && !m_archive.Failed();) {
         const int64_t count = std::min(frames - done, FRAMES_PER_BLOCK);
         uint8_t* out = block.data();
         for (int64_t f = done; f < done + count; ++f) {
             for (int c = 0; c < channels; ++c) {
-                const uint16_t sample = static_cast<uint16_t>(m_recording.m_channels[c]->m_samples[f]);
+                const int32_t stored = std::clamp(m_recording.m_channels[c]->m_samples[f] + offsets[static_cast<size_t>(c)],
+                                                  -32768, 32767);
+                const uint16_t sample = static_cast<uint16_t>(stored);
                 *out++ = static_cast<uint8_t>(sample);
                 *out++ = static_cast<uint8_t>(sample >> 8);
             }

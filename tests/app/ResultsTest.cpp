@@ -1,6 +1,6 @@
 // The Results pane, the console's run headings, the question before a save that would lose
-// part of its file, and reading a recording again after its maximum length changed: all
-// through the main window with real events.
+// part of its file or change its samples, and reading a recording again after its maximum
+// length changed: all through the main window with real events.
 #include "AppTestSupport.h"
 
 #include "app/ChildFrame.h"
@@ -28,6 +28,9 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <chrono>
+#include <filesystem>
+
 class ResultsTest : public QObject {
     Q_OBJECT
 private slots:
@@ -38,6 +41,7 @@ private slots:
     void ThePanelsPlaceIsKeptAcrossARestart();
     void EachRunsConsoleLinesComeUnderItsRecordingsName();
     void SavingATruncatedRecordingAsksAndCancelKeepsTheFile();
+    void CtrlSWritesTheSamplesAsStoredAndAsksBeforeChangingThem();
     void ANewMaximumLengthReadsTheRecordingAgainInPlace();
     void AGeneratedRecordingIsMadeAgainWithItsValues();
     void LongValuesWrapAtSpacesInTheNarrowList();
@@ -48,6 +52,8 @@ private:
     // A generated recording with the given rate error, saved as `name`.
     QString GeneratedFile(const std::string& name, double ppm);
     void SetMaxLength(double msamples);
+    // Ctrl+S in the main window, its questions answered by `messages`.
+    void PressCtrlS();
 
     TestSettings m_settings;
     TempFolder m_folder;
@@ -238,6 +244,59 @@ void ResultsTest::SavingATruncatedRecordingAsksAndCancelKeepsTheFile()
     QCOMPARE(ReadWholeFile(path).size(), size_t{44 + 1000 * 2 * 2});
     QTest::keyClick(&Frame(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(messages.asked.size(), 1);
+}
+
+void ResultsTest::PressCtrlS()
+{
+    Frame().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+    QTest::keyClick(&Frame(), Qt::Key_S, Qt::ControlModifier);
+}
+
+void ResultsTest::CtrlSWritesTheSamplesAsStoredAndAsksBeforeChangingThem()
+{
+    // Stereo 16-bit with a DC offset on each channel, which the analysis takes off.
+    std::vector<int16_t> frames;
+    for (int i = 0; i < 4000; ++i) {
+        frames.push_back(static_cast<int16_t>((i * 37) % 2000 - 1000 + 300));
+        frames.push_back(static_cast<int16_t>((i * 53) % 2000 - 1000 - 41));
+    }
+    std::vector<int16_t> clamped = frames;
+    clamped[0] = -32768; // the mean stays near 300: -32768 less it is clamped
+    std::vector<uint8_t> cut = WavBuilder().Samples16(frames).Bytes();
+    cut.resize(44 + 4 * 2500 + 1);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* loss; // named in the question; none: saved without one
+    };
+    const Case cases[] = {
+        {"offset.wav", WavBuilder().Samples16(frames).Bytes(), nullptr},
+        {"clamped.wav", WavBuilder().Samples16(clamped).Bytes(),
+         "the exact samples of channel 1 (taking off its DC offset of 291 clamped some at full scale)"},
+        {"cut.wav", cut, "its cut-off end (it would be written as a whole recording of the 2,500 frames read)"},
+    };
+    for (const Case& c : cases) {
+        const auto path = m_folder.Write(c.name, c.bytes);
+        const std::string before = ReadWholeFile(path);
+        // An old date, so that a write shows.
+        const auto old = std::filesystem::last_write_time(path) - std::chrono::hours(24);
+        std::filesystem::last_write_time(path, old);
+        MessageRecorder messages;
+        messages.yes = true; // read the cut-off recording
+        QVERIFY2(Frame().Documents().OpenFile(QString::fromStdString(path.string())), c.name);
+        messages.asked.clear();
+        PressCtrlS();
+        if (!c.loss) {
+            QVERIFY2(messages.asked.isEmpty(), qPrintable(messages.asked.join(QLatin1Char('\n'))));
+            QVERIFY2(std::filesystem::last_write_time(path) != old, c.name);
+        } else {
+            QCOMPARE(messages.asked.size(), 1);
+            QVERIFY2(messages.asked.front().contains(QString::fromUtf8(c.loss)), qPrintable(messages.asked.front()));
+            QCOMPARE(std::filesystem::last_write_time(path), old);
+        }
+        QVERIFY2(ReadWholeFile(path) == before, c.name);
+    }
 }
 
 void ResultsTest::ANewMaximumLengthReadsTheRecordingAgainInPlace()

@@ -83,3 +83,54 @@ TEST(CliRead, CutOffRecordingIsReadOnlyWithRecoverAndNeverWritten)
         EXPECT_EQ(ReadWholeFile(cut), std::string(bytes.begin(), bytes.end()));
     }
 }
+
+TEST(CliRead, SaveWritesTheSamplesAsStoredOrNothingWithoutAllowChanges)
+{
+    TempFolder folder;
+    // A DC offset the analysis takes off (and the save puts back), and one whose removal
+    // clamps: mean 200, and -32768 less 200 is held at -32767.
+    std::vector<int16_t> offset = Frames(1000);
+    for (size_t i = 0; i < offset.size(); ++i)
+        offset[i] = static_cast<int16_t>(offset[i] + (i % 2 ? -41 : 300));
+    std::vector<int16_t> clamped = Frames(1000);
+    for (size_t i = 0; i < clamped.size(); i += 2)
+        clamped[i] = static_cast<int16_t>(clamped[i] + 200);
+    clamped[0] = -32768;
+    clamped[2] = 32767;
+    const auto withOffset = folder.Write("offset.wav", WavBuilder().Samples16(offset).Bytes());
+    const auto clamping = folder.Write("clamped.wav", WavBuilder().Samples16(clamped).Bytes());
+    std::vector<uint8_t> cutBytes = WavBuilder().Samples16(offset).Bytes();
+    cutBytes.resize(44 + 4 * 600 + 2);
+    const auto cut = folder.Write("cut.wav", cutBytes);
+
+    struct Case {
+        std::string arguments;
+        int code;
+        const char* stderrPart; // empty: nothing on stderr
+        std::filesystem::path sameAs; // the file the copy equals byte for byte; empty: no copy
+    };
+    const Case cases[] = {
+        {"read " + withOffset.string(), 0, "", withOffset},
+        {"read " + clamping.string(), 2,
+         "the exact samples of channel 1 (taking off its DC offset of 200 clamped some at full scale)", {}},
+        {"read " + clamping.string() + " --allow-changes", 0, "", {}},
+        {"read " + cut.string() + " --recover", 2, "its cut-off end", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const auto copy = folder / ("copy" + std::to_string(&c - cases) + ".wav");
+        const CliRun run = RunCli(folder, c.arguments + " --save " + copy.string());
+        EXPECT_EQ(run.code, c.code) << run.err;
+        if (*c.stderrPart) {
+            EXPECT_NE(run.err.find(c.stderrPart), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("--allow-changes"), std::string::npos) << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one line on stderr: " << run.err;
+        } else {
+            EXPECT_EQ(run.err, "");
+        }
+        EXPECT_EQ(std::filesystem::exists(copy), c.code == 0);
+        if (!c.sameAs.empty()) {
+            EXPECT_EQ(ReadWholeFile(copy), ReadWholeFile(c.sameAs)) << "changed in saving";
+        }
+    }
+}

@@ -88,9 +88,16 @@ TEST_F(DocumentTest, CutOffRecordingsAreRecoveredOnlyWhenAsked)
                   std::string::npos)
             << m_console;
         EXPECT_EQ(ReadWholeFile(path), std::string(bytes.begin(), bytes.end())) << "the file was written to";
-        // Saving it back loses nothing: the frames the header promised were never there.
-        for (const std::string& loss : WhatSavingWouldLose(m_doc->GetRecording()))
-            EXPECT_EQ(loss.find("frames"), std::string::npos) << loss;
+        // Saving it back loses no frames (the ones the header promised were never there),
+        // but it is asked about: the file would become a whole recording.
+        const std::string cutOffEnd =
+            "its cut-off end (it would be written as a whole recording of the " +
+            (c.present == 1 ? std::string("one frame") : std::to_string(c.present) + " frames") + " read)";
+        const std::vector<std::string> losses = WhatSavingWouldLose(m_doc->GetRecording());
+        EXPECT_EQ(losses.back(), cutOffEnd);
+        for (const std::string& loss : losses)
+            EXPECT_EQ(loss.find("were read"), std::string::npos) << loss;
+        EXPECT_EQ(WhatSavingWouldChange(m_doc->GetRecording()), losses);
         // Channel 1 holds the frames of the whole recording (DC removal aside, which
         // moves every sample of a channel alike), none lost or shifted.
         const std::vector<int16_t> recovered = Channel(1);

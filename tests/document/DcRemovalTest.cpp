@@ -58,3 +58,37 @@ TEST(DcRemoval, ADocumentWithoutChannelsStaysEmpty)
     EXPECT_EQ(capture.Text(), "");
     EXPECT_EQ(doc.Slots().m_slotCount, 0);
 }
+
+TEST(DcRemoval, EachChannelsShiftIsNotedAcrossRunsWithWhetherItCanBeUndone)
+{
+    struct Case {
+        std::vector<int16_t> samples;
+        int32_t offset; // taken off over both runs
+        bool exact;     // adding it back gives the samples read
+    };
+    const Case cases[] = {
+        {{2, 3}, 3, true},
+        {{1, -1, 2, -2}, 0, true},
+        // -32768 with an offset below zero moves inside the range: nothing clamped.
+        {{-32768, -5, -6, -7}, -8196, true},
+        // The clamp leaves a mean of 0.5, which the second run takes off: 1 + 1.
+        {{-32768, 32767, 1, 4}, 2, false},
+        {{32767, -32768, -1, -2}, -1, false},
+        // Offset 0, but -32768 becomes -32767.
+        {{-32768, 32767, 1}, 0, false},
+    };
+    for (const Case& c : cases) {
+        Recording recording;
+        recording.m_channels[0] = SampleChannel::Create(static_cast<int32_t>(c.samples.size()), 1000.0);
+        std::copy(c.samples.begin(), c.samples.end(), recording.m_channels[0]->m_samples.get());
+        recording.m_channelCount = 1;
+        CQuorvaneDoc doc;
+        doc.TakeRecording(std::move(recording), CanalysisParams());
+        TraceCapture quiet;
+        doc.RunAnalysis(16383);
+        doc.RunAnalysis(16383);
+        const DcShift& shift = doc.GetRecording().m_dcShifts[0];
+        EXPECT_EQ(shift.offset, c.offset) << c.samples[0];
+        EXPECT_EQ(shift.exact, c.exact) << c.samples[0];
+    }
+}

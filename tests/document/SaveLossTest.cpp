@@ -4,6 +4,7 @@
 
 #include "recording/RefusalText.h"
 #include "document/SaveLoss.h"
+#include "ScriptedHost.h"
 #include "support/WavBuilder.h"
 
 #include <functional>
@@ -16,6 +17,17 @@ std::vector<uint8_t> Chunk(const std::string& id, size_t bytes)
     PutU32(chunk, static_cast<uint32_t>(bytes));
     chunk.resize(chunk.size() + bytes + bytes % 2, 7);
     return chunk;
+}
+
+// Stereo ramps with a DC offset on each channel, the first frames of channel 1 replaced.
+std::vector<int16_t> OffsetFrames(int frames, int16_t first, int16_t second, std::vector<int16_t> start = {})
+{
+    std::vector<int16_t> samples = RampFrames(frames, 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>(samples[i] + (i % 2 ? second : first));
+    for (size_t f = 0; f < start.size(); ++f)
+        samples[2 * f] = start[f];
+    return samples;
 }
 
 struct LossCase {
@@ -38,6 +50,10 @@ TEST_F(DocumentTest, SavingOverTheFileNamesWhatItWouldLose)
          {"the precision of its 24-bit samples (they would be written as 16-bit)"}},
         {"float", [](WavBuilder& w) { w.SamplesFloat(std::vector<float>(8000, 0.25f)); }, 3.0,
          {"the precision of its 32-bit float samples (they would be written as 16-bit)"}},
+        {"DC offsets", [](WavBuilder& w) { w.Samples16(OffsetFrames(4000, 300, -41)); }, 3.0, {}},
+        // Mean 199.9: -32768 less 200 is clamped.
+        {"DC shift clamped", [](WavBuilder& w) { w.Samples16(OffsetFrames(4000, 200, 0, {-32768, 32767})); }, 3.0,
+         {"the exact samples of channel 1 (taking off its DC offset of 200 clamped some at full scale)"}},
         {"rcvr is never written", [](WavBuilder& w) { w.AddChunk("rcvr", std::vector<uint8_t>(4, 1)); }, 3.0,
          {"its \"rcvr\" chunk"}},
         {"24-bit mono with LIST before and cue after the samples, truncated",
@@ -66,6 +82,26 @@ TEST_F(DocumentTest, SavingOverTheFileNamesWhatItWouldLose)
         // Once saved, the file holds what the document holds.
         ASSERT_TRUE(SaveRecording(*m_doc, m_folder / "rec.wav").written) << c.name;
         EXPECT_EQ(WhatSavingWouldLose(m_doc->GetRecording()), std::vector<std::string>{}) << c.name;
+    }
+}
+
+TEST_F(DocumentTest, ASaveWritesTheSamplesAsTheyWereStored)
+{
+    WavBuilder wav;
+    wav.Samples16(OffsetFrames(4000, -300, -41, {-32768}));
+    const std::vector<uint8_t> bytes = wav.Bytes();
+    ASSERT_EQ(Read(bytes).status, OpenStatus::Accepted);
+    // Analysed again, the offsets taken off add up and still come back off exactly.
+    ScriptedHost host;
+    ASSERT_EQ(m_doc->OnAnalysisParams(host), AnalysisParamsOutcome::Analysed);
+    EXPECT_EQ(m_doc->GetRecording().m_dcShifts[0].offset, -306);
+    EXPECT_EQ(m_doc->GetRecording().m_dcShifts[1].offset, -41);
+    EXPECT_NE(Channel(0)[0], -32768);
+    EXPECT_TRUE(WhatSavingWouldChange(m_doc->GetRecording()).empty());
+
+    for (const char* name : {"copy.wav", "copy.wav", "rec.wav"}) {
+        ASSERT_TRUE(SaveRecording(*m_doc, m_folder / name).written) << name;
+        EXPECT_EQ(ReadWholeFile(m_folder / name), std::string(bytes.begin(), bytes.end())) << name;
     }
 }
 
