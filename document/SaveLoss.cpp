@@ -60,6 +60,10 @@ std::vector<Loss> LossesOf(const Recording& recording)
     if (file.m_audioFormat != 1 || file.m_bitsPerSample > 16)
         losses.push_back(
             {"the precision of its " + SampleFormat(file) + " samples (they would be written as 16-bit)", true});
+    else if (file.m_bitsPerSample < 16)
+        // Read into 16 bits, 8-bit samples are scaled up: they would come back as other values.
+        losses.push_back({"its " + SampleFormat(file) + " samples as they are (they would be written scaled, as 16-bit)",
+                          true});
     for (int c = 0; c < recording.m_channelCount && c < MAX_CHANNELS; ++c) {
         const DcShift& shift = recording.m_dcShifts[static_cast<size_t>(c)];
         if (!shift.exact)

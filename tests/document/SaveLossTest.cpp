@@ -50,6 +50,8 @@ TEST_F(DocumentTest, SavingOverTheFileNamesWhatItWouldLose)
          {"the precision of its 24-bit samples (they would be written as 16-bit)"}},
         {"float", [](WavBuilder& w) { w.SamplesFloat(std::vector<float>(8000, 0.25f)); }, 3.0,
          {"the precision of its 32-bit float samples (they would be written as 16-bit)"}},
+        {"8-bit", [](WavBuilder& w) { w.Samples8(std::vector<uint8_t>(8000, 200)); }, 3.0,
+         {"its 8-bit samples as they are (they would be written scaled, as 16-bit)"}},
         {"DC offsets", [](WavBuilder& w) { w.Samples16(OffsetFrames(4000, 300, -41)); }, 3.0, {}},
         // Mean 199.9: -32768 less 200 is clamped.
         {"DC shift clamped", [](WavBuilder& w) { w.Samples16(OffsetFrames(4000, 200, 0, {-32768, 32767})); }, 3.0,
