@@ -193,19 +193,24 @@ QString ResultRowsText(const std::vector<ResultRow>& rows)
 
 QString WrappedValue(const QString& value, int width)
 {
-    QString wrapped;
-    int lineLength = 0;
-    for (const QString& word : value.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const bool remark = word.startsWith(QLatin1Char('('));
-        if (lineLength > 0 && (remark || lineLength + 1 + word.size() > width)) {
-            wrapped += QLatin1Char('\n');
-            lineLength = 0;
-        } else if (lineLength > 0) {
-            wrapped += QLatin1Char(' ');
-            ++lineLength;
+    // Lines the value already has (a figure, then what it means) are wrapped each on its own.
+    QStringList lines;
+    for (const QString& line : value.split(QLatin1Char('\n'))) {
+        QString wrapped;
+        int lineLength = 0;
+        for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const bool remark = word.startsWith(QLatin1Char('('));
+            if (lineLength > 0 && (remark || lineLength + 1 + word.size() > width)) {
+                wrapped += QLatin1Char('\n');
+                lineLength = 0;
+            } else if (lineLength > 0) {
+                wrapped += QLatin1Char(' ');
+                ++lineLength;
+            }
+            wrapped += word;
+            lineLength += static_cast<int>(word.size());
         }
-        wrapped += word;
-        lineLength += static_cast<int>(word.size());
+        lines.push_back(wrapped);
     }
-    return wrapped;
+    return lines.join(QLatin1Char('\n'));
 }

@@ -365,6 +365,9 @@ void ResultsTest::LongValuesWrapAtSpacesInTheNarrowList()
          "not measurable: a comparison\nof spectra has no symbol\nanalysis"},
         {"exactly thirty characters long", "exactly thirty characters long"},
         {"a_single_word_longer_than_thirty_characters stays", "a_single_word_longer_than_thirty_characters\nstays"},
+        // A line break of the value's own starts the count again.
+        {"+7.474 ppm (refined)\nthe recorder's clock runs 7.47 ppm slow",
+         "+7.474 ppm\n(refined)\nthe recorder's clock runs 7.47\nppm slow"},
     };
     for (const Case& c : cases)
         QCOMPARE(WrappedValue(QString::fromLatin1(c.value), 30), QString::fromLatin1(c.wrapped));
