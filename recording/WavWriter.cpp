@@ -37,6 +37,11 @@ bool WavWriter::CanStore(const Recording& recording, const std::string& fileName
     // The RIFF sizes are 32-bit: a larger recording cannot be written as one .wav file.
     if (DataBytes(recording) + AUXI_CHUNK_BYTES + 8 + 36 > std::numeric_limits<uint32_t>::max())
         return refuse("the recording is too large for a .wav file");
+    // The header holds the rate, and the bytes per second, as 32-bit whole numbers: a SigMF
+    // or raw recording may have a rate no .wav header can say.
+    const double rate = recording.m_channels[0]->m_sampleRate;
+    if (!(rate >= 1.0) || rate * recording.m_channelCount * 2 > std::numeric_limits<uint32_t>::max())
+        return refuse("its sample rate cannot be written in a .wav header");
     return true;
 }
 

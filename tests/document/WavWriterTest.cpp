@@ -105,6 +105,24 @@ TEST_F(DocumentTest, ASaveThatWritesNothingKeepsTheOldFile)
         << noFolder.message;
 }
 
+// A SigMF or raw recording may claim a rate no .wav header can say (the rate and the bytes
+// per second are 32-bit whole numbers there): nothing is written, rather than a wrapped rate.
+TEST_F(DocumentTest, ARateNoWavHeaderCanSayIsNotSaved)
+{
+    const auto target = m_folder.Write("keep.wav", std::string("old contents"));
+    for (const double rate : {2.00026e10, 1.1e9, 0.5}) {
+        Recording recording;
+        for (int c = 0; c < 2; ++c)
+            recording.m_channels[static_cast<size_t>(c)] = SampleChannel::Create(16, rate);
+        recording.m_channelCount = 2;
+        m_doc->TakeRecording(std::move(recording), CanalysisParams());
+        const SaveResult saved = SaveRecording(*m_doc, target);
+        EXPECT_FALSE(saved.written) << rate;
+        EXPECT_EQ(saved.message, "Nothing was written: its sample rate cannot be written in a .wav header.") << rate;
+        EXPECT_EQ(ReadWholeFile(target), "old contents") << rate;
+    }
+}
+
 TEST_F(DocumentTest, ASaveIntoAReadOnlyFolderKeepsTheOldFile)
 {
     if (::geteuid() == 0)

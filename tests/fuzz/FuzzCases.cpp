@@ -72,9 +72,10 @@ std::string CheckReadDocument(CQuorvaneDoc& doc, ConsoleWatch& console, Workspac
     if (!console.Offending().empty())
         return "a console line shows a value that is not finite: " + console.Offending();
 
-    // What was read can be saved, and the copy reads back whole.
+    // What was read can be saved, unless the writer says why not (a rate no .wav header can
+    // say), and the copy reads back whole.
     const std::filesystem::path copy = ScratchFolder() / "copy.wav";
-    if (doc.GetRecording().m_channels[0]->m_count > 0) {
+    if (doc.GetRecording().m_channels[0]->m_count > 0 && doc.CanStore(copy.filename().string(), nullptr)) {
         if (!SaveRecording(doc, copy).written)
             return "an accepted recording could not be saved";
         CQuorvaneDoc again;
@@ -109,7 +110,7 @@ std::string CheckRecording(Recording& recording, const ReadResult& result, Conso
         return "a console line shows a value that is not finite: " + console.Offending();
 
     const std::filesystem::path copy = ScratchFolder() / "copy.wav";
-    if (recording.m_channels[0]->m_count > 0) {
+    if (recording.m_channels[0]->m_count > 0 && WavWriter::CanStore(recording, copy.filename().string(), nullptr)) {
         std::string error;
         std::unique_ptr<Archive> store = Archive::OpenForStore(copy, &error);
         if (!store || !WavWriter(recording, *store).Store() || !store->Commit(&error))
