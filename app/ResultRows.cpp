@@ -110,6 +110,8 @@ QString HeadlineRate(const AnalysisResults& r)
     const std::optional<double>& ppm = r.m_symbols.m_ppm;
     if (!ppm)
         return Because(r.m_ppmNotMeasured);
+    if (r.m_symbols.m_detectionSignificance && !r.m_symbols.m_xdslDetected)
+        return NOT_MEASURABLE.arg(QStringLiteral("no xDSL found"));
     const QString value = Signed(*ppm, 2) + QStringLiteral(" ppm");
     if (r.m_ppmNotMeasured)
         return value + QStringLiteral(" (not measured: %1)").arg(QString::fromStdString(*r.m_ppmNotMeasured));

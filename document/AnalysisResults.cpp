@@ -19,7 +19,9 @@ std::optional<RateError> HeadlineRateError(const SymbolResults& symbols, bool pi
         return RateError{*symbols.m_ppm, std::nullopt, RateErrorSource::Picked};
     if (symbols.m_ppmRefined && symbols.m_ppmUncertainty)
         return RateError{*symbols.m_ppmRefined, symbols.m_ppmUncertainty, RateErrorSource::Refined};
-    if (symbols.m_ppm && symbols.m_ppmFromSweep)
+    // A sweep over a recording in which detection found no xDSL measured only its noise.
+    const bool noXdslFound = symbols.m_detectionSignificance && !symbols.m_xdslDetected;
+    if (symbols.m_ppm && symbols.m_ppmFromSweep && !noXdslFound)
         return RateError{*symbols.m_ppm, std::nullopt, RateErrorSource::Sweep};
     return std::nullopt;
 }

@@ -20,7 +20,7 @@ enum class RateErrorSource {
 
 // The rate error a user reads first: the one picked on the sweep graph when there is one
 // (the measurements then work at it), else the refined figure with its uncertainty, else
-// the sweep's.
+// the sweep's, unless detection found no xDSL (the sweep then measured only noise).
 struct RateError {
     double m_ppm = 0.0;
     std::optional<double> m_uncertainty; // ppm, one standard error; refined figures only

@@ -1,5 +1,6 @@
 // Which rate error a document puts in front: a pick on the sweep graph, else the refined
-// figure with its uncertainty, else what the sweep measured; nothing when nothing was.
+// figure with its uncertainty, else what the sweep measured (unless detection found no
+// xDSL); nothing when nothing was.
 #include "document/AnalysisResults.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,15 @@ TEST(HeadlineRateError, PickedThenRefinedThenSweep)
         std::optional<double> uncertainty;
         bool picked;
         std::optional<RateError> expected;
+        std::optional<double> significance = std::nullopt;
+        bool detected = true;
     };
     using S = RateErrorSource;
     const Case cases[] = {
         {"swept and refined", 6.25, true, 7.47, 0.16, false, RateError{7.47, 0.16, S::Refined}},
-        {"swept only (no xDSL found)", 6.25, true, {}, {}, false, RateError{6.25, {}, S::Sweep}},
+        {"swept only (detection not judged)", 6.25, true, {}, {}, false, RateError{6.25, {}, S::Sweep}},
+        {"swept over noise: no xDSL found", 6.25, true, {}, {}, false, std::nullopt, 3.3, false},
+        {"picked over noise", 3.5, true, {}, {}, true, RateError{3.5, {}, S::Picked}, 3.3, false},
         {"picked after a refinement", 3.5, true, 7.47, 0.16, true, RateError{3.5, {}, S::Picked}},
         {"a refined figure without its uncertainty is not one", 6.25, true, 7.47, {}, false, RateError{6.25, {}, S::Sweep}},
         {"the sweep centre, not measured", 0.0, false, {}, {}, false, std::nullopt},
@@ -31,6 +36,8 @@ TEST(HeadlineRateError, PickedThenRefinedThenSweep)
         symbols.m_ppmFromSweep = c.fromSweep;
         symbols.m_ppmRefined = c.refined;
         symbols.m_ppmUncertainty = c.uncertainty;
+        symbols.m_detectionSignificance = c.significance;
+        symbols.m_xdslDetected = c.detected;
         const std::optional<RateError> got = HeadlineRateError(symbols, c.picked);
         ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.what;
         if (!got)
