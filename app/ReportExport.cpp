@@ -31,6 +31,11 @@ void AskAndExportReport(CMainFrame& frame, DocumentHolder& document)
     const QString folder = QFileDialog::getExistingDirectory(&frame, QStringLiteral("Export Report"));
     if (folder.isEmpty())
         return;
+    const QStringList earlier = ReportFilesIn(folder);
+    if (!earlier.isEmpty() &&
+        !AskYesNo(&frame, QStringLiteral("%1 already holds a report (%2). Replace it?")
+                              .arg(QDir::toNativeSeparators(folder), earlier.join(QStringLiteral(", ")))))
+        return;
     QString error;
     // Every graph is painted twice and the summary holds every point: a moment's work.
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -69,6 +74,13 @@ QString ConsoleAccountOf(const QString& consoleText, const QString& title)
     while (!kept.isEmpty() && kept.back().isEmpty())
         kept.removeLast();
     return kept.isEmpty() ? QString() : kept.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QStringList ReportFilesIn(const QString& folder)
+{
+    const QStringList names = {QStringLiteral("summary.json"), QStringLiteral("console.log"),
+                               QStringLiteral("slot-*.png"), QStringLiteral("slot-*.svg")};
+    return QDir(folder).entryList(names, QDir::Files, QDir::Name);
 }
 
 bool ExportReport(DocumentHolder& document, const QString& folder, const QString& consoleText, QString* error)

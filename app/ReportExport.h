@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class CMainFrame;
 class DocumentHolder;
@@ -12,6 +13,10 @@ class QWidget;
 
 // The lines of the console under the headings of runs on `title` (without the headings).
 QString ConsoleAccountOf(const QString& consoleText, const QString& title);
+
+// The files of an earlier report in folder (summary.json, console.log, slot-N.png and
+// .svg), by name; empty when it holds none.
+QStringList ReportFilesIn(const QString& folder);
 
 // Writes the document's report into folder (made if missing); false with the reason in
 // *error.

@@ -22,6 +22,13 @@ QString Signed(double value, int decimals)
     return (value >= 0 ? QStringLiteral("+") : QString()) + Fixed(value, decimals);
 }
 
+// An uncertainty in ppm with three decimals; one that would read 0.000 reads "< 0.001", as
+// no measurement is exact.
+QString PpmUncertainty(double ppm)
+{
+    return (ppm < 0.0005 ? QStringLiteral("< 0.001") : Fixed(ppm, 3)) + QStringLiteral(" ppm");
+}
+
 QString Because(const std::optional<std::string>& why)
 {
     return NOT_MEASURABLE.arg(QString::fromStdString(why.value_or("nothing was measured")));
@@ -98,8 +105,8 @@ QString HeadlineRate(const AnalysisResults& r)
             value = Signed(rate->m_ppm, 2) + QStringLiteral(" ppm (picked on the sweep graph)");
             break;
         case RateErrorSource::Refined:
-            value = Signed(rate->m_ppm, 3) + QStringLiteral(" ppm \u00b1 ") + Fixed(rate->m_uncertainty.value_or(0.0), 3) +
-                    QStringLiteral(" ppm (refined)");
+            value = Signed(rate->m_ppm, 3) + QStringLiteral(" ppm \u00b1 ") + PpmUncertainty(rate->m_uncertainty.value_or(0.0)) +
+                    QStringLiteral(" (refined)");
             break;
         case RateErrorSource::Sweep:
             value = Signed(rate->m_ppm, 2) + QStringLiteral(" ppm (sweep)");
@@ -137,7 +144,7 @@ QString RefinedRateError(const AnalysisResults& r)
 {
     const SymbolResults& s = r.m_symbols;
     if (s.m_ppmRefined && s.m_ppmUncertainty)
-        return Signed(*s.m_ppmRefined, 3) + QStringLiteral(" ppm \u00b1 ") + Fixed(*s.m_ppmUncertainty, 3) + QStringLiteral(" ppm");
+        return Signed(*s.m_ppmRefined, 3) + QStringLiteral(" ppm \u00b1 ") + PpmUncertainty(*s.m_ppmUncertainty);
     if (NoXdslFound(r))
         return NOT_MEASURABLE.arg(QStringLiteral("no xDSL found"));
     if (r.m_symbolsAnalysed && !r.m_noiseNotMeasurable)

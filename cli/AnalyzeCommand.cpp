@@ -18,7 +18,7 @@ class AnalyzeCommand final : public Command {
 public:
     explicit AnalyzeCommand(CLI::App& cli)
         : Command(cli, "analyze",
-                  "reads and analyses a recording, prints the console account, writes every\n"
+                  "reads and analyses one recording, prints the console account, writes every\n"
                   "graph as DIR/slot-N.png and .svg and a JSON summary",
                   {"FILE", "the recording (" + ReadableExtensionsText() + ")", 1, "analyze takes one recording (try --help)",
                    "analyze takes one recording (try --help)"})

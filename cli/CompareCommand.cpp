@@ -43,6 +43,10 @@ private:
             Fail("nothing to compare");
             return EXIT_REFUSED;
         }
+        // The comparison spans the first recording's band: view options then apply as
+        // "View Params" would after it was made.
+        if (m_options.HasViewOptions())
+            comparison.OnViewParams(m_options);
         return FinishReport(comparison, m_files[0], m_report);
     }
 

@@ -5,12 +5,15 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <filesystem>
 
 void AddReportOptions(CLI::App& command, ReportOptions& options)
 {
-    AddTextOption(command, "--out", "DIR", "writes every graph as DIR/slot-N.png and DIR/slot-N.svg",
+    AddTextOption(command, "--out", "DIR",
+                  "writes every graph as DIR/slot-N.png and DIR/slot-N.svg, and the JSON summary as\n"
+                  "DIR/summary.json unless --json names another file",
                   [&options](const std::string& folder) { options.outFolder = folder; });
-    AddTextOption(command, "--json", "FILE", "writes the JSON summary",
+    AddTextOption(command, "--json", "FILE", "writes the JSON summary to FILE",
                   [&options](const std::string& path) { options.jsonPath = path; });
     const ReportOptions defaults;
     AddTextOption(command, "--image-size", "WxH",
@@ -30,8 +33,12 @@ void AddReportOptions(CLI::App& command, ReportOptions& options)
 int FinishReport(CQuorvaneDoc& doc, const std::string& file, const ReportOptions& options)
 {
     std::fflush(stdout);
+    // A report folder holds its summary, as the desktop's Export Report writes it.
+    ReportOptions report = options;
+    if (!report.outFolder.empty() && report.jsonPath.empty())
+        report.jsonPath = (std::filesystem::path(report.outFolder) / "summary.json").string();
     std::string error;
-    if (!WriteReport(doc, file, true, options, &error))
+    if (!WriteReport(doc, file, true, report, &error))
         return Fail(error);
     return EXIT_DONE;
 }

@@ -153,6 +153,7 @@ bool CQuorvaneDoc::GenerateRecording(const CgenParams& gen, const Workspace& wor
     const std::array<double, 3> frequencies = {gen.m_cwFrequency[0] * 1000, gen.m_cwFrequency[1] * 1000,
                                                gen.m_cwFrequency[2] * 1000};
     AddCwCarriers(static_cast<int>(count), channels, 2, frequencies, rate, cwPeak);
+    AddRandomCwStations(static_cast<int>(count), channels, 2, gen.m_cwRandomStations, rate, cwPeak);
 
     m_viewParams.CopyViewValuesFrom(workspace.m_viewDefaults);
     m_viewParams.m_spectrumCentre = 0;

@@ -14,3 +14,10 @@ class SampleChannel;
 // A carrier whose phase step is not finite (sample rate 0) is skipped with a console line.
 void AddCwCarriers(int sampleCount, std::span<std::unique_ptr<SampleChannel>> channels, int channelCount,
                    const std::array<double, 3>& frequencies, double sampleRate, double amplitude);
+
+// Adds `stations` CW carriers as AddCwCarriers does, like broadcast stations across the
+// band: each at a frequency within the middle 90 % of the recorded band and a level 0 to
+// 20 dB below amplitude, drawn from a fixed seed so that the same settings make the same
+// recording again. More stations cost time in proportion.
+void AddRandomCwStations(int sampleCount, std::span<std::unique_ptr<SampleChannel>> channels, int channelCount,
+                         int stations, double sampleRate, double amplitude);

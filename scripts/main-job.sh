@@ -38,8 +38,9 @@ if headline is None:
     rate = "not measurable"
 else:
     rate = f"{headline:+.3f} ppm"
-    if a.get("rate_error_uncertainty_ppm") is not None:
-        rate += f" +- {a['rate_error_uncertainty_ppm']:.3f} ppm"
+    uncertainty = a.get("rate_error_uncertainty_ppm")
+    if uncertainty is not None:
+        rate += " +- < 0.001 ppm" if uncertainty < 0.0005 else f" +- {uncertainty:.3f} ppm"
     rate += f" ({a['rate_error_source']}): {a['rate_error_meaning']}"
 print(f"{found}, sample-rate error: {rate}")
 PY

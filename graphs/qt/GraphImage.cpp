@@ -59,12 +59,14 @@ bool EnsureGuiApplication()
 {
     if (QCoreApplication::instance() != nullptr)
         return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-    // Images need no display, and a stale DISPLAY would make Qt abort.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
+    // Images need no display: whatever QT_QPA_PLATFORM names (xcb without a display, or a
+    // stale DISPLAY, would make Qt abort), they are drawn off-screen. A -platform argument
+    // goes before the variable.
+    static int argc = 3;
     static char name[] = "quorvane";
-    static char* argv[] = {name, nullptr};
+    static char platform[] = "-platform";
+    static char offscreen[] = "offscreen";
+    static char* argv[] = {name, platform, offscreen, nullptr};
     static QGuiApplication application(argc, argv);
     return true;
 }

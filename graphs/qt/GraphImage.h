@@ -2,8 +2,7 @@
 // and the tests: the same painter as the screen, on a white page of the given size in pixels.
 //
 // The caller must provide a QGuiApplication before rendering (Qt's fonts need one):
-// EnsureGuiApplication makes one when none exists. Without a display, set
-// QT_QPA_PLATFORM=offscreen before that, or let EnsureGuiApplication choose it.
+// EnsureGuiApplication makes one, drawing off-screen, when none exists.
 #pragma once
 
 #include <string>
@@ -12,7 +11,7 @@ class Graph;
 class QImage;
 
 // Makes a QGuiApplication for the rest of the process when there is no application object
-// yet, choosing the offscreen platform unless QT_QPA_PLATFORM names another. Returns false
+// yet, on the offscreen platform whatever QT_QPA_PLATFORM names. Returns false
 // when the existing application object is not a QGuiApplication (its fonts are unusable).
 bool EnsureGuiApplication();
 

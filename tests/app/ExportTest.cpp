@@ -203,7 +203,13 @@ void ExportTest::ReportFolderHoldsImagesSummaryAndConsoleAccount()
     const QString folder = m_folder.filePath(QStringLiteral("report"));
     const QString console = QStringLiteral("\u2501\u2501\u2501\u2501 site, north.wav \u2501\u2501\u2501\u2501\nOK, read\n");
     QString error;
+    QVERIFY(ReportFilesIn(folder).isEmpty());
     QVERIFY2(ExportReport(window.GetDocument(), folder, console, &error), qPrintable(error));
+    // Export Report asks before it writes over these.
+    QCOMPARE(ReportFilesIn(folder), QStringList({QStringLiteral("console.log"), QStringLiteral("slot-0.png"),
+                                                 QStringLiteral("slot-0.svg"), QStringLiteral("slot-1.png"),
+                                                 QStringLiteral("slot-1.svg"), QStringLiteral("slot-2.png"),
+                                                 QStringLiteral("slot-2.svg"), QStringLiteral("summary.json")}));
     // The report's 1000x600 images leave the panes' layout for the mouse as it was.
     QVERIFY(pane.Painted() == onScreen);
     for (int slot = 0; slot < 3; ++slot) {

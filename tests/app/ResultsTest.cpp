@@ -45,6 +45,7 @@ private slots:
     void ANewMaximumLengthReadsTheRecordingAgainInPlace();
     void AGeneratedRecordingIsMadeAgainWithItsValues();
     void LongValuesWrapAtSpacesInTheNarrowList();
+    void AnUncertaintyBelowTheLastDecimalIsNotShownAsZero();
 
 private:
     CMainFrame& Frame() const { return *m_app->MainFrame(); }
@@ -371,6 +372,20 @@ void ResultsTest::LongValuesWrapAtSpacesInTheNarrowList()
     };
     for (const Case& c : cases)
         QCOMPARE(WrappedValue(QString::fromLatin1(c.value), 30), QString::fromLatin1(c.wrapped));
+}
+
+void ResultsTest::AnUncertaintyBelowTheLastDecimalIsNotShownAsZero()
+{
+    const auto rateRow = [](double uncertainty) {
+        AnalysisResults results;
+        results.m_rateError = RateError{.m_ppm = 7.5, .m_uncertainty = uncertainty, .m_source = RateErrorSource::Refined};
+        for (const ResultRow& row : ResultRows(results, QStringLiteral("long.wav")))
+            if (row.headline && row.value.contains(QStringLiteral("refined")))
+                return row.value.section(QLatin1Char('\n'), 0, 0);
+        return QString();
+    };
+    QCOMPARE(rateRow(0.0004), QStringLiteral("+7.500 ppm \u00b1 < 0.001 ppm (refined)"));
+    QCOMPARE(rateRow(0.0006), QStringLiteral("+7.500 ppm \u00b1 0.001 ppm (refined)"));
 }
 
 QTEST_MAIN(ResultsTest)

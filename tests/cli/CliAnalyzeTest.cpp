@@ -205,4 +205,49 @@ TEST(CliCompare, TwoRecordingsShowHereAndThereByName)
         names.insert(trace.at("name").get<std::string>());
     EXPECT_EQ(names, (std::set<std::string>{"Here(first): a.wav", "There(second): b.wav"}));
     EXPECT_TRUE(std::filesystem::exists(folder / "cmp" / "slot-0.png"));
+
+    // View options narrow the comparison as they narrow an analysis; --out alone leaves
+    // the summary in the folder.
+    const CliRun narrow = RunCli(folder, "compare " + a + " " + b + " --width 20 --centre 0.01 --out " +
+                                             (folder / "narrow").string());
+    ASSERT_EQ(narrow.code, 0) << narrow.err;
+    const nlohmann::json narrowed = ReadSummary(folder / "narrow" / "summary.json");
+    ASSERT_TRUE(narrowed.is_object());
+    const nlohmann::json& x = narrowed.at("graphs").at(0).at("traces").at(0).at("x");
+    ASSERT_FALSE(x.empty());
+    EXPECT_GE(x.front().get<double>(), 0.0) << "kHz: 10 kHz +- 10 kHz";
+    EXPECT_LE(x.back().get<double>(), 20.0);
+}
+
+TEST(CliGenerate, RandomStationsAreAddedAndTheSameSettingsMakeTheSameFile)
+{
+    TempFolder folder;
+    std::map<int, std::string> files;
+    for (int stations : {0, 3, 11}) {
+        const std::string wav = (folder / ("cw" + std::to_string(stations) + ".wav")).string();
+        ASSERT_EQ(RunCli(folder, "generate " + wav + " --sample-rate-khz 200 --cw-random " + std::to_string(stations)).code, 0);
+        files[stations] = ReadWholeFile(wav);
+    }
+    EXPECT_NE(files[0], files[3]);
+    EXPECT_NE(files[3], files[11]);
+    const std::string again = (folder / "again.wav").string();
+    ASSERT_EQ(RunCli(folder, "generate " + again + " --sample-rate-khz 200 --cw-random 3").code, 0);
+    EXPECT_EQ(ReadWholeFile(again), files[3]);
+}
+
+TEST(CliAnalyze, ImagesNeedNoDisplayWhateverThePlatformVariableSays)
+{
+    TempFolder folder;
+    const std::string wav = (folder / "a.wav").string();
+    ASSERT_EQ(RunCli(folder, "generate " + wav + " --sample-rate-khz 200").code, 0);
+    const CliRun run = RunCli(folder, "analyze " + wav + " --out " + (folder / "r").string());
+    ASSERT_EQ(run.code, 0) << run.err;
+    // xcb without a display makes Qt abort when it is asked for it.
+    const std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb ";
+    const int status = std::system((env + QUORVANE_CLI + " analyze " + wav + " --out " + (folder / "x").string() +
+                                    " >/dev/null 2>&1").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder / "x" / "slot-0.png"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "x" / "summary.json"));
 }
