@@ -76,7 +76,7 @@ std::optional<LegendPlace> FindLegendBlock(const std::vector<LegendEntry>& entri
     const auto fits = [&](int x, int y) {
         const TextBox box = Padded(x, y, size);
         return box.left >= layout.axisLeft && box.right <= layout.plotRight && box.top >= layout.innerTop &&
-               box.bottom <= layout.axisBottom && cover.IsFree(box) && texts.IsFree(box);
+               box.bottom <= layout.axisBottom && cover.IsFree(box) && !cover.CrossesMarker(box) && texts.IsFree(box);
     };
     // Where the legend has always stood, then row by row from the top, each from the right.
     const int usualX = layout.plotRight - 20 * (h / 2);

@@ -29,7 +29,7 @@ struct LegendPlace {
 // The traces' names measured in the layout's label font.
 std::vector<LegendEntry> MeasureLegend(const Graph& graph, Surface& surface, const PaintLayout& layout);
 
-// A block inside the inner plot that no trace and no placed text touches, or nothing.
+// A block inside the inner plot that no trace, marker line or placed text touches, or nothing.
 std::optional<LegendPlace> FindLegendBlock(const std::vector<LegendEntry>& entries, const PaintLayout& layout,
                                            const TraceCover& cover, const PlacedTexts& texts);
 

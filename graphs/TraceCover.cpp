@@ -51,6 +51,14 @@ TraceCover::TraceCover(const Graph& graph, const PaintLayout& layout)
             py = cy;
         }
     }
+    // A marker line (the rate in use, a picked place) is data too: the legend leaves it
+    // uncovered (the band names, centred in their bands, may stand across it).
+    for (int i = 0; i < std::clamp(graph.m_markerCount, 0, Graph::MAX_MARKERS); ++i) {
+        const auto index = static_cast<size_t>(i);
+        const double column = layout.ColumnOf(graph.m_markerX[index]);
+        if (!graph.m_markerTickOnly[index] && std::isfinite(column))
+            m_markerColumns.push_back(ToPixel(column));
+    }
     Sum();
 }
 
@@ -103,6 +111,12 @@ void TraceCover::Sum()
                 m_sums[static_cast<size_t>(y) * width + static_cast<size_t>(x) + 1] + row;
         }
     }
+}
+
+bool TraceCover::CrossesMarker(const TextBox& box) const
+{
+    return std::any_of(m_markerColumns.begin(), m_markerColumns.end(),
+                       [&](int64_t column) { return box.left <= column && column < box.right; });
 }
 
 bool TraceCover::IsFree(const TextBox& box) const

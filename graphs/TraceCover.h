@@ -14,11 +14,14 @@ struct PaintLayout;
 class TraceCover {
 public:
     // Covers the inner plot of the layout with the lines of every trace of the graph, as the
-    // trace painter draws them (segments between drawable neighbours).
+    // trace painter draws them (segments between drawable neighbours); keeps the columns of
+    // its full-height marker lines apart.
     TraceCover(const Graph& graph, const PaintLayout& layout);
 
     // True when no trace crosses the box; what lies outside the inner plot counts as free.
     bool IsFree(const TextBox& box) const;
+    // True when a full-height marker line runs through the box's columns.
+    bool CrossesMarker(const TextBox& box) const;
 
     // Pixels per cell side: 2, or more on plots so large that the cells would not fit a
     // modest table (MAX_CELLS a side).
@@ -36,5 +39,6 @@ private:
     int64_t m_cell = MIN_CELL;
     int m_cols = 0, m_rows = 0;     // cells
     std::vector<uint8_t> m_crossed;  // row-major, m_cols x m_rows
-    std::vector<int32_t> m_sums;     // (m_cols + 1) x (m_rows + 1): crossed cells above and left
+    std::vector<int32_t> m_sums;
+    std::vector<int64_t> m_markerColumns;   // pixels     // (m_cols + 1) x (m_rows + 1): crossed cells above and left
 };

@@ -457,6 +457,28 @@ TEST(GraphPaint, LegendMovesToWhereNoTraceRunsOrAboveThePlot)
     EXPECT_GT(fullPainted.layout.plot.top, PANE_400_300.top);
 }
 
+TEST(GraphPaint, LegendLeavesAMarkerLineUncovered)
+{
+    // Flat traces along the bottom leave the top right corner, where the legend stands,
+    // free but for a marker line through the legend's place; a tick-only marker leaves it
+    // free.
+    for (const bool tickOnly : {false, true}) {
+        Graph graph;
+        AddPoints(graph, {0, 100}, {0, 0}, "the floor");
+        AddPoints(graph, {0}, {10}, "t1");
+        graph.AddMarker(60, Rgb{255, 0, 255}, tickOnly);
+        Painted painted;
+        PaintInto(graph, painted);
+        const SurfaceCall* name = painted.surface.FindText("the floor");
+        ASSERT_NE(name, nullptr);
+        const TextBox box = RecordingSurface::BoxOf(*name);
+        const auto markerColumn = std::lround((60 + painted.layout.xOffset) * painted.layout.xScale);
+        const bool covers = box.left <= markerColumn && markerColumn < box.right && box.bottom > painted.layout.plot.top;
+        EXPECT_EQ(covers, tickOnly) << tickOnly << ": legend " << box.left << " to " << box.right << ", marker at "
+                                    << markerColumn;
+    }
+}
+
 TEST(GraphPaint, SinglePointTraceDrawsNoLineButItsLegend)
 {
     Graph graph;
