@@ -1,6 +1,7 @@
 #include "app/AboutDlg.h"
 
 #include "app/ToolbarIcons.h"
+#include "platform/Version.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -10,7 +11,7 @@
 
 QString CAboutDlg::VersionLine()
 {
-    return QString::asprintf("Quorvane version %d.%d.%d.%d", 1, 19, 3, 0);
+    return QStringLiteral("Quorvane version %1").arg(QString::fromLatin1(QuorvaneVersion()));
 }
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)

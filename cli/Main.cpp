@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 
 #include "document/DocumentFile.h"
+#include "platform/Version.h"
 
 #include <CLI/CLI.hpp>
 
@@ -39,6 +40,7 @@ int RunCommandLine(int argc, char** argv)
     CLI::App cli("Measures radiated VDSL2 (DMT xDSL) signal in software-defined-radio recordings.",
                  "quorvane-cli");
     cli.footer("exit codes: 0 done, 2 input refused, 1 usage or I/O error");
+    cli.set_version_flag("--version", std::string("quorvane-cli ") + QuorvaneVersion());
     // Wide enough that every option and its value name sit beside their help.
     cli.get_formatter()->column_width(32);
     // One command a line: after it, a word such as "read" is a file name, not a command.
@@ -50,6 +52,8 @@ int RunCommandLine(int argc, char** argv)
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
         return cli.exit(help);
+    } catch (const CLI::CallForVersion& version) {
+        return cli.exit(version);
     } catch (const CLI::RequiredError& missing) {
         for (const auto& command : commands)
             if (command->Chosen())

@@ -5,6 +5,7 @@
 #include "document/AnalysisParams.h"
 #include "document/GenParams.h"
 #include "document/ViewParams.h"
+#include "platform/Version.h"
 #include "support/WavBuilder.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,18 @@ TEST(CliOptions, HelpOfEveryCommandListsEachValueWithUnitRangeAndDefault)
         for (const char* command : {"read", "analyze", "generate", "compare"})
             EXPECT_NE(HelpLine(top.out, command), "") << words << " lists " << command << "\n" << top.out;
     }
+
+    // The usage line says how many files a command takes.
+    const std::pair<const char*, const char*> usages[] = {
+        {"analyze", "Usage: quorvane-cli analyze [OPTIONS] FILE\n"},
+        {"compare", "Usage: quorvane-cli compare [OPTIONS] RECORDING.wav [RECORDING.wav]\n"},
+    };
+    for (const auto& [command, usage] : usages)
+        EXPECT_NE(RunCli(folder, std::string(command) + " --help").out.find(usage), std::string::npos) << usage;
+
+    const CliRun version = RunCli(folder, "--version");
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, std::string("quorvane-cli ") + QuorvaneVersion() + "\n");
 }
 
 TEST(CliOptions, EqualsAndSpaceSpellingsAndSwitchesTakeEffect)
