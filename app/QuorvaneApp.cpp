@@ -2,6 +2,7 @@
 
 #include "app/DocumentManager.h"
 #include "app/MainFrame.h"
+#include "platform/Version.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -10,7 +11,7 @@ CQuorvaneApp::CQuorvaneApp()
 {
     QCoreApplication::setOrganizationName(QString::fromLatin1(SETTINGS_ORGANISATION));
     QCoreApplication::setApplicationName(QString::fromLatin1(SETTINGS_APPLICATION));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.19.3.0"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(QuorvaneVersion()));
 }
 
 CQuorvaneApp::~CQuorvaneApp() = default;
