@@ -20,6 +20,9 @@ constexpr double COARSE_STEP = 0.5; // drift search step, bins at the farthest s
 // Drifts whose log-likelihood lies this far below the best still get their share (e^-14).
 constexpr double PLAUSIBLE = 14.0;
 constexpr int MAX_FINE = 4001;      // drifts at which the likelihood is integrated
+// Standard deviations a plateau stands out of a single stretch's noise, at least, for the
+// places of the stretches one by one to say how far the drift can be off.
+constexpr double STRETCH_SIGNIFICANCE = 12.0;
 // Widths of the plateau's edge ramps tried, bins: sharp for a DMT that fills the recorded
 // band, softer for one that fills part of it (its products decorrelate more slowly).
 constexpr std::array<double, 4> EDGES = {0.0, 1.0, 2.0, 4.0};
@@ -219,6 +222,53 @@ std::pair<double, double> Moments(const Search& walk, double cell)
     return {mean, std::sqrt(squares / total + cell * cell / 12)};
 }
 
+// Where the plateau stands far out of every stretch's own noise, each stretch shows its
+// own place, and how those places scatter about the line the drift draws through them
+// measures the drift's error directly: anything that moves a stretch's plateau, whatever
+// the likelihood's model leaves out, shows in that scatter. The standard error of the
+// line's slope (bins at the farthest stretch), or 0 when the plateau is too weak in a
+// single stretch for its place to be told from noise.
+double ScatterAboutLine(const Spectra& s, const std::vector<double>& a, double drift, double centre,
+                        double significance)
+{
+    const auto n = static_cast<size_t>(s.m_count);
+    if (n < 4 || !(significance / std::sqrt(static_cast<double>(n)) >= STRETCH_SIGNIFICANCE))
+        return 0.0;
+    const auto h = static_cast<size_t>(s.m_harmonics);
+    std::vector<double> places(n);
+    ForEachDrift(s, n, [&](PlaceScan&, size_t k) {
+        const Complex turn = std::polar(1.0, s.Omega(1) * drift * s.m_where[k]);
+        std::vector<Complex> one(h);
+        Complex z = turn;
+        for (size_t m = 0; m < h; ++m, z *= turn)
+            one[m] = s.Of(static_cast<int>(k))[m] * z;
+        places[k] = Climb(s, one, a, centre).c - centre;
+    });
+    double tMean = 0.0;
+    double rMean = 0.0;
+    for (size_t k = 0; k < n; ++k) {
+        tMean += s.m_where[k];
+        rMean += places[k];
+    }
+    tMean /= static_cast<double>(n);
+    rMean /= static_cast<double>(n);
+    double tt = 0.0;
+    double tr = 0.0;
+    for (size_t k = 0; k < n; ++k) {
+        tt += (s.m_where[k] - tMean) * (s.m_where[k] - tMean);
+        tr += (s.m_where[k] - tMean) * (places[k] - rMean);
+    }
+    if (!(tt > 0))
+        return 0.0;
+    const double slope = tr / tt;
+    double squares = 0.0;
+    for (size_t k = 0; k < n; ++k) {
+        const double r = places[k] - rMean - slope * (s.m_where[k] - tMean);
+        squares += r * r;
+    }
+    return std::sqrt(squares / static_cast<double>(n - 2) / tt);
+}
+
 bool SameShape(const SegmentFolds& a, const SegmentFolds& b)
 {
     return a.m_bins == b.m_bins && a.m_count == b.m_count && a.m_folds.size() == b.m_folds.size() &&
@@ -307,11 +357,12 @@ std::optional<PlateauFit> FitPlateau(const SegmentFolds& folds, double plateauWi
     for (const Place& p : walk.places)
         fit.m_significance = std::max(fit.m_significance, p.z);
     const Search atMean = Sweep(s, a, mean, mean, 0, &walk.places[walk.best]);
+    const double scatter = ScatterAboutLine(s, a, mean, atMean.places[0].c, fit.m_significance);
     const double bins = s.m_bins;
     const double centre = std::fmod(atMean.places[0].c - 0.5, bins);
     fit.m_centre = centre < 0 ? centre + bins : centre;
     fit.m_drift = mean / s.m_span;
-    fit.m_error = error / s.m_span;
+    fit.m_error = std::max(error, scatter) / s.m_span;
     // A best drift at the end of the search says the rate is further off than it reaches.
     const double top = walk.drifts[walk.best];
     fit.m_driftFound = most - least < 2 * COARSE_STEP || (top > least + COARSE_STEP && top < most - COARSE_STEP);

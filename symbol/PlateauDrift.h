@@ -25,6 +25,12 @@ struct SegmentFolds {
     int m_count = 0;              // stretches folded
     std::vector<double> m_folds;  // m_count folds of m_bins values, one after another
     std::vector<double> m_middles; // per stretch: its middle sample, relative to the middle of them all
+    // Per stretch (or none): how far, in bins, its products lie on average past the middle
+    // of the bins that hold them. A fold puts each product in the whole bin its place falls
+    // in; at a bin step close to a whole number the place's fraction creeps so slowly that
+    // a stretch's products sit off the middle of their bins by up to half a bin, differently
+    // from stretch to stretch, which would read as drift.
+    std::vector<double> m_offsets;
 
     const double* Fold(int k) const { return m_folds.data() + static_cast<size_t>(k) * m_bins; }
 };

@@ -73,6 +73,8 @@ Spectra MakeSpectra(const SegmentFolds& folds)
         const auto k = static_cast<int>(stretch);
         const double* fold = folds.Fold(k);
         Complex* out = s.m_values.data() + static_cast<size_t>(k) * s.m_harmonics;
+        const bool offsets = folds.m_offsets.size() == static_cast<size_t>(folds.m_count);
+        const double offset = offsets && std::isfinite(folds.m_offsets[stretch]) ? folds.m_offsets[stretch] : 0.0;
         for (int m = 1; m <= s.m_harmonics; ++m) {
             Complex sum;
             int r = 0;
@@ -82,7 +84,8 @@ Spectra MakeSpectra(const SegmentFolds& folds)
                 if (r >= s.m_bins)
                     r -= s.m_bins;
             }
-            out[m - 1] = sum;
+            // Moved to where its products lie.
+            out[m - 1] = offset != 0.0 ? sum * std::polar(1.0, -s.Omega(m) * offset) : sum;
         }
     });
     for (double t : folds.m_middles)

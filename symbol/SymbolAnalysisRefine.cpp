@@ -29,6 +29,23 @@ constexpr int MIN_SYMBOLS_PER_STRETCH = 8;
 constexpr double LEAST_SEARCH_PPM = 5.0;
 constexpr double MOST_SEARCH_PPM = 50.0;
 
+// The mean of frac(position + m * step) over m = 0 .. length - 1, less one half: how far
+// the products of a stretch lie past the middles of their bins. Whole bins per sample fall
+// out of the fraction; what is left creeps by `slip` per sample, and the mean of the
+// fraction over that creep is its integral (floor(x) / 2 + frac(x)^2 / 2) over its length.
+double SubBinOffset(double position, double step, int length)
+{
+    const double slip = step - std::round(step);
+    const double from = position - std::floor(position);
+    const double to = from + slip * length;
+    const auto integral = [](double x) {
+        const double whole = std::floor(x);
+        return whole / 2 + (x - whole) * (x - whole) / 2;
+    };
+    const double mean = std::fabs(to - from) > 1e-9 ? (integral(to) - integral(from)) / (to - from) : from;
+    return mean - 0.5;
+}
+
 } // namespace
 
 // A product level common to all bins (a carrier's product with itself one symbol later, or
@@ -65,8 +82,11 @@ SegmentFolds SymbolAnalysis::FoldStretches(int count, int length, double step, d
     const bool pair = m_channelCount == MAX_ANALYSED_CHANNELS;
     SegmentFolds quadrature = inPhase;
     const double middle = start + 0.5 * count * length;
-    for (int k = 0; k < count; ++k)
+    for (int k = 0; k < count; ++k) {
         inPhase.m_middles.push_back(start + k * length + 0.5 * length - middle);
+        const double position = std::fmod(first + static_cast<double>(k) * length * step, bins);
+        inPhase.m_offsets.push_back(SubBinOffset(position, step, length));
+    }
     // The stretches side by side, each into folds of its own: their products are integers,
     // so each fold is the same on any thread.
     ParallelFor(static_cast<size_t>(count), [&](size_t k) {
@@ -111,6 +131,7 @@ SegmentFolds SymbolAnalysis::FoldStretches(int count, int length, double step, d
     // The plateau's phase is what the LO's place off the subcarrier grid made it; turned
     // back by it, the whole plateau stands in the in-phase part.
     quadrature.m_middles = inPhase.m_middles;
+    quadrature.m_offsets = inPhase.m_offsets;
     figures.m_plateauPhase = PlateauPhase(inPhase, quadrature, m_ceWidth);
     return TurnedFolds(inPhase, quadrature, *figures.m_plateauPhase);
 }

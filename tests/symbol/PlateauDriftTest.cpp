@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <numbers>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -25,6 +26,7 @@ struct FoldSpec {
     double line = 0.0;         // amplitude of a cosine standing still in every fold
     int lineHarmonic = 115;    // its cycles per fold
     unsigned seed = 1;
+    std::vector<double> shifts; // per stretch (or none): bins its plateau alone is moved by
 };
 
 // Each bin holds the part of [j, j + 1) the box covers, times the height.
@@ -38,7 +40,8 @@ SegmentFolds MakeFolds(const FoldSpec& spec)
     for (int k = 0; k < spec.count; ++k) {
         const double middle = (k - (spec.count - 1) / 2.0) * spec.spacing;
         folds.m_middles.push_back(middle);
-        const double centre = spec.centre + spec.drift * middle;
+        const double centre =
+            spec.centre + spec.drift * middle + (spec.shifts.empty() ? 0.0 : spec.shifts[static_cast<size_t>(k)]);
         for (unsigned int j = 0; j < spec.bins; ++j) {
             // The plateau wraps around the fold like everything else.
             double covered = 0.0;
@@ -141,6 +144,70 @@ TEST(PlateauFit, StandardErrorMatchesTheScatter)
         EXPECT_LT(stated, 1.5 * scatter);
         EXPECT_GE(within, RUNS * 9 / 10);
     }
+}
+
+// Products that lie off the middles of their bins by a known amount per stretch, growing
+// from one end of the recording to the other as a slowly creeping fraction makes them:
+// read as they are, the plateau seems to drift by that much more; moved back by the
+// offsets the folds carry, it drifts as it truly does.
+TEST(PlateauFit, OffsetsWithinTheBinsAreNoDrift)
+{
+    FoldSpec spec;
+    spec.height = 4.0;
+    spec.drift = 0.9e-6;
+    std::vector<double> offsets;
+    for (int k = 0; k < spec.count; ++k) {
+        offsets.push_back(0.45 * (2.0 * k / (spec.count - 1) - 1));
+        // A product that lies past the middle of its bin shows the plateau that much early.
+        spec.shifts.push_back(-offsets.back());
+    }
+    SegmentFolds folds = MakeFolds(spec);
+    const auto asRead = FitPlateau(folds, spec.width, -MAX_DRIFT, MAX_DRIFT);
+    folds.m_offsets = offsets;
+    const auto movedBack = FitPlateau(folds, spec.width, -MAX_DRIFT, MAX_DRIFT);
+    ASSERT_TRUE(asRead && movedBack);
+    const double seeming = spec.drift - 0.9 / ((spec.count - 1) * spec.spacing);
+    EXPECT_NEAR(asRead->m_drift, seeming, 4 * asRead->m_error);
+    EXPECT_GT(std::fabs(asRead->m_drift - spec.drift), 0.3e-6);
+    EXPECT_NEAR(movedBack->m_drift, spec.drift, 4 * movedBack->m_error);
+}
+
+// A plateau that stands far out of every stretch, but whose place wanders from stretch to
+// stretch by more than the noise explains (what the likelihood's model does not know of):
+// the stated error covers the drift's actual scatter, which the wander sets.
+TEST(PlateauFit, AWanderingPlateauStatesTheScatterItShows)
+{
+    constexpr double WANDER = 0.3; // bins, standard deviation per stretch
+    constexpr int RUNS = 12;
+    double squares = 0.0;
+    int within = 0;
+    double least = 1e300;
+    FoldSpec spec;
+    double moments = 0.0; // sum over the stretches of middle^2 (their middles average 0)
+    for (int k = 0; k < spec.count; ++k)
+        moments += std::pow((k - (spec.count - 1) / 2.0) * spec.spacing, 2);
+    // The standard error of a line's slope through places that scatter by WANDER.
+    const double expected = WANDER / std::sqrt(moments);
+    for (int run = 0; run < RUNS; ++run) {
+        spec.height = 4.0;
+        spec.drift = -1.3e-6;
+        spec.seed = 300 + static_cast<unsigned>(run);
+        std::mt19937 generator(spec.seed);
+        std::normal_distribution<double> wander(0.0, WANDER);
+        spec.shifts.clear();
+        for (int k = 0; k < spec.count; ++k)
+            spec.shifts.push_back(wander(generator));
+        const auto fit = FitPlateau(MakeFolds(spec), spec.width, -MAX_DRIFT, MAX_DRIFT);
+        ASSERT_TRUE(fit);
+        const double error = fit->m_drift - spec.drift;
+        squares += error * error;
+        within += std::fabs(error) <= 2 * fit->m_error;
+        least = std::min(least, fit->m_error);
+    }
+    std::printf("wander %.2f bins: scatter %.3g, expected %.3g, least stated %.3g, %d of %d within two\n", WANDER,
+                std::sqrt(squares / RUNS), expected, least, within, RUNS);
+    EXPECT_GT(least, 0.6 * expected);
+    EXPECT_GE(within, RUNS - 1);
 }
 
 // Noise alone: the best match anywhere in the fold, at any drift, stays below the detection

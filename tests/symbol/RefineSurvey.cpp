@@ -6,7 +6,9 @@
 //   quorvane-refine-survey [--oracle-band[=MARGIN]] [FIRST-SEED] [GROUP...]
 //
 // Every recording's row ("ROW group truth sweep refined uncertainty significance verdict")
-// and then one summary line per group go to stdout. Groups are named as listed by
+// and then one summary line per group go to stdout, with a line "BIAS group ..." of the
+// mean error, the median stated uncertainty and how often the truth lies within two stated
+// uncertainties for true rate errors above 0 and below 0 apart. Groups are named as listed by
 // `quorvane-refine-survey --list`; without names every group runs. The rates of the DMT
 // recordings are drawn from -20 to +20 ppm with FIRST-SEED (default 1000), and each
 // recording's own seed counts on from it, so two first seeds far apart give independent
@@ -50,9 +52,15 @@ struct Group {
 };
 
 constexpr Group GROUPS[] = {
+    {"dmt+10db-2ms-1s", RecordingKind::Dmt, 10.0, 2000000.0, 1.0, Carriers::None, 20},
+    {"dmt+10db-2ms-1.5s", RecordingKind::Dmt, 10.0, 2000000.0, 1.5, Carriers::None, 20},
+    {"dmt0db-2ms-1s", RecordingKind::Dmt, 0.0, 2000000.0, 1.0, Carriers::None, 20},
+    {"dmt0db-2ms-1.5s", RecordingKind::Dmt, 0.0, 2000000.0, 1.5, Carriers::None, 20},
     {"dmt-5db-2ms-1.2s-carriers", RecordingKind::Dmt, -5.0, 2000000.0, 1.2, Carriers::Two, 12},
     {"dmt-10db-2ms-1s", RecordingKind::Dmt, -10.0, 2000000.0, 1.0, Carriers::None, 16},
     {"dmt-10db-1.92ms-1.5s-carriers", RecordingKind::Dmt, -10.0, 1920000.0, 1.5, Carriers::Two, 12},
+    {"dmt-10db-2ms-1.5s", RecordingKind::Dmt, -10.0, 2000000.0, 1.5, Carriers::None, 20},
+    {"dmt-15db-2ms-1s", RecordingKind::Dmt, -15.0, 2000000.0, 1.0, Carriers::None, 20},
     {"dmt-15db-2ms-1.5s", RecordingKind::Dmt, -15.0, 2000000.0, 1.5, Carriers::None, 12},
     {"dmt-20db-2ms-1.5s", RecordingKind::Dmt, -20.0, 2000000.0, 1.5, Carriers::None, 20},
     {"dmt-20db-1.92ms-1.5s-carriers", RecordingKind::Dmt, -20.0, 1920000.0, 1.5, Carriers::Two, 16},
@@ -120,15 +128,31 @@ Row Analyse(const RadiatedSpec& spec, OracleBand oracleBand)
     return row;
 }
 
+// How often the refined rate lies within two of its stated uncertainties, of those refined.
+struct Coverage {
+    int within = 0;
+    int of = 0;
+
+    void Add(double error, double uncertainty)
+    {
+        within += std::fabs(error) <= 2 * uncertainty;
+        ++of;
+    }
+};
+
 void Summarise(const Group& g, const std::vector<Row>& rows)
 {
     int detected = 0;
     double largest = -1.0;
     int atThreshold = 0;
     std::vector<double> errors;
+    std::vector<double> uncertainties;
     double squares = 0.0;
+    double sum = 0.0;
     double stated = 0.0;
-    int within = 0;
+    Coverage all;
+    Coverage above; // true rate error above 0
+    Coverage below;
     double sweepSquares = 0.0;
     for (const Row& r : rows) {
         detected += r.detected;
@@ -139,9 +163,12 @@ void Summarise(const Group& g, const std::vector<Row>& rows)
             continue;
         const double e = *r.refined - r.truth;
         errors.push_back(std::fabs(e));
+        uncertainties.push_back(*r.uncertainty);
         squares += e * e;
+        sum += e;
         stated += *r.uncertainty;
-        within += std::fabs(e) <= 2 * *r.uncertainty;
+        all.Add(e, *r.uncertainty);
+        (r.truth > 0 ? above : below).Add(e, *r.uncertainty);
     }
     const auto n = static_cast<double>(rows.size());
     if (g.kind != RecordingKind::Dmt) {
@@ -150,12 +177,19 @@ void Summarise(const Group& g, const std::vector<Row>& rows)
         return;
     }
     std::sort(errors.begin(), errors.end());
+    std::sort(uncertainties.begin(), uncertainties.end());
     const auto m = static_cast<double>(errors.size());
+    const auto median = [](const std::vector<double>& v) { return v.empty() ? 0.0 : v[v.size() / 2]; };
     std::printf("SUMMARY %s recordings %zu, found %d, refined %zu, rms error %.3f ppm (median |error| %.3f), "
-                "mean uncertainty %.3f ppm, within 2 uncertainties %d of %zu, sweep rms error %.2f ppm\n",
+                "mean uncertainty %.3f ppm, within 2 uncertainties %d of %d, sweep rms error %.2f ppm\n",
                 g.name, rows.size(), detected, errors.size(), errors.empty() ? 0.0 : std::sqrt(squares / m),
-                errors.empty() ? 0.0 : errors[errors.size() / 2], errors.empty() ? 0.0 : stated / m, within,
-                errors.size(), std::sqrt(sweepSquares / n));
+                median(errors), errors.empty() ? 0.0 : stated / m, all.within, all.of, std::sqrt(sweepSquares / n));
+    // The pull toward the middle of the search shows as a mean error that the stated
+    // uncertainties do not account for.
+    std::printf("BIAS %s mean error %+.3f ppm, median uncertainty %.3f ppm, within 2 uncertainties: rate > 0 %d of "
+                "%d, rate < 0 %d of %d\n",
+                g.name, errors.empty() ? 0.0 : sum / m, median(uncertainties), above.within, above.of, below.within,
+                below.of);
 }
 
 void PrintRow(const Group& g, const Row& r)
