@@ -30,8 +30,9 @@ def show(value, unit, digits=2):
 print(f"Report written to {folder}: {len(summary['graphs'])} graphs (slot-N.png, slot-N.svg), "
       f"summary.json, console.log")
 limit = a.get("xdsl_share_detection_limit_percent")
-if a.get("xdsl_share_not_measurable"):
-    found = f"xDSL share: not measurable ({a['xdsl_share_not_measurable']})"
+if a.get("xdsl_share_not_measurable") or a["xdsl_share_percent"] is None:
+    why = a.get("xdsl_share_not_measurable")
+    found = "xDSL share: not measurable" + (f" ({why})" if why else "")
 elif not a.get("xdsl_detected", True):
     found = "no xDSL found"
     if limit is not None and limit < 100:
