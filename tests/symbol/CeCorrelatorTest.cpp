@@ -434,15 +434,17 @@ TEST(CeCorrelator, FoldInPartsAddsUpToTheFold)
             EXPECT_GE(s, 1);
             total += s;
         }
-        if (made > 0)
+        if (made > 0) {
             EXPECT_EQ(total, whole->m_symbols);
+        }
         for (unsigned j = 0; j < c.bins; ++j) {
             ASSERT_EQ(parted->m_fold[j], whole->m_fold[j]) << j;
             double sum = 0.0;
             for (int p = 0; p < made; ++p)
                 sum += folds[static_cast<size_t>(p) * c.bins + j];
-            if (made > 0)
+            if (made > 0) {
                 ASSERT_EQ(sum, whole->m_fold[j]) << j;
+            }
         }
     }
 }
