@@ -119,6 +119,8 @@ QString HeadlineRate(const AnalysisResults& r)
         return Because(r.m_ppmNotMeasured);
     if (r.m_symbols.m_detectionSignificance && !r.m_symbols.m_xdslDetected)
         return NOT_MEASURABLE.arg(QStringLiteral("no xDSL found"));
+    if (r.m_symbolsAnalysed && NothingMeasured(r.m_symbols))
+        return Because(r.m_noiseNotMeasurable);
     const QString value = Signed(*ppm, 2) + QStringLiteral(" ppm");
     if (r.m_ppmNotMeasured)
         return value + QStringLiteral(" (not measured: %1)").arg(QString::fromStdString(*r.m_ppmNotMeasured));
@@ -129,6 +131,26 @@ QString HeadlineRate(const AnalysisResults& r)
 bool NoXdslFound(const AnalysisResults& r)
 {
     return r.m_symbols.m_detectionSignificance && !r.m_symbols.m_xdslDetected;
+}
+
+// The share with its uncertainty; what the recording could have shown when no xDSL was found;
+// words when it is no measurement.
+QString Share(const AnalysisResults& r)
+{
+    const SymbolResults& s = r.m_symbols;
+    if (!s.m_sharePercent || s.m_shareNotMeasurable)
+        return Because(r.m_noiseNotMeasurable);
+    if (NoXdslFound(r)) {
+        const std::optional<double>& limit = s.m_shareDetectionLimitPercent;
+        if (!limit || !(*limit < 100))
+            return QStringLiteral("no xDSL found");
+        return QStringLiteral("no xDSL found (a share above about %1 % would have been found)")
+            .arg(QString::number(*limit, 'g', 2));
+    }
+    QString value = Fixed(*s.m_sharePercent, 1) + QStringLiteral(" %");
+    if (const std::optional<double>& error = s.m_shareUncertaintyPercent)
+        value += QStringLiteral(" \u00b1 ") + Fixed(*error, *error < 0.1 ? 2 : 1) + QStringLiteral(" %");
+    return value;
 }
 
 QString Detection(const AnalysisResults& r)
@@ -174,12 +196,13 @@ std::vector<ResultRow> ResultRows(const AnalysisResults& r, const QString& name)
         rows.push_back({QStringLiteral("Sample format"), SampleFormat(r)});
     rows.push_back({QStringLiteral("Analysed"), Analysed(r)});
 
-    const std::optional<double>& share = r.m_symbols.m_sharePercent;
-    const QString noXdsl = QStringLiteral("no xDSL found");
-    rows.push_back({QStringLiteral("xDSL share"),
-                    NoXdslFound(r) ? noXdsl : share ? Fixed(*share, 1) + QStringLiteral(" %") : Because(r.m_noiseNotMeasurable),
+    const bool shareMeasured = r.m_symbols.m_sharePercent && !r.m_symbols.m_shareNotMeasurable;
+    rows.push_back({QStringLiteral("xDSL share"), Share(r), true});
+    rows.push_back({QStringLiteral("xDSL to other"),
+                    !shareMeasured   ? Because(r.m_noiseNotMeasurable)
+                    : NoXdslFound(r) ? QStringLiteral("no xDSL found")
+                                     : RatioDb(r),
                     true});
-    rows.push_back({QStringLiteral("xDSL to other"), NoXdslFound(r) ? noXdsl : RatioDb(r), true});
     rows.push_back({QStringLiteral("Rate error"), HeadlineRate(r), true});
     rows.push_back({QStringLiteral("Refined rate error"), RefinedRateError(r)});
     rows.push_back({QStringLiteral("xDSL detection"), Detection(r)});

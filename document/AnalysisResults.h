@@ -68,5 +68,9 @@ struct AnalysisResults {
     std::optional<RateError> m_rateError;
 };
 
+// Whether the symbol analysis measured nothing of an xDSL signal at all: detection could not
+// judge and the share is absent or no measurement (a recording too short for the fold).
+bool NothingMeasured(const SymbolResults& symbols);
+
 // The headline rate error of a document's figures (see RateError).
 std::optional<RateError> HeadlineRateError(const SymbolResults& symbols, bool pickedByClick);

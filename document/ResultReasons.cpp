@@ -32,6 +32,8 @@ void CQuorvaneDoc::ExplainAbsentFigures(AnalysisResults& results) const
             results.m_noiseNotMeasurable = symbols.m_noiseNotMeasurable;
         else
             results.m_noiseNotMeasurable = stopped;
+    } else if (symbols.m_shareNotMeasurable) {
+        results.m_noiseNotMeasurable = symbols.m_shareNotMeasurable;
     }
     results.m_ppmChosenByClick = m_analysis.m_rate.m_byClick && symbols.m_ppm.has_value();
     if (!symbols.m_ppm)

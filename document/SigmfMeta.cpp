@@ -35,8 +35,15 @@ bool WriteSigmfMeta(const CQuorvaneDoc& doc, const std::filesystem::path& record
     description.frames = results.m_frames;
     description.lowerEdge = results.m_xdslLowerEdge;
     description.upperEdge = results.m_xdslUpperEdge;
-    description.sharePercent = results.m_symbols.m_sharePercent;
-    description.ratioDb = results.m_symbols.m_ratioDb;
+    // A share that is no measurement (above 100 %, or from too short a fold) is not written.
+    const SymbolResults& symbols = results.m_symbols;
+    if (!symbols.m_shareNotMeasurable) {
+        description.sharePercent = symbols.m_sharePercent;
+        description.ratioDb = symbols.m_ratioDb;
+        description.shareUncertainty = symbols.m_shareUncertaintyPercent;
+    }
+    description.xdslFound = symbols.m_xdslDetected;
+    description.detectionLimit = symbols.m_shareDetectionLimitPercent;
     if (const std::optional<RateError>& rate = results.m_rateError) {
         description.ppm = rate->m_ppm;
         description.ppmUncertainty = rate->m_uncertainty;

@@ -56,6 +56,14 @@ void WriteSymbolFigures(Json& json, const SymbolResults& r)
     json["ppm_uncertainty"] = Number(r.m_ppmUncertainty);
     json["xdsl_detected"] = r.m_xdslDetected;
     json["detection_significance"] = Number(r.m_detectionSignificance);
+    // Beside the designed figures: whether the share is a measurement, how far to trust it,
+    // and how much xDSL a "no xDSL found" could have seen.
+    const char* notMeasurable = r.m_shareNotMeasurable ? r.m_shareNotMeasurable
+                                : r.m_sharePercent     ? nullptr
+                                                       : r.m_noiseNotMeasurable;
+    json["xdsl_share_not_measurable"] = notMeasurable ? Json(notMeasurable) : Json(nullptr);
+    json["xdsl_share_uncertainty_percent"] = Number(r.m_shareUncertaintyPercent);
+    json["xdsl_share_detection_limit_percent"] = Number(r.m_shareDetectionLimitPercent);
 }
 
 void WriteRecording(Json& json, const AnalysisResults& r)

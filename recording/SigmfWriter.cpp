@@ -26,6 +26,7 @@ Json Annotation(const SigmfDescription& d)
     };
     put("quorvane:xdsl_share_percent", d.sharePercent);
     put("quorvane:xdsl_ratio_db", d.ratioDb);
+    put("quorvane:xdsl_share_uncertainty_percent", d.shareUncertainty);
     put("quorvane:rate_error_ppm", d.ppm);
     put("quorvane:rate_error_uncertainty_ppm", d.ppmUncertainty);
     if (d.ppm && std::isfinite(*d.ppm) && !d.ppmSource.empty())
@@ -40,7 +41,7 @@ std::string SigmfMetaText(const SigmfDescription& d)
     Json capture = {{"core:sample_start", 0}, {"core:header_bytes", d.headerBytes}};
     if (d.centre != 0.0)
         capture["core:frequency"] = d.centre;
-    const Json meta = {
+    Json meta = {
         {"global",
          {{"core:datatype", d.datatype},
           {"core:sample_rate", d.sampleRate},
@@ -50,7 +51,14 @@ std::string SigmfMetaText(const SigmfDescription& d)
           {"core:recorder", d.writer},
           {"core:extensions", Json::array({{{"name", "quorvane"}, {"version", "1.0.0"}, {"optional", true}}})}}},
         {"captures", Json::array({capture})},
-        {"annotations", Json::array({Annotation(d)})},
+        {"annotations", d.xdslFound ? Json::array({Annotation(d)}) : Json::array()},
     };
+    // A recording in which no xDSL was found has no signal to annotate; what was looked for,
+    // and how little of it would have been seen, belongs to the recording as a whole.
+    if (!d.xdslFound) {
+        meta["global"]["quorvane:xdsl_detected"] = false;
+        if (d.detectionLimit && std::isfinite(*d.detectionLimit))
+            meta["global"]["quorvane:xdsl_share_detection_limit_percent"] = *d.detectionLimit;
+    }
     return meta.dump(4) + "\n";
 }

@@ -24,6 +24,12 @@ struct SigmfDescription {
     std::optional<double> ppm;          // quorvane:rate_error_ppm, the headline rate error
     std::optional<double> ppmUncertainty; // quorvane:rate_error_uncertainty_ppm
     std::string ppmSource;              // quorvane:rate_error_source: "refined", "sweep" or "picked"
+    std::optional<double> shareUncertainty; // quorvane:xdsl_share_uncertainty_percent
+    // False when the analysis found no xDSL: no annotation then calls the recording "xDSL";
+    // the global object says so (quorvane:xdsl_detected) with the share it could have shown
+    // (quorvane:xdsl_share_detection_limit_percent, when known).
+    bool xdslFound = true;
+    std::optional<double> detectionLimit;
 };
 
 // The metadata as the text of a .sigmf-meta file.

@@ -29,10 +29,19 @@ def show(value, unit, digits=2):
     return "not measurable" if value is None else f"{value:.{digits}f}{unit}"
 print(f"Report written to {folder}: {len(summary['graphs'])} graphs (slot-N.png, slot-N.svg), "
       f"summary.json, console.log")
-if a.get("xdsl_detected", True):
-    found = f"xDSL share of the power: {show(a['xdsl_share_percent'], ' %')}, xDSL to other: {show(a['xdsl_db'], ' dB')}"
-else:
+limit = a.get("xdsl_share_detection_limit_percent")
+if a.get("xdsl_share_not_measurable") or a["xdsl_share_percent"] is None:
+    why = a.get("xdsl_share_not_measurable")
+    found = "xDSL share: not measurable" + (f" ({why})" if why else "")
+elif not a.get("xdsl_detected", True):
     found = "no xDSL found"
+    if limit is not None and limit < 100:
+        found += f" (a share above about {limit:.2g} % would have been found)"
+else:
+    share = show(a['xdsl_share_percent'], ' %')
+    if a['xdsl_share_percent'] is not None and a.get("xdsl_share_uncertainty_percent") is not None:
+        share = f"{a['xdsl_share_percent']:.2f} +- {a['xdsl_share_uncertainty_percent']:.2f} %"
+    found = f"xDSL share of the power: {share}, xDSL to other: {show(a['xdsl_db'], ' dB')}"
 headline = a.get("rate_error_ppm")
 if headline is None:
     rate = "not measurable"

@@ -204,6 +204,16 @@ int64_t FoldEnd(const SampleChannel& a, const SampleChannel& b, int start, int l
     return RangeEnd(a, b, start, length, offset, bins, step);
 }
 
+// A start between the last bin and the unrounded symbol length belongs to bin 0 of the
+// next turn; reducing it keeps every product inside the fold.
+double ReducedPosition(double position, double bins)
+{
+    position = std::isfinite(position) ? std::fmod(position, bins) : 0.0;
+    if (position < 0.0)
+        position += bins;
+    return position >= bins ? 0.0 : position;
+}
+
 } // namespace
 
 std::unique_ptr<CeCorrelator> CeCorrelator::Create(unsigned int bins)
@@ -315,6 +325,52 @@ double CeCorrelator::FoldInto(const SampleChannel& a, const SampleChannel& b, in
                         countOnly ? fold : nullptr, start, length, offset, position, step, folded);
 }
 
+int CeCorrelator::FoldOnceInParts(const SampleChannel& a, const SampleChannel& b, int start, int length, int offset,
+                                  double position, double step, int parts, std::vector<double>& partFolds,
+                                  std::vector<int>& partSymbols)
+{
+    partFolds.clear();
+    partSymbols.clear();
+    const int64_t end = FoldEnd(a, b, start, length, offset, m_bins, step);
+    const WalkPoint first{start, ReducedPosition(position, m_bins), 0};
+    size_t walked = 0;
+    if (m_bins > 0 && end > start)
+        walked = WalkSymbols(first, end, step, m_bins, [](const WalkPoint&, int64_t, int, const WalkPoint&) {
+                     return true;
+                 }).symbol;
+    const size_t count = std::min(static_cast<size_t>(std::max(parts, 0)), walked);
+    if (count == 0 || !ExactInAnyOrder(walked, step)) {
+        FoldOnce(a, b, start, length, offset, position, step);
+        return 0;
+    }
+    // Where each part starts, and the symbols (wraps) it holds.
+    std::vector<WalkPoint> marks{first};
+    partSymbols.assign(count, 0);
+    size_t part = 0;
+    WalkSymbols(first, end, step, m_bins, [&](const WalkPoint&, int64_t, int wraps, const WalkPoint& next) {
+        partSymbols[part] += wraps;
+        if (part + 1 < count && next.symbol == RunStart(walked, count, part + 1)) {
+            marks.push_back(next);
+            ++part;
+        }
+        return true;
+    });
+    partFolds.assign(count * m_bins, 0.0);
+    ParallelFor(count, [&](size_t p) {
+        const ProductFold product{&a, &b, partFolds.data() + p * m_bins};
+        FoldRun({{&product, 1}, nullptr, offset}, marks[p], RunStart(walked, count, p + 1) - RunStart(walked, count, p),
+                step, m_bins);
+    });
+    // The products are integers and their sums exact: the parts add up to FoldOnce's fold.
+    std::fill(m_fold.get(), m_fold.get() + m_bins, 0.0);
+    m_symbols = 0;
+    for (size_t p = 0; p < count; ++p) {
+        AddInto(m_fold.get(), partFolds.data() + p * m_bins, m_bins);
+        m_symbols += partSymbols[p];
+    }
+    return static_cast<int>(count);
+}
+
 double CeCorrelator::FoldEachInto(const SampleChannel& a, const SampleChannel& b,
                                   std::span<const ProductFold> products, double* counts, int start, int length,
                                   int offset, double position, double step, int& folded) const
@@ -326,14 +382,7 @@ double CeCorrelator::FoldEachInto(const SampleChannel& a, const SampleChannel& b
     folded = 0;
     if (m_bins == 0)
         return 0.0;
-    const double bins = m_bins;
-    // A start between the last bin and the unrounded symbol length belongs to bin 0 of the
-    // next turn; reducing it keeps every product inside the fold.
-    position = std::isfinite(position) ? std::fmod(position, bins) : 0.0;
-    if (position < 0.0)
-        position += bins;
-    if (position >= bins)
-        position = 0.0;
+    position = ReducedPosition(position, m_bins);
     // Every product reads where a and b would: none of its channels may be shorter.
     for (const ProductFold& p : products)
         if (p.a->m_count < a.m_count || p.b->m_count < b.m_count)
@@ -348,7 +397,7 @@ double CeCorrelator::FoldEachInto(const SampleChannel& a, const SampleChannel& b
     // Runs of symbols side by side, each into folds of its own, added up after: the folds
     // hold integers, so the sums are exact in any grouping (folds too long for that are made
     // in one run).
-    const double expected = static_cast<double>(end - start) * step / bins;
+    const double expected = static_cast<double>(end - start) * step / m_bins;
     const size_t runs = std::min(static_cast<double>(WorkerThreads()), expected / MIN_SYMBOLS_PER_RUN + 1);
     const size_t targets = products.size() + (counts ? 1 : 0);
     std::unique_ptr<double[]> partial =

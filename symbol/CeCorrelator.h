@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 class SampleChannel;
 
@@ -53,6 +54,16 @@ public:
     // leaving the correlator as it is: folds of several stretches may be made at once.
     double FoldInto(const SampleChannel& a, const SampleChannel& b, int start, int length, int offset,
                     double position, double step, double* fold, int& folded, bool countOnly = false) const;
+
+    // FoldOnce, the walk's symbols also shared out in order among up to `parts` folds of
+    // their own (stretches of the recording one after another), m_bins doubles each in
+    // partFolds and their symbols in partSymbols; m_fold and m_symbols come out as FoldOnce
+    // makes them, the sum of the parts. Returns the parts made: fewer with fewer symbols,
+    // none when nothing was folded or when the parts' sums would not be exact (a fold too
+    // long: FoldOnce alone then runs).
+    int FoldOnceInParts(const SampleChannel& a, const SampleChannel& b, int start, int length, int offset,
+                        double position, double step, int parts, std::vector<double>& partFolds,
+                        std::vector<int>& partSymbols);
 
     // One product of FoldEachInto: a * b (b read `offset` samples on) into `fold`, m_bins
     // doubles.

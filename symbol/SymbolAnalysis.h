@@ -18,6 +18,8 @@
 
 #include <array>
 #include <memory>
+#include <span>
+#include <vector>
 
 // What a run is asked to do.
 struct SymbolRunParams {
@@ -58,6 +60,10 @@ public:
     // anywhere off the subcarrier grid (quorvane-refine-survey).
     static constexpr double DETECTION_THRESHOLD = 5.0;
     static constexpr int DETECTION_FALSE_ALARM = 300;
+    // Extended symbols a fold needs before its share counts as measured: with fewer, the
+    // largest window of noise alone reads as a large share (a 100-sample recording reads
+    // over 100 %), and detection, which needs as many, cannot judge.
+    static constexpr int MIN_FOLD_SYMBOLS = 32;
 
     SymbolAnalysis() = default;
     // What the analysis pipeline knows when it creates the analysis. channelCount is kept
@@ -177,12 +183,34 @@ private:
     double m_realignRefined = 0.0;                  // bins: the same for the refined rate error
     double m_centreFrequency = 0.0;                 // tuned centre frequency, Hz (0 when unknown)
     double m_appliedRotate = 0.0;                   // the rotation m_rotated was made with, radians
+    // Per-product xDSL power (summed over the analysed channels) at which the detection
+    // significance would reach its threshold; 0 where detection could not judge.
+    double m_detectablePower = 0.0;
+};
+
+// What the share's uncertainty is measured from, per analysed channel: the plateau's window
+// (the one the share is read from) summed over the whole fold and over each stretch of it.
+struct PlateauWindowSums {
+    double peak = 0.0;                 // the channel's rms at the plateau, sample units
+    double whole = 0.0;                // the window's sum over the fold
+    int symbols = 0;                   // folded in it
+    std::vector<double> stretches;     // the window's sum over each stretch's fold
+    std::vector<int> stretchSymbols;   // folded in each stretch
+    // The window each half of the stretches (alternate ones) reads where the other half's
+    // own largest window lies, the two added: what the plateau gives without the noise that
+    // chose the window.
+    double crossChecked = 0.0;
+    double level = 0.0;                // per bin: the fold's mean away from the plateau
+    int width = 0;                     // bins in the window
 };
 
 // Turns the plateau rms and the total rms (each summed over the analysed channels) into
 // the xDSL share: prints the share, ratio and dB lines and fills the noise figures of results.
-// A total that is not positive is reported as not measurable.
-void ReportNoiseFigures(double peak, double all, SymbolResults& results);
+// A total that is not positive is reported as not measurable. A share above 100 %, or (with
+// `windows`) a fold of fewer than MIN_FOLD_SYMBOLS symbols, is kept but judged no measurement,
+// and `windows` give its uncertainty; either says so on a line of its own after the others.
+void ReportNoiseFigures(double peak, double all, SymbolResults& results,
+                        std::span<const PlateauWindowSums> windows = {});
 
 // One alignment (bins) from the two channels' alignments: their mean, or, when they lie on
 // either side of the fold's wrap, the mean taken the short way round.

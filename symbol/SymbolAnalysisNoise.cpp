@@ -8,7 +8,12 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -32,6 +37,62 @@ void ClearNoiseFigures(SymbolResults& results)
     results.m_ratioDb.reset();
     results.m_ratioLimit = NoiseRatioLimit::None;
     results.m_noiseNotMeasurable = nullptr;
+    results.m_shareNotMeasurable = nullptr;
+    results.m_shareUncertaintyPercent.reset();
+}
+
+// The fold is also made as this many stretches of the recording, one after another, so that
+// the share's scatter from stretch to stretch gives its uncertainty (at no cost: the
+// stretches add up to the fold); with fewer than MIN_STRETCHES there is too little scatter
+// to go by. The stretches' folds take at most MAX_STRETCH_DOUBLES doubles.
+constexpr int STRETCHES = 32;
+constexpr int MIN_STRETCHES = 8;
+constexpr size_t MAX_STRETCH_DOUBLES = size_t{1} << 22;
+
+// The share's uncertainty (%), to first order in each channel's window sum: each stretch's
+// window, scaled to the whole fold's symbols, stands for what the fold would read if every
+// stretch were like it, and the spread of those readings over the root of their number is
+// the standard error. The largest window of the fold reads high by what noise adds where it
+// was chosen (the halves' crossed windows tell how much), and by the fold's level (carriers
+// left in the recording): both are added to it in quadrature.
+std::optional<double> ShareUncertainty(double share, std::span<const PlateauWindowSums> windows)
+{
+    double peaks = 0.0;
+    size_t stretches = SIZE_MAX;
+    for (const PlateauWindowSums& w : windows) {
+        peaks += w.peak;
+        stretches = std::min(stretches, w.stretches.size());
+        if (w.stretchSymbols.size() != w.stretches.size())
+            return std::nullopt;
+    }
+    if (windows.empty() || stretches < static_cast<size_t>(MIN_STRETCHES) || !(peaks > 0))
+        return std::nullopt;
+    std::vector<double> readings(stretches, share);
+    // What choosing the largest window adds, and what the level under it adds: biases the
+    // scatter does not show, so they count beside it.
+    double optimism = 0.0;
+    double level = 0.0;
+    for (const PlateauWindowSums& w : windows) {
+        if (w.whole == 0.0 || w.symbols < 1)
+            continue;
+        const double weight = share * (w.peak / peaks) / std::fabs(w.whole);
+        for (size_t k = 0; k < stretches; ++k) {
+            const double scaled = w.stretches[k] * w.symbols / std::max(w.stretchSymbols[k], 1);
+            readings[k] += weight * (scaled - w.whole) * (w.whole > 0 ? 1 : -1);
+        }
+        optimism += weight * std::max(0.0, std::fabs(w.whole) - (w.whole > 0 ? w.crossChecked : -w.crossChecked));
+        level += weight * std::fabs(w.level * w.width);
+    }
+    double mean = 0.0;
+    for (double r : readings)
+        mean += r;
+    mean /= static_cast<double>(stretches);
+    double squares = 0.0;
+    for (double r : readings)
+        squares += (r - mean) * (r - mean);
+    const double scatter = squares / static_cast<double>(stretches - 1) / static_cast<double>(stretches);
+    const double error = std::sqrt(scatter + optimism * optimism + level * level);
+    return std::isfinite(error) ? std::optional<double>(error) : std::nullopt;
 }
 
 // Scales the combined fold so that its largest magnitude is 100 (%); an all-zero fold stays 0.
@@ -47,9 +108,68 @@ void ScaleToPercent(double* y, int count)
         y[j] = std::clamp(y[j] * scale, -100.0, 100.0);
 }
 
+// Sum of the window of `width` bins from `first` on (wrapping) of a fold of `bins`.
+double WindowSum(const double* fold, unsigned int bins, unsigned int first, int width)
+{
+    double sum = 0.0;
+    for (int j = 0; j < width; ++j)
+        sum += fold[(first + static_cast<unsigned int>(j)) % bins];
+    return sum;
+}
+
+// First bin of the window of `width` bins whose middle is `centre`, as PeakOf places it.
+unsigned int WindowStart(double centre, int width, unsigned int bins)
+{
+    return static_cast<unsigned int>(std::fmod(centre - (width - 1) * 0.5 + bins, bins)) % bins;
+}
+
+// The window sums of one channel's fold (the correlator's, its plateau's window centred at
+// `centre`) and of its stretches' folds; and what tells how far the largest window reads
+// above the plateau: the two halves of the stretches (alternate ones) each choosing the
+// window the other is read at, and the fold's level away from the plateau.
+void MeasureWindow(const CeCorrelator& correlator, const std::vector<double>& stretchFolds, int width, double centre,
+                   double plateauWidth, PlateauWindowSums& w)
+{
+    const unsigned int n = correlator.m_bins;
+    w.symbols = correlator.m_symbols;
+    w.width = width;
+    if (width < 1 || n == 0)
+        return;
+    const unsigned int first = WindowStart(centre, width, n);
+    w.whole = WindowSum(correlator.m_fold.get(), n, first, width);
+    const size_t count = w.stretchSymbols.size();
+    if (count < 2 || stretchFolds.size() < count * n)
+        return;
+    for (size_t k = 0; k < count; ++k)
+        w.stretches.push_back(WindowSum(stretchFolds.data() + k * n, n, first, width));
+    std::array<std::vector<double>, 2> halves{std::vector<double>(n, 0.0), std::vector<double>(n, 0.0)};
+    std::array<int, 2> symbols{};
+    for (size_t k = 0; k < count; ++k) {
+        for (unsigned int j = 0; j < n; ++j)
+            halves[k % 2][j] += stretchFolds[k * n + j];
+        symbols[k % 2] += w.stretchSymbols[k];
+    }
+    double crossed = 0.0;
+    for (size_t h = 0; h < 2; ++h) {
+        double chosen = 0.0;
+        correlator.PeakOf(halves[h].data(), symbols[h], width, chosen);
+        crossed += WindowSum(halves[1 - h].data(), n, WindowStart(chosen, width, n), width);
+    }
+    w.crossChecked = crossed;
+    // The level: the fold's mean away from the plateau (a window's width and the plateau's
+    // either side of the window left out).
+    const auto margin = static_cast<unsigned int>(std::ceil(plateauWidth));
+    const unsigned int skipped = static_cast<unsigned int>(width) + 2 * margin;
+    if (skipped + static_cast<unsigned int>(width) > n)
+        return;
+    const double away = WindowSum(correlator.m_fold.get(), n, (first + static_cast<unsigned int>(width) + margin) % n,
+                                  static_cast<int>(n - skipped));
+    w.level = away / (n - skipped);
+}
+
 } // namespace
 
-void ReportNoiseFigures(double peak, double all, SymbolResults& results)
+void ReportNoiseFigures(double peak, double all, SymbolResults& results, std::span<const PlateauWindowSums> windows)
 {
     ClearNoiseFigures(results);
     if (!(all > 0.0) || !std::isfinite(all) || !std::isfinite(peak)) {
@@ -84,10 +204,26 @@ void ReportNoiseFigures(double peak, double all, SymbolResults& results)
         db = 10 * std::log10(rel);
     }
     db = std::clamp(db, -99.9, 99.9);
-    Trace("xDSL noise is %4.1f dB relative to all non xDSL signals\n\n", db);
+    Trace("xDSL noise is %4.1f dB relative to all non xDSL signals\n", db);
     if (rel > 0 && std::isfinite(rel))
         results.m_relativePercent = rel * 100;
     results.m_ratioDb = db;
+
+    int symbols = INT_MAX;
+    for (const PlateauWindowSums& w : windows)
+        symbols = std::min(symbols, w.symbols);
+    if (!(*results.m_sharePercent <= 100))
+        results.m_shareNotMeasurable = "the xDSL plateau exceeds the total power";
+    else if (!windows.empty() && symbols < SymbolAnalysis::MIN_FOLD_SYMBOLS)
+        results.m_shareNotMeasurable = "the recording is too short for the fold (fewer than 32 extended symbols)";
+    else
+        results.m_shareUncertaintyPercent = ShareUncertainty(*results.m_sharePercent, windows);
+    if (results.m_shareNotMeasurable)
+        Trace("xDSL share is not measurable: %s\n", results.m_shareNotMeasurable);
+    else if (results.m_shareUncertaintyPercent)
+        Trace("xDSL share uncertainty: +-%.2f%% (from its scatter over %zu stretches of the recording)\n",
+              *results.m_shareUncertaintyPercent, windows.front().stretches.size());
+    Trace("\n");
 }
 
 void SymbolAnalysis::MeasureNoise(int start, int length, double realign, const RateChoice& rate,
@@ -113,11 +249,18 @@ void SymbolAnalysis::MeasureNoise(int start, int length, double realign, const R
     const char* why = nullptr;
     std::array<double, MAX_ANALYSED_CHANNELS> rms{};
     ParallelFor(static_cast<size_t>(m_channelCount), [&](size_t m) { rms[m] = ChannelRms(*m_source[m]); });
+    std::vector<PlateauWindowSums> windows(static_cast<size_t>(m_channelCount));
+    const int stretches = static_cast<int>(std::min<size_t>(STRETCHES, MAX_STRETCH_DOUBLES / std::max(n, 1u)));
+    std::vector<double> stretchFolds;
     for (int m = 0; m < m_channelCount; ++m) {
         all += rms[static_cast<size_t>(m)];
-        m_correlator->FoldOnce(*m_source[m], Partner(m), start, length, m_ioffset, realign, step);
+        PlateauWindowSums& w = windows[static_cast<size_t>(m)];
+        m_correlator->FoldOnceInParts(*m_source[m], Partner(m), start, length, m_ioffset, realign, step, stretches,
+                                      stretchFolds, w.stretchSymbols);
         double centre = 0.0;
-        peak += m_correlator->FindPeak(width, centre);
+        w.peak = m_correlator->FindPeak(width, centre);
+        peak += w.peak;
+        MeasureWindow(*m_correlator, stretchFolds, width, centre, m_ceWidth, w);
         why = why ? why : Unmeasurable(width, m_correlator->m_symbols);
         Trace("channel=%d, correlationLength=%d, realign=%f\n", m, length, realign);
         if (!y)
@@ -132,10 +275,17 @@ void SymbolAnalysis::MeasureNoise(int start, int length, double realign, const R
         figures.m_noiseNotMeasurable = why;
         Trace("xDSL noise is not measurable: %s\n", why);
     } else {
-        ReportNoiseFigures(peak, all, figures);
+        ReportNoiseFigures(peak, all, figures, windows);
     }
     figures.m_ppm = rate.m_pickedPpm;
     figures.m_realign = m_realign;
+    // The refinement's detectable plateau as a share of what was recorded.
+    double power = 0.0;
+    for (int m = 0; m < m_channelCount; ++m)
+        power += rms[static_cast<size_t>(m)] * rms[static_cast<size_t>(m)];
+    figures.m_shareDetectionLimitPercent.reset();
+    if (m_detectablePower > 0 && power > 0 && std::isfinite(m_detectablePower / power))
+        figures.m_shareDetectionLimitPercent = 100 * m_detectablePower / power;
 
     if (x && y) {
         for (int j = lo; j < hi; ++j)

@@ -4,6 +4,7 @@
 
 #include "platform/Trace.h"
 #include "platform/WorkerPool.h"
+#include "symbol/DetectionLimit.h"
 #include "symbol/PlateauDrift.h"
 
 #include <algorithm>
@@ -143,6 +144,7 @@ void SymbolAnalysis::RefineRate(double range, double centre, double ppm, SymbolR
     figures.m_xdslDetected = false;
     figures.m_detectionSignificance.reset();
     figures.m_plateauPhase.reset();
+    m_detectablePower = 0.0;
     if (!HasCopies() || m_irepeat == 0 || !std::isfinite(ppm))
         return;
     const int start = CorrelationStart();
@@ -167,6 +169,8 @@ void SymbolAnalysis::RefineRate(double range, double centre, double ppm, SymbolR
     const auto fit = FitPlateau(folds, m_ceWidth, (ppm - highest) * binsPerPpm, (ppm - lowest) * binsPerPpm);
     if (!fit)
         return;
+    // Each bin of a stretch's fold holds about length * step / m_irepeat products.
+    m_detectablePower = DetectablePlateauHeight(folds, m_ceWidth, DETECTION_THRESHOLD) * m_irepeat / (length * step);
     figures.m_detectionSignificance = fit->m_significance;
     figures.m_xdslDetected = fit->m_significance >= DETECTION_THRESHOLD;
     if (!fit->m_driftFound || !figures.m_xdslDetected)

@@ -25,6 +25,13 @@ struct SymbolResults {
     NoiseRatioLimit m_ratioLimit = NoiseRatioLimit::None;
     // Why the figures above are absent, as the console says it; null when they were measured.
     const char* m_noiseNotMeasurable = nullptr;
+    // Why the share and ratio, though worked out (and kept above), are no measurement: a
+    // share above 100 %, or a fold of too few symbols for the plateau to stand out of what
+    // the largest window of noise alone reads. Null when they are one.
+    const char* m_shareNotMeasurable = nullptr;
+    // One standard error of m_sharePercent, %: how the plateau's window scatters from one
+    // stretch of the recording to the next. Absent with too few stretches.
+    std::optional<double> m_shareUncertaintyPercent;
 
     // Rate error and alignment in use after the run (or the last re-measurement).
     std::optional<double> m_ppm;             // ppm
@@ -44,6 +51,11 @@ struct SymbolResults {
     // a fixed threshold. Absent significance: the fold leaves nothing to judge by.
     bool m_xdslDetected = false;
     std::optional<double> m_detectionSignificance;
+    // %: the share of xDSL at which the detection significance would reach its threshold in
+    // this recording (the significance grows with the xDSL power, over the fold's own
+    // fluctuation): what a "no xDSL found" could have seen. Absent where detection could not
+    // judge.
+    std::optional<double> m_shareDetectionLimitPercent;
     // Radians: the phase of the cyclic-extension correlation the refinement found and took
     // off (an I/Q pair only): what an LO off the subcarrier grid, left unrotated, turned it by.
     std::optional<double> m_plateauPhase;

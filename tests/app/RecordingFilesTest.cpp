@@ -8,6 +8,8 @@
 #include "app/DocumentManager.h"
 #include "app/MainFrame.h"
 #include "app/QuorvaneApp.h"
+#include "document/DocumentFile.h"
+#include "document/GenParams.h"
 #include "document/QuorvaneDoc.h"
 #include "platform/Trace.h"
 
@@ -106,7 +108,17 @@ void RecordingFilesTest::TheRawQuestionStartsFromWhatTheNameSays()
 
 void RecordingFilesTest::SigmfMetadataIsWrittenBesideTheRecordingAndNeverReplacedUnasked()
 {
-    const auto recording = WriteRecording(m_folder, "line.wav");
+    // A recording with xDSL in it: its annotation calls it so.
+    const auto recording = m_folder / "line.wav";
+    {
+        CQuorvaneDoc generated;
+        CgenParams gen;
+        gen.m_sampleRateKHz = 1000;
+        gen.m_recordingTime = 0.3;
+        TraceCapture quiet;
+        QVERIFY(generated.GenerateRecording(gen, Frame().State()));
+        QVERIFY(SaveRecording(generated, recording).written);
+    }
     const QString meta = Path("line.sigmf-meta");
     MessageRecorder messages;
     TraceCapture quiet;
@@ -122,6 +134,7 @@ void RecordingFilesTest::SigmfMetadataIsWrittenBesideTheRecordingAndNeverReplace
     QCOMPARE(global.value(QStringLiteral("core:dataset")).toString(), QStringLiteral("line.wav"));
     QCOMPARE(global.value(QStringLiteral("core:recorder")).toString(), QStringLiteral("Quorvane"));
     QCOMPARE(global.value(QStringLiteral("core:datatype")).toString(), QStringLiteral("ci16_le"));
+    QVERIFY(document.Doc().Results().m_symbols.m_xdslDetected);
     const QJsonObject annotation = root.value(QStringLiteral("annotations")).toArray().at(0).toObject();
     QCOMPARE(annotation.value(QStringLiteral("core:label")).toString(), QStringLiteral("xDSL"));
     QCOMPARE(annotation.value(QStringLiteral("core:generator")).toString(), QStringLiteral("Quorvane"));

@@ -46,6 +46,7 @@ private slots:
     void AGeneratedRecordingIsMadeAgainWithItsValues();
     void LongValuesWrapAtSpacesInTheNarrowList();
     void AnUncertaintyBelowTheLastDecimalIsNotShownAsZero();
+    void AHundredFramesShowNoFigureInBold();
 
 private:
     CMainFrame& Frame() const { return *m_app->MainFrame(); }
@@ -112,7 +113,11 @@ void ResultsTest::ThePanelFollowsOpenRerunClickAndTab()
     QCOMPARE(Panel().Value(QStringLiteral("Analysed")), QStringLiteral("all 0.3 s analysed (maximum length 3 M samples)"));
     const AnalysisResults results = one.Doc().Results();
     QVERIFY(results.m_symbols.m_sharePercent && results.m_symbols.m_ppm);
-    QCOMPARE(Panel().Value(QStringLiteral("xDSL share")), QString::number(*results.m_symbols.m_sharePercent, 'f', 1) + " %");
+    QVERIFY(results.m_symbols.m_shareUncertaintyPercent);
+    const double error = *results.m_symbols.m_shareUncertaintyPercent;
+    QCOMPARE(Panel().Value(QStringLiteral("xDSL share")), QString::number(*results.m_symbols.m_sharePercent, 'f', 1) +
+                                                              " % \u00b1 " + QString::number(error, 'f', error < 0.1 ? 2 : 1) +
+                                                              " %");
     QVERIFY(Panel().Value(QStringLiteral("Clippings")).contains(QStringLiteral("% of the bins notched")));
     QVERIFY(results.m_symbols.m_xdslDetected && results.m_symbols.m_ppmRefined && results.m_symbols.m_ppmUncertainty);
     QVERIFY(Panel().Value(QStringLiteral("xDSL detection")).startsWith(QStringLiteral("found (significance ")));
@@ -159,7 +164,12 @@ void ResultsTest::ThePanelFollowsOpenRerunClickAndTab()
     // xDSL 40 dB under the rest is beyond detection: no share or ratio is claimed for it.
     const AnalysisResults faint = Frame().Documents().ActiveDocument()->Doc().Results();
     if (!faint.m_symbols.m_xdslDetected) {
-        QCOMPARE(Panel().Value(QStringLiteral("xDSL share")), QStringLiteral("no xDSL found"));
+        // With the share this recording could have shown.
+        const std::optional<double>& limit = faint.m_symbols.m_shareDetectionLimitPercent;
+        QVERIFY(limit && *limit < 100);
+        QCOMPARE(Panel().Value(QStringLiteral("xDSL share")),
+                 QStringLiteral("no xDSL found (a share above about %1 % would have been found)")
+                     .arg(QString::number(*limit, 'g', 2)));
         QCOMPARE(Panel().Value(QStringLiteral("xDSL to other")), QStringLiteral("no xDSL found"));
         QVERIFY(Panel().Value(QStringLiteral("xDSL detection")).startsWith(QStringLiteral("no xDSL found")));
     }
@@ -386,6 +396,34 @@ void ResultsTest::AnUncertaintyBelowTheLastDecimalIsNotShownAsZero()
     };
     QCOMPARE(rateRow(0.0004), QStringLiteral("+7.500 ppm \u00b1 < 0.001 ppm (refined)"));
     QCOMPARE(rateRow(0.0006), QStringLiteral("+7.500 ppm \u00b1 0.001 ppm (refined)"));
+}
+
+// A hundred frames at 44.1 kHz: the fold works out a share, the sweep a rate at its edge;
+// neither is a measurement, and the bold rows say why instead of showing a number.
+void ResultsTest::AHundredFramesShowNoFigureInBold()
+{
+    std::vector<int16_t> frames;
+    for (int i = 0; i < 100; ++i) {
+        frames.push_back(static_cast<int16_t>((i * 37) % 2000 - 1000));
+        frames.push_back(static_cast<int16_t>((i * 53) % 2000 - 1000));
+    }
+    WavBuilder wav;
+    wav.sampleRate = 44100;
+    wav.Samples16(frames);
+    QVERIFY(Frame().Documents().OpenFile(QString::fromStdString(m_folder.Write("hundred.wav", wav.Bytes()).string())));
+    QTRY_COMPARE(Panel().Value(QStringLiteral("Recording")), QStringLiteral("hundred.wav"));
+    const AnalysisResults results = Frame().Documents().ActiveDocument()->Doc().Results();
+    QVERIFY(results.m_symbols.m_sharePercent && results.m_symbols.m_shareNotMeasurable);
+    QVERIFY(!results.m_rateError);
+    const QString why = QStringLiteral("not measurable: ") + QString::fromLatin1(results.m_symbols.m_shareNotMeasurable);
+    for (const ResultRow& row : Panel().Rows()) {
+        if (!row.headline)
+            continue;
+        QVERIFY2(row.value.startsWith(QStringLiteral("not measurable: ")), qPrintable(row.label + ": " + row.value));
+        if (row.label != QStringLiteral("Rate error"))
+            QCOMPARE(row.value, why);
+    }
+    QCOMPARE(Panel().Value(QStringLiteral("Rate error")), why);
 }
 
 QTEST_MAIN(ResultsTest)

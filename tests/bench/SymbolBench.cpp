@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -178,6 +179,33 @@ void FftCorrelate30M(benchmark::State& state)
     state.counters["sets"] = prepared->outcome.m_figures.m_fftSets;
 }
 
+// One channel folded once at the rate error, as the noise measurement folded it, and the
+// same fold made as 32 stretches (which the noise measurement now makes, for the share's
+// uncertainty): the two should take alike.
+void FoldOnceOneChannel30M(benchmark::State& state)
+{
+    auto prepared = PrepareOrSkip(state);
+    if (!prepared)
+        return;
+    CeCorrelator& correlator = *prepared->analysis.Correlator();
+    const double step = correlator.m_bins * (1 + 3.7e-6) / prepared->analysis.Geometry().m_symRepeat;
+    const bool parts = state.range(0) > 0;
+    std::vector<double> folds;
+    std::vector<int> symbols;
+    int64_t samples = 0;
+    for (auto _ : state) {
+        if (parts)
+            correlator.FoldOnceInParts(*TheRecording()->at(0), prepared->analysis.Partner(0), 0, SAMPLES,
+                                       prepared->analysis.Geometry().m_ioffset, 0.0, step, 32, folds, symbols);
+        else
+            correlator.FoldOnce(*TheRecording()->at(0), prepared->analysis.Partner(0), 0, SAMPLES,
+                                prepared->analysis.Geometry().m_ioffset, 0.0, step);
+        benchmark::DoNotOptimize(correlator.m_fold.get());
+        samples += SAMPLES;
+    }
+    SetRates(state, samples);
+}
+
 // The whole run as the pipeline makes it: geometry, copies, the +-25 ppm sweep, the noise
 // measurement and the FFT correlation.
 void RunDefaultParameters30M(benchmark::State& state)
@@ -195,6 +223,7 @@ void RunDefaultParameters30M(benchmark::State& state)
         params.m_cyclicExtension = 5;
         params.m_sweepRange = 25.0;
         params.m_drawFftCorrelation = true;
+        params.m_useRefinedPpm = state.range(0) > 0;
         const SymbolOutcome outcome = analysis.Run(params);
         if (!outcome.m_completed) {
             state.SkipWithError("run refused");
@@ -213,4 +242,5 @@ BENCHMARK(FoldRowsFindPeakSweep4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(DerotateFirstTime30M)->Unit(benchmark::kMillisecond);
 BENCHMARK(DerotateNewRotation30M)->Unit(benchmark::kMillisecond);
 BENCHMARK(FftCorrelate30M)->Unit(benchmark::kMillisecond);
-BENCHMARK(RunDefaultParameters30M)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(FoldOnceOneChannel30M)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
+BENCHMARK(RunDefaultParameters30M)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1);

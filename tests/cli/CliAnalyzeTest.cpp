@@ -144,11 +144,37 @@ TEST(CliAnalyze, TooShortRecordingReportsNullMeasurements)
     const nlohmann::json& analysis = summary.at("analysis");
     for (const char* figure : {"rms_ce_peak", "rms_all", "xdsl_share_percent", "xdsl_relative_percent", "xdsl_db",
                                "ppm_refined", "ppm_uncertainty", "detection_significance", "rate_error_ppm",
-                               "rate_error_uncertainty_ppm", "rate_error_source", "rate_error_meaning"})
+                               "rate_error_uncertainty_ppm", "rate_error_source", "rate_error_meaning",
+                               "xdsl_share_uncertainty_percent", "xdsl_share_detection_limit_percent"})
         EXPECT_TRUE(analysis.at(figure).is_null()) << figure << " " << analysis;
     EXPECT_EQ(analysis.at("xdsl_detected"), false);
     EXPECT_EQ(analysis.at("ppm_from_sweep"), false);
     EXPECT_EQ(analysis.at("fft_sets"), 0);
+    EXPECT_EQ(analysis.at("xdsl_share_not_measurable"), "no complete extended symbol in the correlation range");
+}
+
+// A hundred frames at 44.1 kHz hold a few DMT symbols: the fold gives a share (kept as
+// designed), but one read off so few symbols is no measurement, and the sweep's edge is no
+// rate error.
+TEST(CliAnalyze, AHundredFramesGiveNoShareOrRateError)
+{
+    TempFolder folder;
+    WavBuilder builder;
+    builder.sampleRate = 44100;
+    const auto wav = folder.Write("hundred.wav", builder.Samples16(Frames(100)).Bytes());
+    const std::string json = (folder / "s.json").string();
+    const CliRun run = RunCli(folder, "analyze " + wav.string() + " --json " + json);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const nlohmann::json analysis = ReadSummary(json).at("analysis");
+    ASSERT_TRUE(analysis.at("xdsl_share_percent").is_number()) << analysis;
+    ASSERT_TRUE(analysis.at("xdsl_share_not_measurable").is_string()) << analysis;
+    EXPECT_NE(run.out.find("xDSL share is not measurable: " + analysis.at("xdsl_share_not_measurable").get<std::string>()),
+              std::string::npos)
+        << run.out;
+    for (const char* figure : {"xdsl_share_uncertainty_percent", "detection_significance", "rate_error_ppm",
+                               "rate_error_source", "xdsl_share_detection_limit_percent"})
+        EXPECT_TRUE(analysis.at(figure).is_null()) << figure << " " << analysis;
+    EXPECT_EQ(analysis.at("xdsl_detected"), false);
 }
 
 TEST(CliAnalyze, BadInputAndOptions)

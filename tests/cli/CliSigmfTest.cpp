@@ -99,6 +99,9 @@ TEST(CliSigmf, WrittenMetadataConformsAndReadsBackToTheSameAnalysis)
     EXPECT_EQ(annotation.at("core:freq_upper_edge"), 500000.0) << "the band ends where the recording does";
     EXPECT_EQ(annotation.at("quorvane:xdsl_share_percent"), summary.at("analysis").at("xdsl_share_percent"));
     EXPECT_EQ(annotation.at("quorvane:xdsl_ratio_db"), summary.at("analysis").at("xdsl_db"));
+    EXPECT_EQ(annotation.at("quorvane:xdsl_share_uncertainty_percent"),
+              summary.at("analysis").at("xdsl_share_uncertainty_percent"));
+    EXPECT_FALSE(global.contains("quorvane:xdsl_detected")) << "xDSL was found";
     // The headline rate error, with where it came from.
     const Json& analysis = summary.at("analysis");
     ASSERT_FALSE(analysis.at("rate_error_ppm").is_null());
@@ -120,6 +123,31 @@ TEST(CliSigmf, WrittenMetadataConformsAndReadsBackToTheSameAnalysis)
     EXPECT_NEAR(reread.at("analysis").at("xdsl_share_percent").get<double>(),
                 summary.at("analysis").at("xdsl_share_percent").get<double>(), 0.01);
     EXPECT_EQ(reread.at("analysis").at("ppm"), summary.at("analysis").at("ppm"));
+}
+
+// A recording in which no xDSL was found has no annotation calling anything "xDSL"; the
+// global object says what was looked for and how little would have been seen.
+TEST(CliSigmf, NoXdslFoundWritesNoXdslAnnotation)
+{
+    TempFolder folder;
+    const std::string wav = (folder / "noise.wav").string();
+    ASSERT_EQ(RunCli(folder, "generate " + wav + " --sample-rate-khz 1000 --time 1 --vdsl-db -60").code, 0);
+    const CliRun run = RunCli(folder, "analyze " + wav + " --sigmf --json " + (folder / "a.json").string());
+    ASSERT_EQ(run.code, 0) << run.err;
+    const Json analysis = ReadSummary(folder / "a.json").at("analysis");
+    ASSERT_EQ(analysis.at("xdsl_detected"), false) << analysis;
+    ASSERT_TRUE(analysis.at("xdsl_share_detection_limit_percent").is_number()) << analysis;
+    const Json meta = ReadSummary(folder / "noise.sigmf-meta");
+    ASSERT_TRUE(meta.is_object());
+    for (const Json& annotation : meta.at("annotations"))
+        EXPECT_NE(annotation.value("core:label", ""), "xDSL") << annotation;
+    const Json& global = meta.at("global");
+    EXPECT_EQ(global.at("core:dataset"), "noise.wav");
+    EXPECT_EQ(global.at("quorvane:xdsl_detected"), false);
+    EXPECT_EQ(global.at("quorvane:xdsl_share_detection_limit_percent"), analysis.at("xdsl_share_detection_limit_percent"));
+    // It still opens the recording.
+    const CliRun again = RunCli(folder, "analyze " + (folder / "noise.sigmf-meta").string());
+    ASSERT_EQ(again.code, 0) << again.err << again.out;
 }
 
 TEST(CliSigmf, WhatSigmfCannotDescribeOrWouldReplaceIsNotWritten)

@@ -17,11 +17,16 @@ TEST(HeadlineRateError, PickedThenRefinedThenSweep)
         std::optional<RateError> expected;
         std::optional<double> significance = std::nullopt;
         bool detected = true;
+        bool noShare = false;                       // the noise measurement measured nothing
+        const char* shareNotMeasurable = nullptr;   // it measured, but no share
     };
     using S = RateErrorSource;
     const Case cases[] = {
         {"swept and refined", 6.25, true, 7.47, 0.16, false, RateError{7.47, 0.16, S::Refined}},
         {"swept only (detection not judged)", 6.25, true, {}, {}, false, RateError{6.25, {}, S::Sweep}},
+        {"swept, but the noise measurement measured nothing", -25.0, true, {}, {}, false, std::nullopt, {}, false, true},
+        {"swept over a fold whose share is above 100 %", -25.0, true, {}, {}, false, std::nullopt, {}, false, false,
+         "the xDSL plateau exceeds the total power"},
         {"swept over noise: no xDSL found", 6.25, true, {}, {}, false, std::nullopt, 3.3, false},
         {"picked over noise", 3.5, true, {}, {}, true, RateError{3.5, {}, S::Picked}, 3.3, false},
         {"picked after a refinement", 3.5, true, 7.47, 0.16, true, RateError{3.5, {}, S::Picked}},
@@ -38,6 +43,9 @@ TEST(HeadlineRateError, PickedThenRefinedThenSweep)
         symbols.m_ppmUncertainty = c.uncertainty;
         symbols.m_detectionSignificance = c.significance;
         symbols.m_xdslDetected = c.detected;
+        if (!c.noShare)
+            symbols.m_sharePercent = 12.0;
+        symbols.m_shareNotMeasurable = c.shareNotMeasurable;
         const std::optional<RateError> got = HeadlineRateError(symbols, c.picked);
         ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.what;
         if (!got)

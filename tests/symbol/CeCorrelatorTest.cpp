@@ -403,3 +403,48 @@ TEST(CeCorrelator, TheRightTrialStepGathersADriftingPlateau)
     EXPECT_GT(gathered, 2 * doubled);
     EXPECT_GT(gathered, 1300); // the copied samples' rms is about 3000 / sqrt(3)
 }
+
+// The fold in parts is FoldOnce's fold, bit for bit, and its parts add up to it: the symbols
+// shared out in order, as many parts as asked for while there are symbols enough.
+TEST(CeCorrelator, FoldInPartsAddsUpToTheFold)
+{
+    struct Case {
+        unsigned bins;
+        double step;
+        int parts;
+        double position;
+    };
+    const auto a = MakeChannel(RandomSamples(20000, 8000, 5));
+    const auto b = MakeChannel(RandomSamples(20000, 8000, 6));
+    for (const Case& c : {Case{100, 1.0, 32, 0.0}, Case{97, 1.00003, 8, 41.5}, Case{400, 0.99991, 32, 399.9},
+                          Case{1000, 1.0, 32, 0.0}, Case{100, 1.0, 0, 0.0}}) {
+        SCOPED_TRACE(c.bins);
+        auto whole = Correlator(c.bins);
+        auto parted = Correlator(c.bins);
+        whole->FoldOnce(*a, *b, 5, 19000, 60, c.position, c.step);
+        std::vector<double> folds;
+        std::vector<int> symbols;
+        const int made = parted->FoldOnceInParts(*a, *b, 5, 19000, 60, c.position, c.step, c.parts, folds, symbols);
+        EXPECT_EQ(made, std::min(c.parts, whole->m_symbols));
+        EXPECT_EQ(parted->m_symbols, whole->m_symbols);
+        ASSERT_EQ(symbols.size(), static_cast<size_t>(made));
+        ASSERT_EQ(folds.size(), static_cast<size_t>(made) * c.bins);
+        int total = 0;
+        for (int s : symbols) {
+            EXPECT_GE(s, 1);
+            total += s;
+        }
+        if (made > 0) {
+            EXPECT_EQ(total, whole->m_symbols);
+        }
+        for (unsigned j = 0; j < c.bins; ++j) {
+            ASSERT_EQ(parted->m_fold[j], whole->m_fold[j]) << j;
+            double sum = 0.0;
+            for (int p = 0; p < made; ++p)
+                sum += folds[static_cast<size_t>(p) * c.bins + j];
+            if (made > 0) {
+                ASSERT_EQ(sum, whole->m_fold[j]) << j;
+            }
+        }
+    }
+}

@@ -1,3 +1,4 @@
+#include "RadiatedDmt.h"
 #include "SymbolTestSupport.h"
 
 #include "platform/Trace.h"
@@ -6,7 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
+#include <span>
+#include <vector>
 
 TEST(NoiseFigures, ShareRatioAndDecibels)
 {
@@ -17,6 +21,7 @@ TEST(NoiseFigures, ShareRatioAndDecibels)
         std::optional<double> relativePercent;
         double db;
         NoiseRatioLimit limit;
+        const char* notMeasurable = nullptr; // the share, though worked out, is no measurement
     };
     for (const Case& c : {
              Case{3, 6,
@@ -39,8 +44,9 @@ TEST(NoiseFigures, ShareRatioAndDecibels)
                   "xDSL noise is 121.0% of the total signal power\n"
                   "xDSL noise is -576.2% relative to the non xDSL signals\n"
                   "nonDSL power is negative! (Small positive + measurement error?)\n"
-                  "xDSL noise is 26.0 dB relative to all non xDSL signals\n\n",
-                  std::nullopt, 26, NoiseRatioLimit::NegativeOther},
+                  "xDSL noise is 26.0 dB relative to all non xDSL signals\n"
+                  "xDSL share is not measurable: the xDSL plateau exceeds the total power\n\n",
+                  std::nullopt, 26, NoiseRatioLimit::NegativeOther, "the xDSL plateau exceeds the total power"},
              // Exactly no rest: no percentage to print, and the over-25 dB stand-in.
              Case{10, 10,
                   "rms at ce peak=10.000000, rms all=10.000000, rms ratio = 1.000000\n"
@@ -71,6 +77,98 @@ TEST(NoiseFigures, ShareRatioAndDecibels)
         }
         EXPECT_NEAR(*results.m_ratioDb, c.db, 1e-12);
         EXPECT_EQ(results.m_ratioLimit, c.limit);
+        EXPECT_STREQ(results.m_shareNotMeasurable, c.notMeasurable);
+        EXPECT_FALSE(results.m_shareUncertaintyPercent) << "no stretches were given";
+    }
+}
+
+// The share's uncertainty from the plateau's window in each stretch: their scatter, and
+// beside it what choosing the largest window and the fold's level add; none from too few
+// stretches, and no share at all from too few symbols.
+TEST(NoiseFigures, ShareUncertaintyFromTheStretches)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> stretches; // window sums, 10 symbols each
+        double crossChecked;
+        double level;
+        std::optional<double> uncertainty;
+        const char* notMeasurable = nullptr;
+        int symbols = 80;
+    };
+    const std::vector<double> eight = {110, 90, 110, 90, 110, 90, 110, 90};
+    const Case cases[] = {
+        // Readings 25 +- 2.5: standard deviation 2.5 sqrt(8 / 7), over the root of 8.
+        {"scatter alone", eight, 800, 0, std::sqrt(6.25 / 7)},
+        // The crossed windows read 80 less: 2.5 % of share beside the scatter.
+        {"a chosen window", eight, 720, 0, std::sqrt(6.25 / 7 + 6.25)},
+        // A level of 2 per bin under a 20-bin window: 40 of the 800, 1.25 % of share.
+        {"a level", eight, 800, 2, std::sqrt(6.25 / 7 + 1.5625)},
+        {"too few stretches", {110, 90, 110, 90}, 800, 0, std::nullopt},
+        {"too few symbols", eight, 800, 0, std::nullopt,
+         "the recording is too short for the fold (fewer than 32 extended symbols)", 31},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlateauWindowSums window;
+        window.peak = 3;
+        window.whole = 800;
+        window.symbols = c.symbols;
+        window.stretches = c.stretches;
+        window.stretchSymbols.assign(c.stretches.size(), 10);
+        window.crossChecked = c.crossChecked;
+        window.level = c.level;
+        window.width = 20;
+        SymbolResults results;
+        TraceCapture console;
+        ReportNoiseFigures(3, 6, results, std::span(&window, 1));
+        EXPECT_DOUBLE_EQ(*results.m_sharePercent, 25.0) << "kept as designed";
+        EXPECT_STREQ(results.m_shareNotMeasurable, c.notMeasurable);
+        ASSERT_EQ(results.m_shareUncertaintyPercent.has_value(), c.uncertainty.has_value());
+        if (c.uncertainty) {
+            EXPECT_NEAR(*results.m_shareUncertaintyPercent, *c.uncertainty, 1e-12);
+            char line[120];
+            std::snprintf(line, sizeof line,
+                          "xDSL share uncertainty: +-%.2f%% (from its scatter over %zu stretches of the recording)\n\n",
+                          *c.uncertainty, c.stretches.size());
+            EXPECT_TRUE(console.Contains(line)) << console.Text();
+        }
+    }
+}
+
+// On radiated DMT from +10 to -20 dB (analysed at the refined rate), the true share lies
+// within two stated uncertainties; a recording whose true share lies above the share it says
+// it could have shown is found, one below it is not.
+TEST(NoiseMeasurement, TheShareAndItsLimitsHoldOnRadiatedDmt)
+{
+    struct Case {
+        RadiatedSpec spec;
+        bool found;
+    };
+    using K = RecordingKind;
+    const Case cases[] = {
+        {{K::Dmt, 2000000.0, 1.0, 3.7, 10.0, {}, 41}, true},
+        {{K::Dmt, 2000000.0, 1.0, -12.3, 0.0, {}, 42}, true},
+        {{K::Dmt, 2000000.0, 1.0, 8.1, -10.0, {}, 43}, true},
+        {{K::Dmt, 2000000.0, 1.5, -4.1, -20.0, {}, 17}, true},
+        {{K::Dmt, 2000000.0, 1.0, 6.6, -27.0, {}, 44}, false},
+        {{K::NoiseOnly, 2000000.0, 1.0, 0.0, 0.0, {}, 21}, false},
+    };
+    for (const Case& c : cases) {
+        const double truth = c.spec.kind == K::Dmt ? 100 / (1 + std::pow(10.0, -c.spec.xdslToOtherDb / 10)) : 0.0;
+        SCOPED_TRACE(c.spec.xdslToOtherDb);
+        AnalysisUnderTest run(MakeRadiatedRecording(c.spec), 2, c.spec.sampleRate / 4312.5);
+        run.useRefinedPpm = true;
+        TraceCapture console;
+        ASSERT_TRUE(run.Run(5, 0, nullptr, 25.0, 0.0));
+        const SymbolResults& r = run.outcome.m_figures;
+        ASSERT_TRUE(r.m_sharePercent && r.m_shareUncertaintyPercent && r.m_shareDetectionLimitPercent);
+        EXPECT_EQ(r.m_xdslDetected, c.found);
+        EXPECT_EQ(truth > *r.m_shareDetectionLimitPercent, c.found) << *r.m_shareDetectionLimitPercent;
+        if (c.found) {
+            EXPECT_LE(std::fabs(*r.m_sharePercent - truth), 2 * *r.m_shareUncertaintyPercent)
+                << *r.m_sharePercent << " +- " << *r.m_shareUncertaintyPercent;
+        }
     }
 }
 

@@ -146,10 +146,15 @@ TEST(SymbolRun, ResultsMatchTheConsole)
     ASSERT_TRUE(r.m_ppm && r.m_realign && r.m_loRotation);
     EXPECT_EQ(*r.m_loRotation, run.rate.m_rotation);
     EXPECT_EQ(*r.m_ppm, run.rate.m_pickedPpm);
-    char expected[200];
+    char expected[300];
     std::snprintf(expected, sizeof expected, "xDSL noise is %4.1f%% of the total signal power\n", *r.m_sharePercent);
     EXPECT_TRUE(console.Contains(expected)) << console.Text();
-    std::snprintf(expected, sizeof expected, "xDSL noise is %4.1f dB relative to all non xDSL signals\n\n", *r.m_ratioDb);
+    // Then the share's uncertainty on a line of its own, and the blank line.
+    ASSERT_TRUE(r.m_shareUncertaintyPercent);
+    std::snprintf(expected, sizeof expected,
+                  "xDSL noise is %4.1f dB relative to all non xDSL signals\n"
+                  "xDSL share uncertainty: +-%.2f%% (from its scatter over 32 stretches of the recording)\n\n",
+                  *r.m_ratioDb, *r.m_shareUncertaintyPercent);
     EXPECT_TRUE(console.Contains(expected)) << console.Text();
 
     const std::string& text = console.Text();
