@@ -239,20 +239,23 @@ SymbolOutcome SymbolAnalysis::Run(const SymbolRunParams& params)
     StageMark("refined rate and detection");
     RateChoice rate = ChooseRate(out.m_rate, figures, useRefined);
     out.m_rate = rate;
-    if (rate.m_refined) {
+    if (rate.m_refined)
         rotate = LoRotation(rate.m_ppm);
-        // The refinement measured the phase the LO's place off the subcarrier grid gives the
-        // correlation; taken off as well, the noise measurement and the FFT correlation see
-        // the whole plateau in the real part.
-        if (figures.m_plateauPhase) {
-            rotate = std::remainder(m_appliedRotate - *figures.m_plateauPhase, 2 * std::numbers::pi);
-            Trace("LO rotation from the plateau's phase: rotate = %f, deg = %f\n", rotate,
-                  rotate / std::numbers::pi * 180);
-        }
-        if (!Derotate(rotate))
-            return out;
-        centre = rate.m_ppm;
+    // The refinement measured the phase the LO's place off the subcarrier grid gives the
+    // correlation; taken off as well, the noise measurement and the FFT correlation see the
+    // whole plateau in the real part. That phase is there whether or not the drift gave a
+    // rate (too few stretches for a fit, a drift at the end of the search, a plateau below
+    // the detection threshold): without it an LO a quarter of the spacing off the grid
+    // leaves next to nothing of the plateau to measure.
+    if (useRefined && figures.m_plateauPhase) {
+        rotate = std::remainder(m_appliedRotate - *figures.m_plateauPhase, 2 * std::numbers::pi);
+        Trace("LO rotation from the plateau's phase: rotate = %f, deg = %f\n", rotate,
+              rotate / std::numbers::pi * 180);
     }
+    if (!Derotate(rotate))
+        return out;
+    if (rate.m_refined)
+        centre = rate.m_ppm;
     figures.m_loRotation = rotate;
     rate.m_rotation = rotate;
     out.m_rate = rate;
