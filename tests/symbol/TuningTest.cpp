@@ -86,4 +86,18 @@ TEST(DefaultShareOffTheGridWithoutARefinedRate, KeepsThePlateausPhase)
     EXPECT_LT(*designed.shareDb, *onGrid.shareDb - 6.0);
 }
 
+// Three quarters of the spacing off the grid the sweep, which reads the real part only,
+// lands here at +31 ppm against a true -20, beyond the refinement's reach about it; swept
+// again with the plateau's phase taken off it finds the rate, and the share is that on the grid.
+TEST(DefaultShareOffTheGridAfterAStraySweep, IsTheShareOnIt)
+{
+    const RadiatedSpec spec{RecordingKind::Dmt, 2000000.0, 1.0, -19.936, -10.0, {}, 3003};
+    const Tuned onGrid = Analyse(spec, 0.0, true);
+    const Tuned off = Analyse(spec, 3234.375, true);
+    ASSERT_TRUE(onGrid.shareDb && off.shareDb);
+    EXPECT_NEAR(*off.shareDb, *onGrid.shareDb, MOST_DB);
+    ASSERT_TRUE(off.figures.m_ppmRefined && off.figures.m_ppmUncertainty);
+    EXPECT_LE(std::fabs(*off.figures.m_ppmRefined - spec.ppm), 3 * *off.figures.m_ppmUncertainty);
+}
+
 } // namespace
