@@ -2,13 +2,13 @@
 // subcarrier grid, over radiated-DMT recordings (RadiatedDmt) analysed as the default
 // options analyse them, with no centre frequency known (so no rotation from the centre).
 //
-//   quorvane-tuning-survey [FIRST-SEED] [RECORDINGS-PER-LEVEL]
+//   quorvane-tuning-survey [FIRST-SEED] [RECORDINGS-PER-LEVEL] [LEVEL-DB]
 //
 // Each recording (rate drawn from -20 to +20 ppm with FIRST-SEED, default 3000; 4 per level
 // unless told) is made on the grid and at 16 LO offsets spread over one tone spacing
-// (0, 4312.5/16, ... Hz), at +10, 0, -10 and -15 dB xDSL to other. Rows:
+// (0, 4312.5/16, ... Hz), at +10, 0, -10 and -15 dB xDSL to other (or LEVEL-DB alone). Rows:
 //
-//   GRID level seed truth designed-share-dB designed-ratio-dB default-share-dB default-ratio-dB
+//   GRID level seed truth designed-share-dB designed-ratio-dB default-share-dB default-ratio-dB sweep-ppm refined-ppm
 //   TUNE level seed offset truth share-dB deviation-dB headline-ppm uncertainty source within-2-sigma
 //
 // GRID compares the designed path (--use-refined-ppm=off) with the default on the grid;
@@ -35,6 +35,7 @@ struct Figures {
     std::optional<double> shareDb; // 10 log10 of the share (%)
     std::optional<double> ratioDb;
     double headline = 0.0;
+    double swept = 0.0; // the rate the sweep picked
     std::optional<double> uncertainty; // with a refined headline only
 };
 
@@ -57,6 +58,7 @@ Figures Analyse(const RadiatedSpec& spec, bool useRefined)
         f.shareDb = 10 * std::log10(*r.m_sharePercent);
     f.ratioDb = r.m_ratioDb;
     f.headline = r.m_ppmRefined.value_or(outcome.m_rate.m_pickedPpm);
+    f.swept = outcome.m_rate.m_pickedPpm;
     f.uncertainty = r.m_ppmRefined ? r.m_ppmUncertainty : std::nullopt;
     return f;
 }
@@ -85,9 +87,9 @@ void RunLevel(const Level& level, unsigned firstSeed, int count)
         spec.seed = firstSeed + static_cast<unsigned>(i);
         const Figures designed = Analyse(spec, false);
         const Figures onGrid = Analyse(spec, true);
-        std::printf("GRID %+.0f %u %+.3f %+.4f %+.4f %+.4f %+.4f\n", level.db, spec.seed, spec.ppm,
+        std::printf("GRID %+.0f %u %+.3f %+.4f %+.4f %+.4f %+.4f %+.3f %+.3f\n", level.db, spec.seed, spec.ppm,
                     designed.shareDb.value_or(NAN), designed.ratioDb.value_or(NAN), onGrid.shareDb.value_or(NAN),
-                    onGrid.ratioDb.value_or(NAN));
+                    onGrid.ratioDb.value_or(NAN), designed.swept, onGrid.headline);
         if (designed.shareDb && onGrid.shareDb)
             worstShift = std::max(worstShift, std::fabs(*onGrid.shareDb - *designed.shareDb));
         if (designed.ratioDb && onGrid.ratioDb)
@@ -126,7 +128,10 @@ int main(int argc, char** argv)
 {
     const unsigned firstSeed = argc > 1 ? static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10)) : 3000;
     const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 4;
+    const bool oneLevel = argc > 3;
+    const double only = oneLevel ? std::atof(argv[3]) : 0.0;
     for (const Level& level : {Level{10.0, 1.0}, Level{0.0, 1.0}, Level{-10.0, 1.0}, Level{-15.0, 1.5}})
-        RunLevel(level, firstSeed, count);
+        if (!oneLevel || level.db == only)
+            RunLevel(level, firstSeed, count);
     return 0;
 }
