@@ -20,8 +20,11 @@ public:
     double m_ppmSweepRange = 25.0;       // ppm either side of the centre
     double m_ppmCentre = 0.0;            // ppm
     // Rotation, noise measurement and FFT correlation at the rate error refined from the
-    // plateau's drift (when there is one) instead of the sweep's.
-    bool m_useRefinedPpm = false;
+    // plateau's drift (when there is one) instead of the sweep's, turned by the plateau's
+    // measured phase: on by default, as only then do the figures not depend on where the
+    // LO sits against the subcarrier grid. Off is the sweep's rate and the rotation the
+    // centre frequency gives.
+    bool m_useRefinedPpm = true;
 
     // All eight values.
     void CopyFrom(const CanalysisParams& other) { *this = other; }

@@ -224,10 +224,11 @@ SymbolOutcome SymbolAnalysis::Run(const SymbolRunParams& params)
         return out;
     StageMark("delay and rotation");
 
+    const bool sweep = params.m_sweepRange >= 0.5;
     double centre = params.m_sweepCentre;
-    if (params.m_sweepRange >= 0.5)
+    if (sweep)
         centre = SweepPpm(params.m_sweepRange, centre, out.m_rate.m_pickedPpm, out);
-    const double picked = params.m_sweepRange >= 0.5 ? centre : out.m_rate.m_pickedPpm;
+    double picked = sweep ? centre : out.m_rate.m_pickedPpm;
     out.m_rate = ChooseRate(RateChoice{.m_pickedPpm = picked}, figures, useRefined);
     StageMark("sweep");
 
@@ -237,22 +238,42 @@ SymbolOutcome SymbolAnalysis::Run(const SymbolRunParams& params)
     StageMark("rotation at the swept rate");
     RefineRate(params.m_sweepRange, params.m_sweepCentre, picked, figures);
     StageMark("refined rate and detection");
-    RateChoice rate = ChooseRate(out.m_rate, figures, useRefined);
-    out.m_rate = rate;
-    if (rate.m_refined) {
-        rotate = LoRotation(rate.m_ppm);
-        // The refinement measured the phase the LO's place off the subcarrier grid gives the
-        // correlation; taken off as well, the noise measurement and the FFT correlation see
-        // the whole plateau in the real part.
-        if (figures.m_plateauPhase) {
-            rotate = std::remainder(m_appliedRotate - *figures.m_plateauPhase, 2 * std::numbers::pi);
-            Trace("LO rotation from the plateau's phase: rotate = %f, deg = %f\n", rotate,
-                  rotate / std::numbers::pi * 180);
-        }
+    // The sweep reads the real part of the correlation only, so an LO near a quarter of the
+    // spacing off the grid can lead it tens of ppm astray, beyond the refinement's reach
+    // about the rate it picked: a plateau found whose drift could not be fitted. Swept
+    // again with the plateau's phase taken off, it sees the whole plateau.
+    if (useRefined && sweep && figures.m_xdslDetected && !figures.m_ppmRefined && figures.m_plateauPhase) {
+        rotate = std::remainder(m_appliedRotate - *figures.m_plateauPhase, 2 * std::numbers::pi);
+        Trace("Sweep again with the plateau's phase taken off: rotate = %f, deg = %f\n", rotate,
+              rotate / std::numbers::pi * 180);
         if (!Derotate(rotate))
             return out;
-        centre = rate.m_ppm;
+        out.m_sweep.clear();
+        centre = SweepPpm(params.m_sweepRange, params.m_sweepCentre, picked, out);
+        picked = centre;
+        out.m_rate = ChooseRate(RateChoice{.m_pickedPpm = picked}, figures, useRefined);
+        RefineRate(params.m_sweepRange, params.m_sweepCentre, picked, figures);
+        StageMark("sweep and refinement with the plateau's phase");
     }
+    RateChoice rate = ChooseRate(out.m_rate, figures, useRefined);
+    out.m_rate = rate;
+    if (rate.m_refined)
+        rotate = LoRotation(rate.m_ppm);
+    // The refinement measured the phase the LO's place off the subcarrier grid gives the
+    // correlation; taken off as well, the noise measurement and the FFT correlation see the
+    // whole plateau in the real part. That phase is there whether or not the drift gave a
+    // rate (too few stretches for a fit, a drift at the end of the search, a plateau below
+    // the detection threshold): without it an LO a quarter of the spacing off the grid
+    // leaves next to nothing of the plateau to measure.
+    if (useRefined && figures.m_plateauPhase) {
+        rotate = std::remainder(m_appliedRotate - *figures.m_plateauPhase, 2 * std::numbers::pi);
+        Trace("LO rotation from the plateau's phase: rotate = %f, deg = %f\n", rotate,
+              rotate / std::numbers::pi * 180);
+    }
+    if (!Derotate(rotate))
+        return out;
+    if (rate.m_refined)
+        centre = rate.m_ppm;
     figures.m_loRotation = rotate;
     rate.m_rotation = rotate;
     out.m_rate = rate;

@@ -27,7 +27,10 @@ struct SymbolRunParams {
     int m_rateCorrection = 0;        // Hz the reader added to the file's sample rate (0: none)
     double m_sweepRange = 0.0;       // ppm either way; no sweep below 0.5
     double m_sweepCentre = 0.0;      // ppm
-    bool m_useRefinedPpm = false;    // work at the refined rate error when one is measured
+    // Work at the refined rate error when one is measured, and take off the plateau's
+    // measured phase (an I/Q pair); off, the rate the sweep picked and the rotation from the
+    // centre frequency alone.
+    bool m_useRefinedPpm = true;
     bool m_drawFftCorrelation = false; // its graph is shown: work out the figures of its title
 };
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -126,6 +127,45 @@ TEST(CliAnalyze, RaisingTheXdslLevelRaisesTheShare)
     }
     EXPECT_NEAR(shares[0], 100 / (1 + std::pow(10, 0.6)), 3);
     EXPECT_NEAR(shares[1], 100 / (1 + std::pow(10, -0.6)), 3);
+}
+
+// The refined rate and the plateau's phase are in use unless --use-refined-ppm=off asks
+// for the sweep's rate and the centre frequency's rotation alone; the switch reads alone,
+// with = and with its value after a space. The fold graph's title names the rate in use.
+TEST(CliAnalyze, UseRefinedPpmIsOnUnlessSwitchedOff)
+{
+    TempFolder folder;
+    const std::string wav = (folder / "gen.wav").string();
+    // The sweep's 1.25 ppm steps land it a tenth or more off the refined rate here.
+    ASSERT_EQ(RunCli(folder, "generate " + wav + " --sample-rate-khz 500 --ppm 7.5 --vdsl-db -3").code, 0);
+    struct Case {
+        const char* option;
+        bool refined;
+    };
+    for (const Case& c : {Case{"", true}, Case{"--use-refined-ppm", true}, Case{"--use-refined-ppm=on", true},
+                          Case{"--use-refined-ppm=off", false}, Case{"--use-refined-ppm off", false}}) {
+        SCOPED_TRACE(c.option);
+        const std::string json = (folder / "s.json").string();
+        const CliRun run = RunCli(folder, "analyze " + wav + " --json " + json + " " + c.option);
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.out.find("LO rotation from the plateau's phase: ") != std::string::npos, c.refined) << run.out;
+        const nlohmann::json summary = ReadSummary(json);
+        ASSERT_TRUE(summary.is_object());
+        const nlohmann::json& analysis = summary.at("analysis");
+        ASSERT_TRUE(analysis.at("ppm_refined").is_number()) << analysis;
+        const double sweep = analysis.at("ppm").get<double>();
+        const double refined = analysis.at("ppm_refined").get<double>();
+        ASSERT_GT(std::fabs(std::round(sweep * 10) - std::round(refined * 10)), 0.5) << sweep << " " << refined;
+        char inUse[64];
+        std::snprintf(inUse, sizeof inUse, "Frequency error =%+6.1f ppm", c.refined ? refined : sweep);
+        std::string title;
+        for (const auto& graph : summary.at("graphs"))
+            if (graph.at("role") == "cyclic_extension")
+                title = graph.at("title").get<std::string>();
+        EXPECT_NE(title.find(inUse), std::string::npos) << title;
+    }
+    const CliRun help = RunCli(folder, "analyze --help");
+    EXPECT_NE(help.out.find("Use refined PPM, on or off (alone: on), default on"), std::string::npos) << help.out;
 }
 
 TEST(CliAnalyze, TooShortRecordingReportsNullMeasurements)

@@ -94,11 +94,11 @@ TEST(ParamField, RefusedTextLeavesTheValueAndAcceptedTextStoresIt)
     EXPECT_EQ(params.m_maxFileLength, 12.5);
     EXPECT_FALSE(Store(params, "ce", "9"));
     EXPECT_EQ(params.m_cyclicExtension, 9);
-    EXPECT_FALSE(Store(params, "use-refined-ppm", "yes"));
-    EXPECT_TRUE(params.m_useRefinedPpm);
+    EXPECT_FALSE(Store(params, "use-refined-ppm", "no")); // on by default
+    EXPECT_FALSE(params.m_useRefinedPpm);
     CanalysisParams copy;
     copy.CopyFrom(params); // a new document takes the defaults, switch included
-    EXPECT_TRUE(copy.m_useRefinedPpm);
+    EXPECT_FALSE(copy.m_useRefinedPpm);
     EXPECT_EQ(copy.m_cyclicExtension, 9);
 
     CgenParams gen;
@@ -117,7 +117,7 @@ TEST(ParamField, DefaultsAndDialogOrder)
     EXPECT_EQ(analysis.m_subcarrierSpacing, 4312.5);
     EXPECT_EQ(analysis.m_ppmSweepRange, 25.0);
     EXPECT_EQ(analysis.m_ppmCentre, 0.0);
-    EXPECT_FALSE(analysis.m_useRefinedPpm);
+    EXPECT_TRUE(analysis.m_useRefinedPpm);
     const auto analysisFields = CanalysisParams::Fields();
     ASSERT_EQ(analysisFields.size(), 8u);
     EXPECT_EQ(analysisFields[7].field.kind, FieldKind::Switch);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 void ExpectNothingComputed(const SymbolAnalysis& analysis)
@@ -213,9 +216,14 @@ TEST(SymbolGeometry, DerotateRemakesOnlyWhatTheRotationChanged)
     ASSERT_TRUE(analysis.Derotate(0.5));
     EXPECT_EQ(analysis.Rotated(0), rotated);
 
+    // A copy remade may land where the old one was freed: its samples tell it apart.
+    const std::vector<int16_t> before(rotated->m_samples.get(), rotated->m_samples.get() + rotated->m_count);
     ASSERT_TRUE(analysis.Derotate(1.0));
     EXPECT_EQ(analysis.Delayed(0), delayed);
-    EXPECT_NE(analysis.Rotated(0), rotated);
+    ASSERT_NE(analysis.Rotated(0), nullptr);
+    EXPECT_NE(std::vector<int16_t>(analysis.Rotated(0)->m_samples.get(),
+                                   analysis.Rotated(0)->m_samples.get() + analysis.Rotated(0)->m_count),
+              before);
     EXPECT_EQ(analysis.AppliedRotation(), 1.0);
     EXPECT_EQ(console.Text(), ""); // the delayed copies are made once
 }
