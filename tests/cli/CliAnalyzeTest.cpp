@@ -149,6 +149,7 @@ TEST(CliAnalyze, TooShortRecordingReportsNullMeasurements)
     EXPECT_EQ(analysis.at("xdsl_detected"), false);
     EXPECT_EQ(analysis.at("ppm_from_sweep"), false);
     EXPECT_EQ(analysis.at("fft_sets"), 0);
+    EXPECT_EQ(analysis.at("xdsl_bands"), nlohmann::json::array());
 }
 
 TEST(CliAnalyze, BadInputAndOptions)
