@@ -86,8 +86,9 @@ std::vector<DmtSpan> FindDmtSpans(std::span<const double> real, std::span<const 
         int high = run.last;
         while (high > peak && real[static_cast<size_t>(high)] < half)
             --high;
-        const double lowEdge = Crossing(real, low, -1, from, half);
-        const double highEdge = Crossing(real, high, +1, n - 1, half);
+        // A span that runs off the spectrum ends where the recording's band does.
+        const double lowEdge = std::max<double>(Crossing(real, low, -1, from, half), from);
+        const double highEdge = std::min<double>(Crossing(real, high, +1, n - 1, half), n);
         if (!edges.empty() && lowEdge <= edges.back().second)
             edges.back().second = std::max(edges.back().second, highEdge);
         else

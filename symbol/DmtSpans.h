@@ -44,7 +44,9 @@ constexpr int MIN_SPAN_TONES = 10;
 // index size / 2); power: the sums of the sets' squared magnitudes, same order and length.
 // Points above the threshold form spans, joined across gaps of up to two tones (or one
 // point); each edge is where the real sum crosses half the span's median level, interpolated
-// between points. Spans come lowest first and never overlap; none for anything not finite,
-// a length under 8 or a tone spacing or sample rate that is not positive.
+// between points, or the end of the spectrum (at the bottom -rate/2, or 0 with
+// m_upperHalfOnly; at the top half a point past the last point). Spans come lowest first and
+// never overlap; none for anything not finite, a length under 8 or a tone spacing or sample
+// rate that is not positive.
 std::vector<DmtSpan> FindDmtSpans(std::span<const double> real, std::span<const double> power,
                                   const SpanSearch& search);

@@ -6,6 +6,7 @@
 
 #include "symbol/DmtSpans.h"
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,12 @@ struct BandCase {
     std::vector<std::pair<int, int>> toneRuns; // empty: ToneInUse (two groups)
     std::vector<double> carriersHz;
 };
+
+// Test output names a case rather than dumping its bytes.
+inline void PrintTo(const BandCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 // One span, two spans, a span with a gap in it, noise alone, noise with carriers.
 std::vector<BandCase> BandCases();

@@ -40,6 +40,8 @@ TEST(DmtSpanFinder, FindsPlateausOutOfTheScatter)
         {"too narrow", {{90, 91}}, {}, false, {}},
         {"noise alone", {}, {}, false, {}},
         {"below zero mirrors above", {{20, 40}, {88, 108}}, {}, true, {{87.5, 108.5}}},
+        // Spans that run off the spectrum end at its edges: -rate/2, and half a point past the last.
+        {"to both ends", {{0, 20}, {110, 127}}, {}, false, {{0.0, 20.5}, {109.5, 127.5}}},
     };
     for (const FinderCase& c : cases) {
         SCOPED_TRACE(c.name);
