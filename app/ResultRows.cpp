@@ -181,6 +181,37 @@ QString Clippings(const AnalysisResults& r)
     return QStringLiteral("%1 (%2 % of the bins notched)").arg(QString::number(*r.m_clippings), Fixed(*r.m_notchedPercent, 2));
 }
 
+// "3.812 to 4.402 MHz (D1, U1), 137 tones"; offsets from an unknown centre say so.
+QString XdslSpan(const DmtSpan& span)
+{
+    QString edges;
+    if (!span.m_absolute)
+        edges = Signed(span.m_lowHz / 1e3, 1) + QStringLiteral(" to ") + Signed(span.m_highHz / 1e3, 1) +
+                QStringLiteral(" kHz from the centre");
+    else if (span.m_highHz >= 1e6)
+        edges = Fixed(span.m_lowHz / 1e6, 3) + QStringLiteral(" to ") + Fixed(span.m_highHz / 1e6, 3) + QStringLiteral(" MHz");
+    else
+        edges = Fixed(span.m_lowHz / 1e3, 1) + QStringLiteral(" to ") + Fixed(span.m_highHz / 1e3, 1) + QStringLiteral(" kHz");
+    QStringList bands;
+    for (const std::string& band : span.m_bands)
+        bands << QString::fromStdString(band);
+    if (!bands.isEmpty())
+        edges += QStringLiteral(" (") + bands.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return edges + QStringLiteral(", %1 tones").arg(span.m_tones);
+}
+
+// One row per span the analysis found the DMT in; when xDSL was found but no span stands
+// out of the cross-spectrum's scatter, one row that says so.
+void AddXdslSpans(const AnalysisResults& r, std::vector<ResultRow>& rows)
+{
+    const std::vector<DmtSpan>& spans = r.m_symbols.m_xdslSpans;
+    if (spans.empty() && r.m_symbols.m_xdslDetected)
+        rows.push_back({QStringLiteral("xDSL band"), QStringLiteral("no span stands out of the cross-spectrum's scatter")});
+    for (size_t i = 0; i < spans.size(); ++i)
+        rows.push_back({spans.size() == 1 ? QStringLiteral("xDSL band") : QStringLiteral("xDSL band %1").arg(i + 1),
+                        XdslSpan(spans[i])});
+}
+
 } // namespace
 
 std::vector<ResultRow> ResultRows(const AnalysisResults& r, const QString& name)
@@ -206,6 +237,7 @@ std::vector<ResultRow> ResultRows(const AnalysisResults& r, const QString& name)
     rows.push_back({QStringLiteral("Rate error"), HeadlineRate(r), true});
     rows.push_back({QStringLiteral("Refined rate error"), RefinedRateError(r)});
     rows.push_back({QStringLiteral("xDSL detection"), Detection(r)});
+    AddXdslSpans(r, rows);
 
     rows.push_back({QStringLiteral("Clippings"), Clippings(r)});
     rows.push_back({QStringLiteral("FFT length"), r.m_fftLength ? QString::number(*r.m_fftLength) + QStringLiteral(" points")

@@ -42,8 +42,9 @@ struct AnalysisResults {
     std::optional<std::string> m_extraChunk;    // "auxi" or "rcvr" when the file had one
     int32_t m_rateCorrection = 0;   // Hz the reader added to the file's sample rate
     bool m_isComparison = false;
-    // The part of the VDSL2 band the recording covers (centre +- half the rate), Hz; absent
-    // when it covers none of it.
+    // Where the xDSL lies, Hz (offsets from the centre when that is unknown): the outer edges
+    // of the spans the analysis found (m_symbols.m_xdslSpans), else the part of the VDSL2
+    // band the recording covers (centre +- half the rate); absent when it covers none of it.
     std::optional<double> m_xdslLowerEdge;
     std::optional<double> m_xdslUpperEdge;
 
@@ -71,6 +72,9 @@ struct AnalysisResults {
 // Whether the symbol analysis measured nothing of an xDSL signal at all: detection could not
 // judge and the share is absent or no measurement (a recording too short for the fold).
 bool NothingMeasured(const SymbolResults& symbols);
+
+// Sets the xDSL edges of results (see m_xdslLowerEdge) from its spans and its sample rate.
+void SetXdslEdges(AnalysisResults& results, double centreFrequency);
 
 // The headline rate error of a document's figures (see RateError).
 std::optional<RateError> HeadlineRateError(const SymbolResults& symbols, bool pickedByClick);

@@ -89,12 +89,6 @@ AnalysisResults CQuorvaneDoc::Results() const
         results.m_extraChunk = FourCcText(r.m_extraChunk);
     results.m_rateCorrection = r.m_rateCorrection;
     results.m_isComparison = r.m_isComparison;
-    const double lower = std::max(VDSL2_LOWER_EDGE, r.m_centreFrequency - results.m_sampleRate / 2);
-    const double upper = std::min(VDSL2_UPPER_EDGE, r.m_centreFrequency + results.m_sampleRate / 2);
-    if (lower < upper) {
-        results.m_xdslLowerEdge = lower;
-        results.m_xdslUpperEdge = upper;
-    }
 
     if (const ChannelSpectra* spectra = m_analysis.m_spectra.get()) {
         results.m_fftLength = spectra->m_fftLength;
@@ -108,6 +102,7 @@ AnalysisResults CQuorvaneDoc::Results() const
         results.m_symbolsAnalysed = true;
         results.m_symbols = m_analysis.m_symbolOutcome->m_figures;
     }
+    SetXdslEdges(results, r.m_centreFrequency);
     ExplainAbsentFigures(results);
     results.m_rateError = HeadlineRateError(results.m_symbols, results.m_ppmChosenByClick);
     return results;

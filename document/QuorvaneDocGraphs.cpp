@@ -47,10 +47,13 @@ std::vector<std::span<const double>> LineSpectraOf(const AnalysisState& analysis
 void CQuorvaneDoc::RebuildSpectrumGraphs(bool withFftOfFft)
 {
     const SpectrumView view = SpectrumViewOf(m_viewParams);
+    std::span<const DmtSpan> xdslSpans;
+    if (const SymbolOutcome* symbols = m_analysis.m_symbolOutcome.get())
+        xdslSpans = symbols->m_figures.m_xdslSpans;
     const auto build = [&](int32_t slot, ChannelSpectra* spectra) {
         if (slot >= 0 && spectra)
             BuildSpectrumGraph(*spectra, *m_slots.Renew(slot), view, LineSpectraOf(m_analysis, *spectra),
-                               m_recording.m_untruncatedLength);
+                               m_recording.m_untruncatedLength, xdslSpans);
     };
     build(m_slots.m_spectrumSlot, m_analysis.m_spectra.get());
     build(m_slots.m_suppressedSpectrumSlot, m_analysis.m_suppressedSpectra.get());

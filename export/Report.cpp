@@ -66,6 +66,18 @@ void WriteSymbolFigures(Json& json, const SymbolResults& r)
     json["xdsl_share_detection_limit_percent"] = Number(r.m_shareDetectionLimitPercent);
 }
 
+// Where the DMT lies: one entry per span, lowest first; empty when none was found.
+void WriteXdslBands(Json& json, const std::vector<DmtSpan>& spans)
+{
+    Json& bands = json["xdsl_bands"] = Json::array();
+    for (const DmtSpan& span : spans)
+        bands.push_back({{"low_hz", Number(span.m_lowHz)},
+                         {"high_hz", Number(span.m_highHz)},
+                         {"absolute", span.m_absolute},
+                         {"bands", span.m_bands},
+                         {"tones", span.m_tones}});
+}
+
 void WriteRecording(Json& json, const AnalysisResults& r)
 {
     Json& recording = json["recording"];
@@ -84,6 +96,7 @@ void WriteAnalysis(Json& json, const AnalysisResults& r)
     analysis["fft_length"] = r.m_fftLength ? Json(*r.m_fftLength) : Json(nullptr);
     analysis["clippings"] = r.m_clippings ? Json(*r.m_clippings) : Json(nullptr);
     WriteSymbolFigures(analysis, r.m_symbols);
+    WriteXdslBands(analysis, r.m_symbols.m_xdslSpans);
     // The headline rate error beside the designed figures, and what it means for the recorder.
     const std::optional<RateError>& rate = r.m_rateError;
     analysis["rate_error_ppm"] = rate ? Number(rate->m_ppm) : Json(nullptr);
@@ -133,6 +146,15 @@ void WriteGraph(Json& json, const CQuorvaneDoc& doc, int slot)
         entry["long"] = label.m_longName;
         entry["short"] = label.m_shortName;
     }
+    // Only where a graph has them, so graphs without stay as they were written.
+    if (!graph.m_shadedSpans.empty()) {
+        Json& spans = item["shaded_spans"] = Json::array();
+        for (const ShadedSpan& span : graph.m_shadedSpans)
+            spans.push_back({{"low", Number(span.m_low)}, {"high", Number(span.m_high)}, {"name", span.m_name},
+                             {"colour", Colour(span.m_colour)}});
+    }
+    if (!graph.m_note.empty())
+        item["note"] = graph.m_note;
 }
 
 // Qt wants a private runtime folder and warns on stderr without one; a batch run has no

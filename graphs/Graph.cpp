@@ -2,6 +2,7 @@
 
 #include "graphs/GraphPalette.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -79,4 +80,16 @@ void Graph::AddMarker(double x, Rgb colour, bool tickOnly)
     m_markerColour[i] = colour;
     m_markerTickOnly[i] = tickOnly;
     ++m_markerCount;
+}
+
+void Graph::AddShadedSpan(double low, double high, Rgb colour, const std::string& name)
+{
+    if (!std::isfinite(low) || !std::isfinite(high))
+        return;
+    m_shadedSpans.push_back(ShadedSpan{std::min(low, high), std::max(low, high), colour, name});
+}
+
+void Graph::SetNote(const std::string& note)
+{
+    m_note = note;
 }

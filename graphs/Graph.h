@@ -1,5 +1,6 @@
 // The one plot description that every analysis fills and the view draws: up to 20 traces,
-// tick-label formats, a title, up to 10 vertical markers and named bands along x. A Graph is
+// tick-label formats, a title, up to 10 vertical markers, named bands along x, shaded spans
+// of x beneath the traces and a short note. A Graph is
 // filled once and then only read; the painter (GraphPainter.h) takes it const and hands the
 // pixel layout of each paint back to whoever painted it.
 #pragma once
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct GraphTrace {
     int m_count = 0;                        // points in m_x, m_y and m_altFlags
@@ -29,6 +31,14 @@ struct BandLabel {
     std::string m_longName;   // drawn when it fits in the band
     std::string m_shortName;  // drawn when only this fits
     Rgb m_colour;             // boundary line and label text
+};
+
+// A stretch of x shaded from the bottom of the plot to its top, beneath everything drawn in it.
+struct ShadedSpan {
+    double m_low = 0.0;       // graph x units
+    double m_high = 0.0;
+    Rgb m_colour;             // drawn translucent, so the grid shows through
+    std::string m_name;       // what it marks, for exports
 };
 
 class Graph {
@@ -61,6 +71,10 @@ public:
 
     // Adds a vertical marker; once MAX_MARKERS are held, further markers are dropped.
     void AddMarker(double x, Rgb colour, bool tickOnly);
+    // Shades x from low to high (either order); a bound that is not finite is refused.
+    void AddShadedSpan(double low, double high, Rgb colour, const std::string& name);
+    // A line of text drawn inside the plot, top left, where it covers no trace if it can.
+    void SetNote(const std::string& note);
 
     int m_traceCount = 0;
     std::array<std::unique_ptr<GraphTrace>, MAX_TRACES> m_traces;
@@ -81,4 +95,6 @@ public:
     std::array<bool, MAX_MARKERS> m_markerTickOnly{};
     // Key: x where a band ends, ascending.
     std::map<double, BandLabel> m_bandLabels;
+    std::vector<ShadedSpan> m_shadedSpans;  // in the order added
+    std::string m_note;                     // empty: none
 };

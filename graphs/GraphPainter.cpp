@@ -24,8 +24,8 @@ namespace {
 constexpr Rgb GRID_COLOUR = {160, 160, 160};
 constexpr Rgb BLACK = {0, 0, 0};
 
-// One paint of one graph, in the order of the layers: grid and labels, title, markers, band
-// boundaries, the traces, then the legend and the band names on top. Every text is placed
+// One paint of one graph, in the order of the layers: grid and labels, title, shaded spans,
+// markers, band boundaries, the traces, then the legend, the note and the band names on top. Every text is placed
 // where no text stands yet, and the legend and band names where they hide no trace if they
 // can.
 class GraphPaint {
@@ -71,10 +71,12 @@ public:
 
     void DrawData(const std::vector<LegendEntry>& legend, const LegendPlace& place)
     {
+        DrawShadedSpans();
         DrawMarkers();
         DrawBandBoundaries();
         DrawTraces();
         DrawLegend(legend, place);
+        DrawNote();
         DrawBandNames();
     }
 
@@ -208,6 +210,44 @@ private:
             Line(c, m_graph.m_markerTickOnly[index] ? l.axisBottom : l.innerTop, c, l.plotBottom);
             m_surface.SelectPen(GRID_COLOUR);
         }
+    }
+
+    // Over the inner plot's height, cut to its width; a span wholly outside it is left out.
+    void DrawShadedSpans()
+    {
+        const PaintLayout& l = m_layout;
+        for (const ShadedSpan& span : m_graph.m_shadedSpans) {
+            const double left = l.ColumnOf(span.m_low);
+            const double right = l.ColumnOf(span.m_high);
+            if (!(right >= l.axisLeft) || !(left <= l.plotRight))
+                continue;
+            m_surface.ShadeRect(std::max(ToPixel(left), l.axisLeft), l.innerTop, std::min(ToPixel(right), l.plotRight),
+                                l.axisBottom, span.m_colour);
+        }
+    }
+
+    // In the top left corner of the inner plot, on the highest row where it hides no trace
+    // and no text; where every row would hide a trace, outlined on the highest free of text.
+    void DrawNote()
+    {
+        const std::string& note = m_graph.m_note;
+        if (note.empty())
+            return;
+        const PaintLayout& l = m_layout;
+        m_surface.SelectFont(m_fontA);
+        const int width = Width(note);
+        const int x = l.axisLeft + 4;
+        if (x + width > l.plotRight)
+            return;
+        const int bottom = l.axisBottom - m_h;
+        const auto freeOfText = [&](int y) { return m_texts.IsFree(TextCell(x, y, {width, m_h}, false)); };
+        m_surface.SetTextColour(BLACK);
+        if (const int y = NearestRow(l.innerTop + 2, l.innerTop + 2, bottom, [&](int row) {
+                return freeOfText(row) && m_cover.IsFree(TextCell(x, row, {width, m_h}, false));
+            }); y != NO_ROW)
+            PlaceText(x, y, note);
+        else if (const int row = NearestRow(l.innerTop + 2, l.innerTop + 2, bottom, freeOfText); row != NO_ROW)
+            PlaceText(x, row, note, false, true);
     }
 
     // Each band runs from the previous boundary (or the left edge of the plot) to its own.

@@ -94,6 +94,16 @@ std::vector<std::string> RecordingSurface::OverlappingTexts() const
     return overlaps;
 }
 
+void RecordingSurface::ShadeRect(int left, int top, int right, int bottom, Rgb colour)
+{
+    SurfaceCall& call = Record(SurfaceCall::Kind::Shade);
+    call.fromX = left;
+    call.fromY = top;
+    call.x = right;
+    call.y = bottom;
+    call.colour = colour;
+}
+
 void RecordingSurface::MoveTo(int x, int y)
 {
     SurfaceCall& call = Record(SurfaceCall::Kind::MoveTo);
@@ -147,6 +157,10 @@ std::string RecordingSurface::Log() const
             break;
         case SurfaceCall::Kind::MoveTo:
             log += "move " + at;
+            break;
+        case SurfaceCall::Kind::Shade:
+            log += "shade " + std::to_string(call.fromX) + " " + std::to_string(call.fromY) + " -> " + at + " " +
+                   ColourText(call.colour);
             break;
         case SurfaceCall::Kind::LineTo:
             log += "line " + std::to_string(call.fromX) + " " + std::to_string(call.fromY) + " -> " + at + " " +

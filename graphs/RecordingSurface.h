@@ -9,11 +9,11 @@
 #include <vector>
 
 struct SurfaceCall {
-    enum class Kind { Pen, Font, TextColour, Text, MoveTo, LineTo };
+    enum class Kind { Pen, Font, TextColour, Text, MoveTo, LineTo, Shade };
     Kind kind = Kind::MoveTo;
     int x = 0, y = 0;          // MoveTo and LineTo: the target; Text: the cell's corner
-    int fromX = 0, fromY = 0;  // LineTo: the current point before the line
-    Rgb colour;                // Pen: the new pen; TextColour: the new colour; Text: the text colour; LineTo: the pen
+    int fromX = 0, fromY = 0;  // LineTo: the current point before the line; Shade: the top left corner (x, y the bottom right)
+    Rgb colour;                // Shade: its colour; Pen: the new pen; TextColour: the new colour; Text: the text colour; LineTo: the pen
     SurfaceFont font;          // Font: the new font; Text: the font in use
     std::string text;          // Text only
     bool overLines = false;    // Text drawn by TextOutOverLines
@@ -32,6 +32,7 @@ public:
     TextExtent GetTextExtent(const std::string& text) override;
     void TextOut(int x, int y, const std::string& text) override;
     void TextOutOverLines(int x, int y, const std::string& text) override;
+    void ShadeRect(int left, int top, int right, int bottom, Rgb colour) override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
 

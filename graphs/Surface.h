@@ -43,6 +43,13 @@ public:
     // glyphs get a thin outline in the background colour instead. A surface that cannot
     // outline draws it as TextOut does.
     virtual void TextOutOverLines(int x, int y, const std::string& text) { TextOut(x, y, text); }
+    // Shades the rectangle from (left, top) to (right, bottom), edges included, with the colour
+    // at a quarter of its strength over what is there, so lines beneath stay visible. A
+    // surface that cannot blend leaves it out.
+    virtual void ShadeRect(int left, int top, int right, int bottom, Rgb colour)
+    {
+        (void)left, (void)top, (void)right, (void)bottom, (void)colour;
+    }
     virtual void MoveTo(int x, int y) = 0;
     // A line from the current point to (x, y), the end pixel excluded; (x, y) becomes the
     // current point.

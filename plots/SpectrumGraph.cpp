@@ -17,22 +17,8 @@ namespace {
 constexpr Rgb BAND_COLOUR{0, 0, 255};
 constexpr Rgb CENTRE_MARKER_COLOUR{0, 0, 0};
 
-struct BandEdge {
-    double frequency; // Hz: the upper edge of the band the labels name
-    const char* longName;
-    const char* shortName;
-};
-
-// The VDSL2 band plan (998 profile): each row ends the band it names.
-constexpr BandEdge VDSL2_BAND_PLAN[] = {
-    {VDSL2_LOWER_EDGE, "", ""},
-    {3750000, "Downstream 1", "D1"},
-    {5200000, "Upstream 1", "U1"},
-    {8500000, "Downstream 2", "D2"},
-    {12000000, "Upstream 2", "U2"},
-    {VDSL2_UPPER_EDGE, "Downstream 3", "D3"},
-    {23328000, "Alias of D3", "AD3"},
-};
+// The DMT found by the symbol analysis, beneath the traces.
+constexpr Rgb XDSL_SPAN_COLOUR{0, 160, 0};
 
 // Sums of n adjacent bins, the window moved down where it would run past the last bin.
 // Accumulated in single precision in index order.
@@ -163,7 +149,7 @@ void AddCalibrationCurve(ChannelSpectra& spectra, Graph& graph, const SpectrumVi
 } // namespace
 
 void BuildSpectrumGraph(ChannelSpectra& spectra, Graph& graph, const SpectrumView& view, LineSpectra lines,
-                        int trimmed)
+                        int trimmed, std::span<const DmtSpan> xdslSpans)
 {
     const int binCount = spectra.m_binCount;
     const double binWidth = spectra.m_sampleRate / spectra.m_fftLength;
@@ -237,8 +223,17 @@ void BuildSpectrumGraph(ChannelSpectra& spectra, Graph& graph, const SpectrumVie
         graph.SetYFormat("%g dB");
         if (graph.m_markerCount < 10)
             graph.AddMarker(spectra.m_centreFrequency / unit, CENTRE_MARKER_COLOUR, false);
-        for (const BandEdge& edge : VDSL2_BAND_PLAN)
-            graph.SetBandLabel(edge.frequency / unit, edge.longName, edge.shortName, BAND_COLOUR);
+        if (FrequenciesAbsolute(spectra.m_centreFrequency, spectra.m_channelCount)) {
+            for (const VdslBandEdge& edge : VDSL2_BAND_PLAN)
+                graph.SetBandLabel(edge.frequency / unit, edge.longName, edge.shortName, BAND_COLOUR);
+        } else {
+            graph.SetNote(NO_BAND_PLAN_NOTE);
+        }
+        for (const DmtSpan& span : xdslSpans) {
+            const double offset = span.m_absolute ? 0.0 : spectra.m_centreFrequency;
+            graph.AddShadedSpan((span.m_lowHz + offset) / unit, (span.m_highHz + offset) / unit, XDSL_SPAN_COLOUR,
+                                "xDSL");
+        }
 
         const OverlayFrame frame{scale, low, high, smallest - 10.0};
         AddLineSpectra(spectra, graph, lines, n, frame);

@@ -4,6 +4,9 @@
 // resolution.
 #pragma once
 
+#include "symbol/DmtSpans.h"
+#include "symbol/VdslBandPlan.h"
+
 #include <span>
 
 class ChannelSpectra;
@@ -24,14 +27,16 @@ struct SpectrumView {
 // length / 2). Borrowed for the call.
 using LineSpectra = std::span<const std::span<const double>>;
 
-// The span of the VDSL2 band plan (998 profile, D1 to D3), Hz: where xDSL signal lies.
-constexpr double VDSL2_LOWER_EDGE = 138000.0;
-constexpr double VDSL2_UPPER_EDGE = 17664000.0;
-
 // Fills a fresh graph. trimmed is the recording's length before truncation, 0 when it was
-// not truncated. Sets spectra.m_displayUnit, which the traces and the mouse handling read.
+// not truncated. xdslSpans: where the symbol analysis found the DMT, shaded beneath the
+// traces. The band plan is drawn only where the frequencies are absolute (a known centre, or
+// one real channel); otherwise a note says why it is not. Sets spectra.m_displayUnit, which
+// the traces and the mouse handling read.
 void BuildSpectrumGraph(ChannelSpectra& spectra, Graph& graph, const SpectrumView& view, LineSpectra lines,
-                        int trimmed);
+                        int trimmed, std::span<const DmtSpan> xdslSpans = {});
+
+// The note a spectrum without a known centre frequency carries instead of the band plan.
+constexpr const char* NO_BAND_PLAN_NOTE = "Centre frequency unknown: the VDSL2 band plan cannot be placed";
 
 // Where the main trace puts a bin without power (and every bin of an all-zero spectrum),
 // in dB relative to the peak: far below what 16-bit samples can show.

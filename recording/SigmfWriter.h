@@ -15,7 +15,8 @@ struct SigmfDescription {
     std::string dataset;            // the recording's file name
     std::string writer;             // the program and command that wrote it
     int32_t frames = 0;             // analysed, from the first
-    // The part of the VDSL2 band the recording covers (both or neither), Hz.
+    // The annotation's edges (both or neither), Hz: the outer edges of the xDSL the analysis
+    // found, else the part of the VDSL2 band the recording covers.
     std::optional<double> lowerEdge;
     std::optional<double> upperEdge;
     // What was measured; a figure not measured (or not finite) is left out.

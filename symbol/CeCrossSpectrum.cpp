@@ -45,6 +45,18 @@ void AddToSums(double* __restrict sum, const float* __restrict product, size_t c
         sum[k] += product[k];
 }
 
+// power[k] += |product k|^2, for `points` interleaved complex points. AVX2 at most, as the
+// products above: a sum of two squares is what an AVX-512 build would fuse.
+CLONED_FOR_AVX2
+void AddPowers(double* __restrict power, const float* __restrict product, size_t points)
+{
+    for (size_t k = 0; k < points; ++k) {
+        const double a = product[2 * k];
+        const double b = product[2 * k + 1];
+        power[k] += a * a + b * b;
+    }
+}
+
 } // namespace
 
 bool CeCrossSpectrum(ChannelSpan channels, int length, double position, int window, double symRepeat,
@@ -70,7 +82,8 @@ bool CeCrossSpectrum(ChannelSpan channels, int length, double position, int wind
     auto sum = TryAllocate<double>(2 * points, "the cross-spectrum");
     auto real = TryAllocateUncleared<double>(points, "the cross-spectrum");
     auto imaginary = TryAllocateUncleared<double>(points, "the cross-spectrum");
-    if (!sum || !real || !imaginary)
+    auto power = TryAllocate<double>(points, "the cross-spectrum");
+    if (!sum || !real || !imaginary || !power)
         return false;
 
     position = position + symRepeat - n / 2;
@@ -114,13 +127,16 @@ bool CeCrossSpectrum(ChannelSpan channels, int length, double position, int wind
                 CrossProducts(first, second, points, product);
             }
         });
-        for (size_t slot = 0; slot < count; ++slot)
+        for (size_t slot = 0; slot < count; ++slot) {
             AddToSums(sum.get(), products.get() + slot * values, values);
+            AddPowers(power.get(), products.get() + slot * values, points);
+        }
     }
     const int sets = static_cast<int>(starts.size());
 
     // Zero frequency to the middle, then remove the delay's phase slope and the rotation.
     std::swap_ranges(sum.get(), sum.get() + points, sum.get() + points);
+    std::swap_ranges(power.get(), power.get() + points / 2, power.get() + points / 2);
     for (size_t i = 0; i < points; ++i) {
         const double a = sum[2 * i];
         const double b = sum[2 * i + 1];
@@ -134,6 +150,7 @@ bool CeCrossSpectrum(ChannelSpan channels, int length, double position, int wind
     out.m_points = n;
     out.m_real = std::move(real);
     out.m_imaginary = std::move(imaginary);
+    out.m_power = std::move(power);
     out.m_sets = sets;
     return true;
 }

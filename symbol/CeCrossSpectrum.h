@@ -13,6 +13,8 @@ struct CrossSpectrum {
     // rotation removed; values rounded to single precision. Sums over m_sets sets.
     std::unique_ptr<double[]> m_real;
     std::unique_ptr<double[]> m_imaginary;
+    // The sets' squared magnitudes summed, display order: what the sums' scatter is read from.
+    std::unique_ptr<double[]> m_power;
     int m_sets = 0;                            // extended symbols summed
 };
 

@@ -4,6 +4,7 @@
 #include "platform/Trace.h"
 #include "samples/Allocation.h"
 #include "symbol/CeCrossSpectrum.h"
+#include "symbol/DmtSpans.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,7 @@ void SymbolAnalysis::FftCorrelate(int start, int length, bool draw, bool keep, d
                                   const RateChoice& rate, SymbolOutcome& outcome)
 {
     outcome.m_fft = {};
+    outcome.m_figures.m_xdslSpans.clear();
     const double f = ppm / 1e6 + 1;
     if (!HasSource() || !m_correlator || !(f > 0) || !std::isfinite(f))
         return;
@@ -37,6 +39,16 @@ void SymbolAnalysis::FftCorrelate(int start, int length, bool draw, bool keep, d
     const int n = spectrum.m_points;
     const int sets = spectrum.m_sets;
     outcome.m_figures.m_fftSets = sets;
+    if (sets > 0 && outcome.m_figures.m_xdslDetected) {
+        const SpanSearch search{.m_sampleRate = SampleRate(),
+                                .m_toneSpacing = SampleRate() * f / m_symWidth,
+                                .m_centreFrequency = m_centreFrequency,
+                                .m_centreKnown = FrequenciesAbsolute(m_centreFrequency, m_channelCount),
+                                .m_upperHalfOnly = m_channelCount < 2};
+        const auto points = static_cast<size_t>(n);
+        outcome.m_figures.m_xdslSpans = FindDmtSpans(std::span(spectrum.m_real.get(), points),
+                                                     std::span(spectrum.m_power.get(), points), search);
+    }
 
     // Magnitudes only from a cross-spectrum that summed something; without a set they would
     // be 0 / 0.
@@ -76,6 +88,7 @@ void SymbolAnalysis::RedoFftCorrelation(const RateChoice& rate, bool keep, bool 
 {
     outcome.m_figures.m_loRotation = rate.m_rotation;
     outcome.m_fft = {};
+    outcome.m_figures.m_xdslSpans.clear();
     if (!HasSource() || !m_correlator)
         return;
     // A shift too large to scale loses only whole extended symbols.

@@ -3,7 +3,10 @@
 // could not be measured is absent; none is ever NaN or infinite.
 #pragma once
 
+#include "symbol/DmtSpans.h"
+
 #include <optional>
+#include <vector>
 
 // Why the xDSL-to-other ratio in dB is a stand-in rather than a measured value.
 enum class NoiseRatioLimit {
@@ -40,6 +43,9 @@ struct SymbolResults {
     std::optional<double> m_loRotation;      // radians per DMT symbol
 
     int m_fftSets = 0;                       // extended symbols in the last FFT-based correlation
+    // Where the DMT lies, from the last FFT-based correlation's cross-spectrum; only when
+    // xDSL was detected, lowest first.
+    std::vector<DmtSpan> m_xdslSpans;
 
     // The rate error read from the plateau's drift through successive stretches of the
     // recording, finer than the sweep's steps; absent when not measurable or when no xDSL

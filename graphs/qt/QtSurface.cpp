@@ -121,6 +121,13 @@ void QtSurface::MoveTo(int x, int y)
     m_current = QPoint(x, y);
 }
 
+void QtSurface::ShadeRect(int left, int top, int right, int bottom, Rgb colour)
+{
+    QColor shade = ToQColor(colour);
+    shade.setAlpha(64);
+    m_painter.fillRect(QRect(QPoint(left, top), QPoint(right, bottom)), shade);
+}
+
 void QtSurface::LineTo(int x, int y)
 {
     const QPoint end(x, y);

@@ -22,6 +22,7 @@ public:
     TextExtent GetTextExtent(const std::string& text) override;
     void TextOut(int x, int y, const std::string& text) override;
     void TextOutOverLines(int x, int y, const std::string& text) override;
+    void ShadeRect(int left, int top, int right, int bottom, Rgb colour) override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
 

@@ -191,6 +191,7 @@ TEST(CliAnalyze, TooShortRecordingReportsNullMeasurements)
     EXPECT_EQ(analysis.at("ppm_from_sweep"), false);
     EXPECT_EQ(analysis.at("fft_sets"), 0);
     EXPECT_EQ(analysis.at("xdsl_share_not_measurable"), "no complete extended symbol in the correlation range");
+    EXPECT_EQ(analysis.at("xdsl_bands"), nlohmann::json::array());
 }
 
 // A hundred frames at 44.1 kHz hold a few DMT symbols: the fold gives a share (kept as

@@ -95,8 +95,24 @@ TEST(CliSigmf, WrittenMetadataConformsAndReadsBackToTheSameAnalysis)
     EXPECT_EQ(annotation.at("core:label"), "xDSL");
     EXPECT_EQ(annotation.at("core:sample_start"), 0);
     EXPECT_EQ(annotation.at("core:sample_count"), 1000000);
-    EXPECT_EQ(annotation.at("core:freq_lower_edge"), 138000.0);
-    EXPECT_EQ(annotation.at("core:freq_upper_edge"), 500000.0) << "the band ends where the recording does";
+    // The edges are those of the xDSL the analysis found; the generated recording's centre is
+    // unknown, so they are offsets from it, and the band plan is left off its spectrum.
+    const Json& bands = summary.at("analysis").at("xdsl_bands");
+    ASSERT_FALSE(bands.empty()) << summary.at("analysis");
+    for (const Json& band : bands) {
+        EXPECT_EQ(band.at("absolute"), false);
+        EXPECT_EQ(band.at("bands"), Json::array());
+        EXPECT_LT(band.at("low_hz").get<double>(), band.at("high_hz").get<double>());
+        EXPECT_GE(band.at("low_hz").get<double>(), -500000.0);
+        EXPECT_LE(band.at("high_hz").get<double>(), 500000.0);
+        EXPECT_GE(band.at("tones").get<int>(), 10);
+    }
+    EXPECT_EQ(annotation.at("core:freq_lower_edge"), bands.front().at("low_hz"));
+    EXPECT_EQ(annotation.at("core:freq_upper_edge"), bands.back().at("high_hz"));
+    const Json& spectrum = summary.at("graphs").at(0);
+    EXPECT_EQ(spectrum.at("role"), "spectrum");
+    EXPECT_EQ(spectrum.at("band_labels"), Json::array());
+    EXPECT_EQ(spectrum.at("shaded_spans").size(), bands.size());
     EXPECT_EQ(annotation.at("quorvane:xdsl_share_percent"), summary.at("analysis").at("xdsl_share_percent"));
     EXPECT_EQ(annotation.at("quorvane:xdsl_ratio_db"), summary.at("analysis").at("xdsl_db"));
     EXPECT_EQ(annotation.at("quorvane:xdsl_share_uncertainty_percent"),

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -504,4 +505,51 @@ TEST(GraphPaint, TinyPaneStillPaintsWithFontsOfAtLeastOnePixel)
     for (const SurfaceCall& font : fonts)
         EXPECT_GE(font.font.height, 1);
     EXPECT_EQ(painted.surface.Font(), SurfaceFont{});
+}
+
+// Shaded spans go beneath everything else of the data, over the inner plot's height, cut to
+// its width; one wholly outside is left out. The note stands inside the plot, top left.
+TEST(GraphPaint, ShadedSpansLieBeneathTheTracesAndTheNoteInsideThePlot)
+{
+    Graph graph = StandardGraph();
+    Painted layout;
+    PaintInto(graph, layout);
+    struct Case { double low, high; Rgb colour; bool drawn; int left, right; };
+    const Case cases[] = {
+        {XAtColumn(layout.layout, 100), XAtColumn(layout.layout, 200), {1, 2, 3}, true, 100, 200},
+        {-50.0, -10.0, {4, 5, 6}, false, 0, 0},
+        {XAtColumn(layout.layout, 300), 1000.0, {7, 8, 9}, true, 300, 390},
+    };
+    for (const Case& c : cases)
+        graph.AddShadedSpan(c.high, c.low, c.colour, "xDSL"); // either order
+    graph.SetNote("Centre frequency unknown");
+    Painted painted;
+    PaintInto(graph, painted);
+    const std::vector<SurfaceCall> shades = painted.surface.CallsOf(Kind::Shade);
+    ASSERT_EQ(shades.size(), 2u);
+    size_t s = 0;
+    for (const Case& c : cases) {
+        if (!c.drawn)
+            continue;
+        SCOPED_TRACE(c.left);
+        EXPECT_EQ(shades[s].colour, c.colour);
+        EXPECT_EQ(shades[s].fromX, c.left);
+        EXPECT_EQ(shades[s].x, c.right);
+        EXPECT_EQ(shades[s].fromY, PANE_400_300.top);
+        EXPECT_EQ(shades[s].y, PANE_400_300.bottom);
+        ++s;
+    }
+    // Beneath the trace: every shade comes before the trace's first line.
+    const auto& calls = painted.surface.Calls();
+    const auto firstShade = std::find_if(calls.begin(), calls.end(), [](const SurfaceCall& c) { return c.kind == Kind::Shade; });
+    const auto firstTraceLine = std::find_if(calls.begin(), calls.end(), [&](const SurfaceCall& c) {
+        return c.kind == Kind::LineTo && c.colour == graph.m_traces[0]->m_colour;
+    });
+    EXPECT_LT(firstShade, firstTraceLine);
+    const SurfaceCall* note = painted.surface.FindText("Centre frequency unknown");
+    ASSERT_TRUE(note);
+    EXPECT_GT(note->x, PANE_400_300.left);
+    EXPECT_GE(note->y, PANE_400_300.top);
+    EXPECT_LT(note->y, PANE_400_300.top + 2 * FONT_HEIGHT);
+    EXPECT_TRUE(painted.surface.OverlappingTexts().empty());
 }

@@ -206,3 +206,36 @@ TEST(SpectrumGraph, OneChannelThereOverlayStartsAtTheCentre)
         EXPECT_LT(there->m_y[i], 1.0);
     }
 }
+
+// The band plan only where the frequencies are absolute; without a centre a note says why it
+// is missing. The xDSL spans are shaded either way, where the spectrum shows them.
+TEST(SpectrumGraph, BandPlanNeedsAKnownCentreAndSpansAreShaded)
+{
+    struct Case {
+        const char* name;
+        int channels;
+        double centre;
+        DmtSpan span;
+        bool bandPlan;
+        double low, high; // the shaded span, graph x units
+    };
+    const Case cases[] = {
+        {"I/Q, centre unknown", 2, 0.0, {-300000.0, -120000.0, false, {}, 42}, false, -300.0, -120.0},
+        {"I/Q, centre known", 2, 7100000.0, {7000000.0, 7400000.0, true, {"D2"}, 93}, true, 7.0, 7.4},
+        {"one real channel", 1, 0.0, {150000.0, 400000.0, true, {"D1"}, 58}, true, 150.0, 400.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpectrumFixture f(c.channels, 64, 2000000, c.centre);
+        Graph graph;
+        const DmtSpan spans[] = {c.span};
+        BuildSpectrumGraph(*f.spectra, graph, f.view, {}, 0, spans);
+        ASSERT_GE(graph.m_traceCount, 1);
+        EXPECT_EQ(graph.m_bandLabels.size(), c.bandPlan ? 7u : 0u);
+        EXPECT_EQ(graph.m_note, c.bandPlan ? "" : NO_BAND_PLAN_NOTE);
+        ASSERT_EQ(graph.m_shadedSpans.size(), 1u);
+        EXPECT_DOUBLE_EQ(graph.m_shadedSpans[0].m_low, c.low);
+        EXPECT_DOUBLE_EQ(graph.m_shadedSpans[0].m_high, c.high);
+        EXPECT_EQ(graph.m_shadedSpans[0].m_name, "xDSL");
+    }
+}

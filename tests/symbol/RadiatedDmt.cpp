@@ -21,7 +21,7 @@ constexpr double RMS = 4000.0;                           // of the complex recor
 
 // DMT at the transmitter's rate: each symbol is the inverse transform of 16-QAM points on
 // the tones in use, preceded by its own last TX_EXTENSION samples.
-std::vector<Complex> TransmitDmt(size_t samples, std::mt19937& generator)
+std::vector<Complex> TransmitDmt(const RadiatedSpec& spec, size_t samples, std::mt19937& generator)
 {
     std::uniform_int_distribution<int> level(0, 3);
     std::vector<Complex> out;
@@ -30,7 +30,7 @@ std::vector<Complex> TransmitDmt(size_t samples, std::mt19937& generator)
     while (out.size() < samples) {
         for (int k = 0; k < TX_POINTS; ++k) {
             const int tone = k < TX_POINTS / 2 ? k : k - TX_POINTS;
-            const bool on = ToneInUse(tone);
+            const bool on = SpecUsesTone(spec, tone);
             // The inverse transform as conj(FFT(conj(X))).
             buffer[2 * k] = on ? static_cast<float>(2 * level(generator) - 3) : 0.0f;
             buffer[2 * k + 1] = on ? -static_cast<float>(2 * level(generator) - 3) : 0.0f;
@@ -73,7 +73,7 @@ std::vector<double> InterpolatorTable(double outputRate)
 std::vector<Complex> RecordDmt(const RadiatedSpec& spec, size_t count, std::mt19937& generator)
 {
     const double ratio = TX_RATE * (1 + spec.ppm / 1e6) / spec.sampleRate;
-    const std::vector<Complex> tx = TransmitDmt(static_cast<size_t>(count * ratio) + 4 * TAPS, generator);
+    const std::vector<Complex> tx = TransmitDmt(spec, static_cast<size_t>(count * ratio) + 4 * TAPS, generator);
     const std::vector<double> table = InterpolatorTable(spec.sampleRate);
     std::vector<Complex> out(count);
     double power = 0.0;
@@ -124,6 +124,14 @@ std::vector<Complex> AudioLike(const RadiatedSpec& spec, size_t count, std::mt19
 bool ToneInUse(int k)
 {
     return (k >= 20 && k <= 160) || (k >= -170 && k <= -60);
+}
+
+bool SpecUsesTone(const RadiatedSpec& spec, int k)
+{
+    if (spec.toneRuns.empty())
+        return ToneInUse(k);
+    return std::any_of(spec.toneRuns.begin(), spec.toneRuns.end(),
+                       [k](const std::pair<int, int>& run) { return k >= run.first && k <= run.second; });
 }
 
 RadiatedChannels MakeRadiatedRecording(const RadiatedSpec& spec)

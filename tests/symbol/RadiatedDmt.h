@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 enum class RecordingKind { Dmt, NoiseOnly, AudioLike };
@@ -33,7 +34,12 @@ struct RadiatedSpec {
     // Where the recorder's LO sits off the transmitter's subcarrier grid: everything
     // recorded is shifted by this much.
     double tuningOffsetHz = 0.0;
+    // Tones in use as runs [first, last] of k (as ToneInUse counts them); empty: ToneInUse.
+    std::vector<std::pair<int, int>> toneRuns = {};
 };
+
+// Whether the recording's DMT uses tone k.
+bool SpecUsesTone(const RadiatedSpec& spec, int k);
 
 using RadiatedChannels = std::array<std::unique_ptr<SampleChannel>, MAX_CHANNELS>;
 
