@@ -201,7 +201,7 @@ std::optional<RecorderName> ParseRecorderName(const std::string& fileName)
         bool all = true;
         for (size_t i = 0; all && i < texts.size(); ++i)
             all = Match(convention.parts[i], texts[i], p);
-        if (!all || !(p.name.centre > 0.0) || (p.name.sampleRate && !(*p.name.sampleRate > 0.0)))
+        if (!all || (p.name.sampleRate && !(*p.name.sampleRate > 0.0)))
             continue;
         if (p.date && p.clock) {
             // A date or time that cannot be makes the name no recorder's.
@@ -228,7 +228,7 @@ void TakeFromName(Recording& recording, const std::string& fileName)
     const std::optional<RecorderName> name = ParseRecorderName(fileName);
     if (!name)
         return;
-    if (recording.m_centreFrequency == 0.0) {
+    if (recording.m_centreFrequency == 0.0 && name->centre > 0.0) {
         recording.m_centreFrequency = name->centre;
         Trace("Centre frequency %s, from the file name (%s)\n", MegahertzText(name->centre).c_str(), name->convention);
     }

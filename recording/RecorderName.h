@@ -20,7 +20,7 @@ struct Recording;
 
 struct RecorderName {
     const char* convention = ""; // "SDR#", "HDSDR", "SDRuno", "SDR++", "rtl_433", "gqrx"
-    double centre = 0.0;         // Hz, above 0
+    double centre = 0.0;         // Hz
     std::optional<double> sampleRate; // S/s, where the name gives it
     std::optional<StartTime> start;
     std::string datatype; // the sample type the name implies ("cf32_le" for gqrx), else empty

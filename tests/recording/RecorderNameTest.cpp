@@ -49,7 +49,7 @@ TEST(RecorderName, EachConventionGivesItsCentreRateAndStart)
         {"baseband_14074000Hz_19-23-51_32-03-2021.wav", nullptr, 0, std::nullopt, std::nullopt},
         {"g001_433.92_250k.cu8", nullptr, 0, std::nullopt, std::nullopt},
         {"g1_433.92M_250k.cu8", nullptr, 0, std::nullopt, std::nullopt},
-        {"g001_0M_250k.cu8", nullptr, 0, std::nullopt, std::nullopt}, // no centre at 0
+        {"g001_433.92M_0k.cu8", nullptr, 0, std::nullopt, std::nullopt}, // no rate of 0
         {"g001_433.92M_250.cu8", nullptr, 0, std::nullopt, std::nullopt},
         {"SDRSharp_20170125_095238Z_96.5.1MHz_IQ.wav", nullptr, 0, std::nullopt, std::nullopt},
         {"recording.wav", nullptr, 0, std::nullopt, std::nullopt},
