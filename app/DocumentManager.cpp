@@ -175,6 +175,15 @@ bool DocumentManager::ReadInto(DocumentHolder& document, const QString& path, co
     };
     if (!read())
         return false;
+    // SigMF metadata without the rate: asked like a raw file's, then read again.
+    if (result.status == OpenStatus::Refused && result.why == Refusal::SigmfRateMissing) {
+        const std::optional<RawIqSettings> given = AskRawIqSettings(&m_frame, name, RawIqSettings(), true);
+        if (!given)
+            return false;
+        options.raw.sampleRate = given->sampleRate;
+        if (!read())
+            return false;
+    }
     if (result.status == OpenStatus::Refused && cutOff) {
         const QLocale english(QLocale::English);
         if (!AskYesNo(&m_frame, QStringLiteral("The recording appears cut off: read %1 of %2 frames?")

@@ -12,15 +12,18 @@ namespace {
 constexpr double DEFAULT_RATE_KHZ = 2000.0;
 } // namespace
 
-RawIqDialog::RawIqDialog(const QString& fileName, const RawIqSettings& nameSays, QWidget* parent)
+RawIqDialog::RawIqDialog(const QString& fileName, const RawIqSettings& nameSays, QWidget* parent, bool rateOnly)
     : QDialog(parent), m_type(new QComboBox(this)), m_rateKhz(new QDoubleSpinBox(this)),
-      m_centreMhz(new QDoubleSpinBox(this))
+      m_centreMhz(new QDoubleSpinBox(this)), m_rateOnly(rateOnly)
 {
     setObjectName(QStringLiteral("RawIqDialog"));
     setWindowTitle(QStringLiteral("Raw I/Q Recording"));
     auto* form = new QFormLayout(this);
     auto* intro = new QLabel(
-        QStringLiteral("\"%1\" holds samples and nothing else. How were they recorded?").arg(fileName), this);
+        rateOnly ? QStringLiteral("The metadata of \"%1\" does not give the sample rate. At what rate was it recorded?")
+                       .arg(fileName)
+                 : QStringLiteral("\"%1\" holds samples and nothing else. How were they recorded?").arg(fileName),
+        this);
     intro->setWordWrap(true);
     form->addRow(intro);
 
@@ -49,6 +52,11 @@ RawIqDialog::RawIqDialog(const QString& fileName, const RawIqSettings& nameSays,
     m_centreMhz->setSuffix(QStringLiteral(" MHz"));
     form->addRow(QStringLiteral("&Centre frequency"), m_centreMhz);
 
+    if (rateOnly) {
+        form->setRowVisible(m_type, false);
+        form->setRowVisible(m_centreMhz, false);
+    }
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -58,6 +66,9 @@ RawIqDialog::RawIqDialog(const QString& fileName, const RawIqSettings& nameSays,
 RawIqSettings RawIqDialog::Settings() const
 {
     RawIqSettings settings;
+    settings.sampleRate = m_rateKhz->value() * 1e3;
+    if (m_rateOnly)
+        return settings;
     settings.format = m_type->currentText().toStdString();
     settings.sampleRate = m_rateKhz->value() * 1e3;
     settings.centre = m_centreMhz->value() * 1e6;

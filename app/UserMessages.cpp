@@ -78,11 +78,12 @@ QString CannotReadText(const QString& fileName, const QString& why)
     return QStringLiteral("Quorvane could not read \"%1\".\n\n%2").arg(fileName, why);
 }
 
-std::optional<RawIqSettings> AskRawIqSettings(QWidget* parent, const QString& fileName, const RawIqSettings& nameSays)
+std::optional<RawIqSettings> AskRawIqSettings(QWidget* parent, const QString& fileName, const RawIqSettings& nameSays,
+                                              bool rateOnly)
 {
     if (g_hooks.askRawIq)
         return g_hooks.askRawIq(fileName, nameSays);
-    RawIqDialog dialog(fileName, nameSays, parent);
+    RawIqDialog dialog(fileName, nameSays, parent, rateOnly);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.Settings();

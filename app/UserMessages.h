@@ -46,5 +46,7 @@ QString CannotReadText(const QString& fileName, const QString& why);
 bool AskYesNo(QWidget* parent, const QString& question);
 
 // What a raw I/Q file's name does not say (RawIqDialog), starting from what it does say;
-// nothing when cancelled.
-std::optional<RawIqSettings> AskRawIqSettings(QWidget* parent, const QString& fileName, const RawIqSettings& nameSays);
+// nothing when cancelled. `rateOnly` asks the rate alone, for a recording whose metadata
+// says everything else.
+std::optional<RawIqSettings> AskRawIqSettings(QWidget* parent, const QString& fileName, const RawIqSettings& nameSays,
+                                              bool rateOnly = false);

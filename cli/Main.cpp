@@ -24,9 +24,19 @@ int OpenForCommand(CQuorvaneDoc& doc, const std::string& file, const ReadOptions
     case OpenStatus::ReadFailed:
         Fail(file + ": " + opened.message);
         return EXIT_REFUSED;
-    case OpenStatus::Refused:
-        Fail(file + " was refused (the account above says why)");
+    case OpenStatus::Refused: {
+        // What the command line can add to the reader's words: the options that say what
+        // the file does not.
+        std::string hint;
+        if (opened.why == Refusal::RawRateUnknown || opened.why == Refusal::SigmfRateMissing)
+            hint = "; give its sample rate with --rate HZ";
+        else if (opened.why == Refusal::NotWavName)
+            hint = "; raw I/Q samples of any name open with --format TYPE --rate HZ [--iq-centre HZ]";
+        else if (opened.why == Refusal::RawTypeUnknown)
+            hint = "; give its sample type with --format TYPE";
+        Fail(file + " was refused (the account above says why)" + hint);
         return EXIT_REFUSED;
+    }
     case OpenStatus::Accepted:
         break;
     }

@@ -79,9 +79,8 @@ OpenResult OpenRecording(CQuorvaneDoc& doc, const std::filesystem::path& path, c
     std::unique_ptr<Archive> archive = Archive::OpenForLoad(path, &error);
     if (!archive)
         return {OpenStatus::CannotOpen, "Cannot open the file: " + error, std::string()};
-    const RecordingReader* reader = ReaderFor(path);
-    // A name of no form goes to the .wav reader, which says why it is refused.
-    return LoadRecording(doc, *archive, path, reader ? reader->read : ReadWavRecording, options, &workspace);
+    // A name of no form is refused with a line naming the forms read.
+    return LoadRecording(doc, *archive, path, ReadFunctionFor(path, options.raw), options, &workspace);
 }
 
 OpenResult ReadAgain(CQuorvaneDoc& doc, const std::filesystem::path& path, Workspace& workspace)

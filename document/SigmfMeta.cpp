@@ -29,6 +29,9 @@ bool WriteSigmfMeta(const CQuorvaneDoc& doc, const std::filesystem::path& record
     description.datatype = stored.sigmfDatatype;
     description.sampleRate = results.m_sampleRate;
     description.centre = results.m_centreFrequency;
+    // SigMF times are UTC; a recorder's clock of unknown zone is no such time.
+    if (const std::optional<StartTime>& start = doc.GetRecording().m_startTime; start && start->utc)
+        description.datetime = IsoText(*start);
     description.headerBytes = stored.offset;
     description.dataset = recording.filename().string();
     description.writer = writer;

@@ -2,6 +2,7 @@
 
 #include "recording/IqRecording.h"
 #include "recording/Readers.h"
+#include "recording/RecorderName.h"
 #include "recording/Recording.h"
 #include "recording/RecordingLoad.h"
 #include "platform/Archive.h"
@@ -19,30 +20,14 @@ struct Extension {
 };
 
 // The sample type each raw extension stands for (Readers.cpp lists the extensions read);
-// .raw says none.
+// .raw says none. rtl_sdr writes .bin; Universal Radio Hacker names its forms by the bits
+// of a whole complex sample.
 constexpr Extension DATATYPES[] = {
-    {".cf32", "cf32_le"}, {".cs16", "ci16_le"}, {".cs8", "ci8"}, {".cu8", "cu8"},
+    {".cf32", "cf32_le"},       {".cs16", "ci16_le"},        {".cs8", "ci8"},
+    {".cu8", "cu8"},            {".bin", "cu8"},             {".complex", "cf32_le"},
+    {".complex16s", "ci8"},     {".complex16u", "cu8"},      {".complex32s", "ci16_le"},
+    {".complex32u", "cu16_le"},
 };
-
-// A whole number of at most 15 digits: gqrx writes Hz as plain digits.
-std::optional<double> Digits(const std::string& text)
-{
-    if (text.empty() || text.size() > 15 || text.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    return std::strtod(text.c_str(), nullptr);
-}
-
-std::vector<std::string> Split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts(1);
-    for (char c : text) {
-        if (c == separator)
-            parts.emplace_back();
-        else
-            parts.back() += c;
-    }
-    return parts;
-}
 
 std::string DatatypeOfExtension(const std::string& extension)
 {
@@ -56,28 +41,21 @@ std::string DatatypeOfExtension(const std::string& extension)
 
 std::optional<GqrxName> ParseGqrxName(const std::string& fileName)
 {
-    const size_t dot = fileName.rfind('.');
-    const std::vector<std::string> parts = Split(fileName.substr(0, dot), '_');
-    // gqrx_<date>_<time>_<centre Hz>_<rate S/s>_fc
-    if (parts.size() != 6 || parts[0] != "gqrx" || parts[5] != "fc" || parts[1].size() != 8 || parts[2].size() != 6 ||
-        !Digits(parts[1]) || !Digits(parts[2]))
+    const std::optional<RecorderName> name = ParseRecorderName(fileName);
+    if (!name || std::string(name->convention) != "gqrx")
         return std::nullopt;
-    const std::optional<double> centre = Digits(parts[3]);
-    const std::optional<double> rate = Digits(parts[4]);
-    if (!centre || !rate)
-        return std::nullopt;
-    return GqrxName{*centre, *rate, "cf32_le"};
+    return GqrxName{name->centre, name->sampleRate.value_or(0.0), name->datatype};
 }
 
 RawIqSettings RawIqNameSays(const std::string& fileName)
 {
     RawIqSettings says;
     says.format = DatatypeOfExtension(LowerExtension(fileName));
-    if (const std::optional<GqrxName> gqrx = ParseGqrxName(fileName)) {
+    if (const std::optional<RecorderName> name = ParseRecorderName(fileName)) {
         if (says.format.empty())
-            says.format = gqrx->datatype;
-        says.sampleRate = gqrx->sampleRate;
-        says.centre = gqrx->centre;
+            says.format = name->datatype;
+        says.sampleRate = name->sampleRate.value_or(0.0);
+        says.centre = name->centre;
     }
     return says;
 }
@@ -96,15 +74,16 @@ ReadResult ReadRawIq(Archive& archive, Recording& recording, const ReadLimits& l
     recording.ClearChannels();
     const std::string& name = archive.FileName();
     Trace("Raw I/Q file %s, %llu bytes\n", name.c_str(), static_cast<unsigned long long>(archive.Length()));
-    const std::optional<GqrxName> gqrx = ParseGqrxName(name);
+    recording.m_startTime.reset();
+    const std::optional<RecorderName> named = ParseRecorderName(name);
     std::string datatype = DatatypeOfExtension(LowerExtension(name));
     const char* typeFrom = "the extension";
     if (!given.format.empty()) {
         datatype = given.format;
         typeFrom = "the caller";
-    } else if (datatype.empty() && gqrx) {
-        datatype = gqrx->datatype;
-        typeFrom = "the name";
+    } else if (datatype.empty() && named && !named->datatype.empty()) {
+        datatype = named->datatype;
+        typeFrom = "the file name";
     }
     if (datatype.empty()) {
         refusals.Refuse(Refusal::RawTypeUnknown, "Rejected as the sample type of %s is not known\n", name.c_str());
@@ -120,17 +99,22 @@ ReadResult ReadRawIq(Archive& archive, Recording& recording, const ReadLimits& l
                         datatype.c_str());
         return refusals.Result();
     }
-    iq.sampleRate = given.sampleRate > 0.0 ? given.sampleRate : gqrx ? gqrx->sampleRate : 0.0;
+    const bool nameRate = given.sampleRate <= 0.0 && named && named->sampleRate;
+    iq.sampleRate = given.sampleRate > 0.0 ? given.sampleRate : nameRate ? *named->sampleRate : 0.0;
     if (!(iq.sampleRate > 0.0 && iq.sampleRate < 1e12)) {
         refusals.Refuse(Refusal::RawRateUnknown, "Rejected as the sample rate of %s is not known\n", name.c_str());
         return refusals.Result();
     }
-    Trace("Sample rate = %.10g (from %s)\n", iq.sampleRate, given.sampleRate > 0.0 ? "the caller" : "the name");
-    iq.centre = given.centre ? *given.centre : gqrx ? gqrx->centre : 0.0;
+    Trace("Sample rate = %.10g (from %s)\n", iq.sampleRate, nameRate ? "the file name" : "the caller");
+    iq.centre = given.centre ? *given.centre : named ? named->centre : 0.0;
     if (!std::isfinite(iq.centre) || std::fabs(iq.centre) >= 1e15)
         iq.centre = 0.0;
     Trace("Centre frequency = %.10g (from %s)\n", iq.centre,
-          given.centre ? "the caller" : gqrx ? "the name" : "nowhere: unknown");
+          given.centre ? "the caller" : named ? "the file name" : "nowhere: unknown");
+    if (named && named->start) {
+        recording.m_startTime = named->start;
+        Trace("Start time %s, from the file name (%s)\n", ConsoleText(*named->start).c_str(), named->convention);
+    }
     iq.bytes = archive.Length();
     Trace("OK, raw %s %s samples\n", datatype.c_str(), iq.channels == 2 ? "I/Q" : "real");
     return ReadIqRecording(archive, iq, recording, limits, refusals);

@@ -1,8 +1,9 @@
 // Raw I/Q files: samples and nothing else, their coding given by the extension (.cf32,
-// .cs16, .cs8, .cu8) or, for .raw, by the name gqrx gives its recordings
-// (gqrx_20240101_120000_145500000_2000000_fc.raw: centre 145.5 MHz, 2 MS/s, complex float).
-// The rate and centre come from such a name too; what the name does not say the caller
-// gives (RawIqSettings), and what the caller gives wins over the name.
+// .cs16, .cs8, .cu8, rtl_sdr's .bin, Universal Radio Hacker's .complex forms) or, for .raw,
+// by the name gqrx gives its recordings (gqrx_20240101_120000_145500000_2000000_fc.raw:
+// centre 145.5 MHz, 2 MS/s, complex float). The rate, centre and start time come from a
+// recorder's name too (RecorderName.h); what the name does not say the caller gives
+// (RawIqSettings), and what the caller gives wins over the name.
 #pragma once
 
 #include "recording/RecordingLoad.h"

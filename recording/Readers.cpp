@@ -1,8 +1,12 @@
 #include "recording/Readers.h"
 
 #include "recording/RawIq.h"
+#include "recording/RecorderName.h"
+#include "recording/Recording.h"
+#include "recording/Sdriq.h"
 #include "recording/SigmfReader.h"
 #include "recording/WavFile.h"
+#include "platform/Archive.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,12 +18,45 @@ ReadResult ReadRaw(Archive& archive, const std::filesystem::path&, Recording& re
     return ReadRawIq(archive, recording, limits);
 }
 
+ReadResult ReadSdriqFile(Archive& archive, const std::filesystem::path&, Recording& recording, const ReadLimits& limits)
+{
+    return ReadSdriq(archive, recording, limits);
+}
+
+// Names of no form: the line lists what is read, as a user who picked the wrong file
+// needs to know.
+ReadResult RefuseName(Archive& archive, const std::filesystem::path&, Recording&, const ReadLimits&)
+{
+    std::string forms;
+    for (const RecordingReader& reader : RecordingReaders()) {
+        std::string extensions;
+        for (const std::string& extension : reader.extensions)
+            extensions += (extensions.empty() ? " " : ", ") + extension;
+        forms += (forms.empty() ? "" : "; ") + reader.dialogName + extensions;
+    }
+    Refusals refusals;
+    refusals.Refuse(Refusal::NotWavName,
+                    "Invalid file extension. %s is of no form read (%s); raw I/Q samples under another name are read "
+                    "with their sample type given (--format)\n",
+                    archive.FileName().c_str(), forms.c_str());
+    return refusals.Result();
+}
+
 } // namespace
 
 ReadResult ReadWavRecording(Archive& archive, const std::filesystem::path&, Recording& recording,
                             const ReadLimits& limits)
 {
-    return WavReader(recording, archive, limits).Load();
+    // What an earlier file said must not pass for this one's: the name fills what the
+    // header leaves unsaid.
+    if (HasExtension(archive.FileName(), ".wav")) {
+        recording.m_centreFrequency = 0.0;
+        recording.m_startTime.reset();
+    }
+    const ReadResult result = WavReader(recording, archive, limits).Load();
+    if (result.Accepted())
+        TakeFromName(recording, archive.FileName());
+    return result;
 }
 
 const std::vector<RecordingReader>& RecordingReaders()
@@ -28,7 +65,14 @@ const std::vector<RecordingReader>& RecordingReaders()
         {RecordingForm::Wav, "WAV, RF64 and BW64", {".wav"}, 1, ReadWavRecording},
         // The dataset alone opens too; its metadata is found beside it.
         {RecordingForm::Sigmf, "SigMF", {".sigmf-meta", ".sigmf", ".sigmf-data"}, 2, ReadSigmf},
-        {RecordingForm::RawIq, "Raw I/Q", {".cf32", ".cs16", ".cs8", ".cu8", ".raw"}, 5, ReadRaw},
+        {RecordingForm::Sdriq, "SDRangel", {".sdriq"}, 1, ReadSdriqFile},
+        // .bin is what rtl_sdr writes; .complex* are Universal Radio Hacker's.
+        {RecordingForm::RawIq,
+         "Raw I/Q",
+         {".cf32", ".cs16", ".cs8", ".cu8", ".raw", ".bin", ".complex", ".complex16s", ".complex16u", ".complex32s",
+          ".complex32u"},
+         6,
+         ReadRaw},
     };
     return readers;
 }
@@ -58,11 +102,27 @@ const RecordingReader* ReaderFor(const std::filesystem::path& path)
     return nullptr;
 }
 
+const RecordingReader* ReaderFor(const std::filesystem::path& path, const RawIqSettings& given)
+{
+    const RecordingReader* reader = ReaderFor(path);
+    if (reader || given.format.empty())
+        return reader;
+    for (const RecordingReader& raw : RecordingReaders())
+        if (raw.form == RecordingForm::RawIq)
+            return &raw;
+    return nullptr;
+}
+
+ReadFunction ReadFunctionFor(const std::filesystem::path& path, const RawIqSettings& given)
+{
+    const RecordingReader* reader = ReaderFor(path, given);
+    return reader ? reader->read : RefuseName;
+}
+
 ReadResult ReadRecording(Archive& archive, const std::filesystem::path& path, Recording& recording,
                          const ReadLimits& limits)
 {
-    const RecordingReader* reader = ReaderFor(path);
-    return (reader ? reader->read : ReadWavRecording)(archive, path, recording, limits);
+    return ReadFunctionFor(path, limits.options.raw)(archive, path, recording, limits);
 }
 
 std::string OpenDialogFilter()

@@ -16,7 +16,7 @@
 class Archive;
 struct Recording;
 
-enum class RecordingForm { Wav, Sigmf, RawIq };
+enum class RecordingForm { Wav, Sigmf, Sdriq, RawIq };
 
 // Reads the file opened as `archive` at `path` into `recording`, which the caller has
 // emptied of channels; never writes to the file and never analyses.
@@ -41,12 +41,19 @@ bool HasExtension(const std::string& fileName, std::string_view extension);
 // The reader of the file's form by its extension, or null when no form has it.
 const RecordingReader* ReaderFor(const std::filesystem::path& path);
 
-// The .wav reader (RIFF, RF64, BW64, extensible), which also refuses names of no form.
+// The reader for a file at `path` that the caller may have given a raw sample type: with
+// one, a name of no form is read as raw I/Q (the headed forms keep their own readers).
+const RecordingReader* ReaderFor(const std::filesystem::path& path, const RawIqSettings& given);
+// Its read function; for a name of no form, one that refuses it with a line naming every
+// form that is read.
+ReadFunction ReadFunctionFor(const std::filesystem::path& path, const RawIqSettings& given);
+
+// The .wav reader (RIFF, RF64, BW64, extensible), the centre and start time a recorder's
+// name gives filling what the header leaves unsaid.
 ReadResult ReadWavRecording(Archive& archive, const std::filesystem::path& path, Recording& recording,
                             const ReadLimits& limits);
 
-// Reads with the reader ReaderFor chooses; a name of no form goes to the .wav reader,
-// which refuses it with its own line.
+// Reads with the reader ReadFunctionFor chooses with the caller's raw settings.
 ReadResult ReadRecording(Archive& archive, const std::filesystem::path& path, Recording& recording,
                          const ReadLimits& limits);
 

@@ -7,6 +7,7 @@
 
 #include "recording/RecordingLoad.h"
 #include "recording/SampleCoding.h"
+#include "recording/StartTime.h"
 #include "recording/WavFormat.h"
 #include "samples/SampleChannel.h"
 
@@ -58,6 +59,9 @@ struct Recording {
     int32_t m_untruncatedLength = 0; // frames in the file when it was truncated, else 0
     int32_t m_rateCorrection = 0;    // Hz the reader added to the file's sample rate
     double m_centreFrequency = 0.0;  // Hz; 0 when the file does not say
+    // When the recording began, from its header or chunk, else from its name; absent when
+    // neither says.
+    std::optional<StartTime> m_startTime;
     bool m_isComparison = false;     // the spectra of two recordings, no channels
     bool m_generated = false;        // made by the generator, not read from a file
     // Set by reading a file and by saving one; absent for generated recordings.

@@ -5,7 +5,7 @@
 
 void Refusals::Refuse(Refusal refusal, const char* format, ...)
 {
-    char line[512];
+    char line[2048];
     va_list args;
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);

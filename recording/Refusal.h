@@ -11,7 +11,7 @@
 enum class Refusal : int {
     None = 0,                      // the recording was read
     FileEndedEarly = 1,            // no line: the file ended before what its header promised
-    NotWavName = 2,                // "Invalid file extension. Not .wav"
+    NotWavName = 2,                // "Invalid file extension. Not .wav" (or "... of no form read (...)")
     TooShortForWav = 3,            // "Rejected as the file holds %llu bytes, fewer than the 44 of a .wav header"
     NoChannels = 4,                // "Rejected as NumChannels is 0"
     NotRiff = 5,                   // "Invalid ChunkID (NOT RIFF)"
@@ -48,6 +48,11 @@ enum class Refusal : int {
     SigmfArchiveNoData = 36,       // "Rejected as the archive holds no %s.sigmf-data"
     SigmfMetaCannotOpen = 37,      // "Rejected as its metadata %s cannot be opened: %s"
     SigmfDatasetCannotOpen = 38,   // "Rejected as its dataset %s cannot be opened: %s"
+    SdriqTooShort = 39,            // "Rejected as the file holds %llu bytes, fewer than the 32 of an .sdriq header"
+    SdriqBadCrc = 40,              // "Rejected as the .sdriq header's CRC32 is 0x%08x but its first 28 bytes give 0x%08x"
+    SdriqSampleSize = 41,          // "Rejected as the .sdriq header gives %u-bit samples (16 or 24 are read)"
+    SigmfMetadataOnly = 42,        // "Rejected as the SigMF recording holds no samples (core:metadata_only)"
+    SigmfRateMissing = 43,         // "Rejected as core:sample_rate is missing"
 };
 
 // What a reader gives back besides the recording it filled.

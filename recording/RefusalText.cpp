@@ -28,6 +28,9 @@ std::string ReadForms()
         case RecordingForm::Sigmf:
             forms.push_back("SigMF recordings (" + extensions + ")");
             break;
+        case RecordingForm::Sdriq:
+            forms.push_back("SDRangel recordings (" + extensions + ")");
+            break;
         case RecordingForm::RawIq:
             forms.push_back("raw I/Q files (" + extensions + ")");
             break;
@@ -98,7 +101,14 @@ std::string PlainRefusal(Refusal refusal, std::string_view readerLine)
     case Refusal::SigmfArchiveNoData:
     case Refusal::SigmfMetaCannotOpen:
     case Refusal::SigmfDatasetCannotOpen:
+    case Refusal::SdriqTooShort:
+    case Refusal::SdriqSampleSize:
+    case Refusal::SigmfMetadataOnly:
         break;
+    case Refusal::SdriqBadCrc:
+        return "The header of the SDRangel recording is damaged: its checksum does not match it.";
+    case Refusal::SigmfRateMissing:
+        return "The SigMF metadata does not give the sample rate (core:sample_rate).";
     }
     // These lines say it in plain words already.
     return std::string(readerLine);

@@ -54,7 +54,22 @@ struct SigmfMeta {
     uint64_t samplesDescribed = 0; // the furthest sample a capture or annotation names
 };
 
-bool ReadGlobal(const Json& global, SigmfMeta& meta, Refusals& refusals)
+// A recording described without its samples.
+bool MetadataOnly(const Json& root)
+{
+    const Json* global = Member(root, "global");
+    const Json* only = global ? Member(*global, "core:metadata_only") : nullptr;
+    return only && only->is_boolean() && only->get<bool>();
+}
+
+bool RefuseMetadataOnly(Refusals& refusals)
+{
+    refusals.Refuse(Refusal::SigmfMetadataOnly, "Rejected as the SigMF recording holds no samples (core:metadata_only)\n");
+    return false;
+}
+
+// `given` is what the caller knows beyond the metadata: the rate, where it is missing.
+bool ReadGlobal(const Json& global, const RawIqSettings& given, SigmfMeta& meta, Refusals& refusals)
 {
     const Json* datatype = Member(global, "core:datatype");
     if (!datatype || !datatype->is_string()) {
@@ -65,8 +80,13 @@ bool ReadGlobal(const Json& global, SigmfMeta& meta, Refusals& refusals)
     Trace("core:datatype = %s\n", meta.datatype.c_str());
     const Json* rate = Member(global, "core:sample_rate");
     // JSON numbers past the double range read as infinite; they are no rate either.
-    const double sampleRate = rate && rate->is_number() && std::isfinite(rate->get<double>()) ? rate->get<double>() : 0.0;
-    Trace("core:sample_rate = %.10g\n", sampleRate);
+    double sampleRate = rate && rate->is_number() && std::isfinite(rate->get<double>()) ? rate->get<double>() : 0.0;
+    if (rate)
+        Trace("core:sample_rate = %.10g\n", sampleRate);
+    else if (given.sampleRate > 0.0)
+        Trace("core:sample_rate is missing; %.10g as given\n", sampleRate = given.sampleRate);
+    else
+        Trace("core:sample_rate is missing\n");
     uint64_t channels = 1;
     if (!Count(global, "core:num_channels", 1, channels, refusals) || !Count(global, "core:trailing_bytes", 0, meta.trailingBytes, refusals))
         return false;
@@ -80,6 +100,10 @@ bool ReadGlobal(const Json& global, SigmfMeta& meta, Refusals& refusals)
         refusals.Refuse(Refusal::SigmfDatatypeUnsupported, "Rejected as SigMF datatype %s is not read (cf32, ci32, ci16, cu16, ci8, cu8 and their real forms, _le or "
               "_be)\n",
               meta.datatype.c_str());
+        return false;
+    }
+    if (!rate && !(sampleRate > 0.0)) {
+        refusals.Refuse(Refusal::SigmfRateMissing, "Rejected as core:sample_rate is missing\n");
         return false;
     }
     // The largest rate is far beyond any receiver; it keeps every later product finite.
@@ -122,7 +146,7 @@ bool ReadSegments(const Json& root, SigmfMeta& meta, Refusals& refusals)
 }
 
 // `root` is the metadata as parsed (discarded when it is no JSON at all).
-bool ReadMeta(const Json& root, SigmfMeta& meta, Refusals& refusals)
+bool ReadMeta(const Json& root, const RawIqSettings& given, SigmfMeta& meta, Refusals& refusals)
 {
     if (root.is_discarded() || !root.is_object()) {
         refusals.Refuse(Refusal::SigmfNotJson, "Rejected as the SigMF metadata is not a JSON object\n");
@@ -133,7 +157,9 @@ bool ReadMeta(const Json& root, SigmfMeta& meta, Refusals& refusals)
         refusals.Refuse(Refusal::SigmfNoGlobal, "Rejected as the SigMF metadata has no global object\n");
         return false;
     }
-    return ReadGlobal(*global, meta, refusals) && ReadSegments(root, meta, refusals);
+    if (MetadataOnly(root))
+        return RefuseMetadataOnly(refusals);
+    return ReadGlobal(*global, given, meta, refusals) && ReadSegments(root, meta, refusals);
 }
 
 // The dataset's samples against what the metadata says of them.
@@ -188,7 +214,7 @@ ReadResult ReadDataset(const Json& root, Archive& data, uint64_t offset, uint64_
 {
     SigmfMeta meta;
     meta.iq.offset = offset;
-    if (!ReadMeta(root, meta, refusals))
+    if (!ReadMeta(root, limits.options.raw, meta, refusals))
         return refusals.Result();
     Trace("SigMF dataset of %llu bytes\n", static_cast<unsigned long long>(bytes));
     if (!CheckSizes(meta, bytes, refusals))
@@ -249,6 +275,7 @@ ReadResult ReadSigmf(Archive& archive, const std::filesystem::path& path, Record
 {
     Refusals refusals;
     recording.ClearChannels();
+    recording.m_startTime.reset();
     const std::string extension = LowerExtension(path.filename().string());
     Trace("SigMF recording %s\n", archive.FileName().c_str());
     if (extension == ".sigmf")
@@ -283,6 +310,11 @@ ReadResult ReadSigmf(Archive& archive, const std::filesystem::path& path, Record
                 dataPath = metaPath.parent_path() / std::filesystem::path(dataset->get<std::string>()).filename();
     if (extension == ".sigmf-data")
         return ReadDataset(root, archive, 0, archive.Length(), recording, limits, refusals);
+    // Such metadata has no dataset to look for.
+    if (!root.is_discarded() && MetadataOnly(root)) {
+        RefuseMetadataOnly(refusals);
+        return refusals.Result();
+    }
     std::unique_ptr<Archive> data = Archive::OpenForLoad(dataPath, &error);
     if (!data) {
         refusals.Refuse(Refusal::SigmfDatasetCannotOpen, "Rejected as its dataset %s cannot be opened: %s\n",

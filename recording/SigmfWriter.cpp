@@ -41,6 +41,8 @@ std::string SigmfMetaText(const SigmfDescription& d)
     Json capture = {{"core:sample_start", 0}, {"core:header_bytes", d.headerBytes}};
     if (d.centre != 0.0)
         capture["core:frequency"] = d.centre;
+    if (!d.datetime.empty())
+        capture["core:datetime"] = d.datetime;
     Json meta = {
         {"global",
          {{"core:datatype", d.datatype},

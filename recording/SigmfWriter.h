@@ -11,6 +11,7 @@ struct SigmfDescription {
     std::string datatype;           // of the stored samples, "ci16_le"
     double sampleRate = 0.0;        // Hz
     double centre = 0.0;            // Hz; 0 when unknown, and then not written
+    std::string datetime;           // the start, "2017-01-25T09:52:38Z"; empty when not known in UTC
     uint64_t headerBytes = 0;       // before the first sample
     std::string dataset;            // the recording's file name
     std::string writer;             // the program and command that wrote it

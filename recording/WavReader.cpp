@@ -266,6 +266,10 @@ void WavReader::ReadAuxi()
     Trace("\n");
     m_recording.m_centreFrequency = static_cast<double>(a.Freq);
     m_recording.m_auxiVersion = a.Version;
+    // The stamp's zone is the recorder's business: it is kept, but never called UTC.
+    const StartTime start{a.year, a.month, a.day, a.hr, a.min, a.sec, false};
+    if (IsValidStartTime(start))
+        m_recording.m_startTime = start;
 }
 
 void WavReader::ReadRcvr()

@@ -11,7 +11,7 @@ build=${FUZZ_BUILD:-$here/build-fuzz}
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_wav fuzz_csv fuzz_pipeline fuzz_sigmf fuzz_raw)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_wav fuzz_csv fuzz_pipeline fuzz_sigmf fuzz_raw fuzz_sdriq)
 
 "$here/scripts/setup.sh"
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

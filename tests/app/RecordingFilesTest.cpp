@@ -28,6 +28,8 @@ private slots:
     void ARawFileIsAskedAboutOnlyWhenItsNameIsSilent();
     void TheRawQuestionStartsFromWhatTheNameSays();
     void SigmfMetadataIsWrittenBesideTheRecordingAndNeverReplacedUnasked();
+    void ASigmfRecordingWithoutItsRateIsAskedForIt();
+    void AStartTimeInUtcFromTheNameIsWrittenAsTheCapturesDatetime();
 
 private:
     CMainFrame& Frame() const { return *m_app->MainFrame(); }
@@ -94,6 +96,8 @@ void RecordingFilesTest::TheRawQuestionStartsFromWhatTheNameSays()
     const Case cases[] = {
         {"r.cu8", {"cu8", 0.0, std::nullopt}},
         {"r.raw", {"", 0.0, std::nullopt}},
+        {"modes1.bin", {"cu8", 0.0, std::nullopt}},
+        {"fsk.complex", {"cf32_le", 0.0, std::nullopt}},
     };
     for (const Case& c : cases) {
         m_folder.Write(c.name, std::vector<uint8_t>(64, 0x80));
@@ -161,6 +165,37 @@ void RecordingFilesTest::SigmfMetadataIsWrittenBesideTheRecordingAndNeverReplace
     QVERIFY(!Frame().Documents().ExportSigmf(unsaved));
     QCOMPARE(messages.told.size(), 1);
     QVERIFY(messages.told[0].contains(QStringLiteral("save this one first")));
+}
+
+void RecordingFilesTest::ASigmfRecordingWithoutItsRateIsAskedForIt()
+{
+    m_folder.Write("norate.sigmf-meta", std::string(R"({"global": {"core:datatype": "ci16_le"}})"));
+    m_folder.Write("norate.sigmf-data", std::vector<uint8_t>(4 * 4000, 0x11));
+    MessageRecorder messages;
+    TraceCapture quiet;
+    // Cancelled, nothing is read and nothing is told.
+    QVERIFY(!Frame().Documents().OpenFile(Path("norate.sigmf-meta")));
+    QCOMPARE(messages.rawAsked.size(), size_t(1));
+    QVERIFY(messages.told.isEmpty());
+    messages.rawIq = RawIqSettings{"", 250000.0, std::nullopt};
+    QVERIFY(Frame().Documents().OpenFile(Path("norate.sigmf-meta")));
+    QCOMPARE(Frame().Documents().ActiveDocument()->Doc().Results().m_sampleRate, 250000.0);
+}
+
+void RecordingFilesTest::AStartTimeInUtcFromTheNameIsWrittenAsTheCapturesDatetime()
+{
+    const std::string name = "SDRSharp_20170125_095238Z_96500000Hz_IQ.wav";
+    const auto recording = WriteRecording(m_folder, name);
+    MessageRecorder messages;
+    TraceCapture quiet;
+    QVERIFY(Frame().Documents().OpenFile(QString::fromStdString(recording.string())));
+    QVERIFY(Frame().Documents().ExportSigmf(*Frame().Documents().ActiveDocument()));
+    QFile written(Path("SDRSharp_20170125_095238Z_96500000Hz_IQ.sigmf-meta"));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QJsonObject capture =
+        QJsonDocument::fromJson(written.readAll()).object().value(QStringLiteral("captures")).toArray().at(0).toObject();
+    QCOMPARE(capture.value(QStringLiteral("core:datetime")).toString(), QStringLiteral("2017-01-25T09:52:38Z"));
+    QCOMPARE(capture.value(QStringLiteral("core:frequency")).toDouble(), 96.5e6);
 }
 
 QTEST_MAIN(RecordingFilesTest)

@@ -153,7 +153,11 @@ void RoutingTest::ARefusedFileIsExplainedAndLeavesNoWindow_data()
     wide.bitsPerSample = 48;
     wide.data.assign(96, 1);
     const std::vector<uint8_t> wideBytes = wide.Bytes();
-    const QString notWav = QStringLiteral("Invalid file extension. Not .wav");
+    const QString notWav = QStringLiteral(
+        "Invalid file extension. notes.txt is of no form read (WAV, RF64 and BW64 .wav; SigMF .sigmf-meta, .sigmf, "
+        ".sigmf-data; SDRangel .sdriq; Raw I/Q .cf32, .cs16, .cs8, .cu8, .raw, .bin, .complex, .complex16s, "
+        ".complex16u, .complex32s, .complex32u); raw I/Q samples under another name are read with their sample type "
+        "given (--format)");
     QTest::newRow("text file") << "notes.txt" << QByteArray(100, 'x') << notWav << "Only recordings are read: .wav files";
     // Too short for a .wav header: refused as that, whatever the name says (REC.WAV, in
     // upper case, is read as any .wav file is).

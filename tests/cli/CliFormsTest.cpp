@@ -3,10 +3,12 @@
 // share, 0.5 dB for 8-bit samples) and at the same rate error.
 #include "CliRun.h"
 
+#include "recording/Sdriq.h"
 #include "support/WavBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -121,6 +123,10 @@ TEST(CliForms, EveryFormGivesTheAnalysisOfItsSixteenBitTwin)
         std::string options;
     };
     const auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    const std::array<uint8_t, SDRIQ_HEADER_BYTES> header = SdriqHeader(1000000, 0, 0, 16);
+    std::vector<uint8_t> sdriq(header.size() + ci16.size());
+    std::memcpy(sdriq.data(), header.data(), header.size());
+    std::memcpy(sdriq.data() + header.size(), ci16.data(), ci16.size());
     const Form forms[] = {
         {"extensible.wav", {{"extensible.wav", wav([](WavBuilder& w) { w.Extensible(1); })}}, 0.1, ""},
         {"rf64.wav", {{"rf64.wav", wav([](WavBuilder& w) { w.container = "RF64"; })}}, 0.1, ""},
@@ -145,6 +151,12 @@ TEST(CliForms, EveryFormGivesTheAnalysisOfItsSixteenBitTwin)
         {"r.cs8", {{"r.cs8", Coded(iq, AsInt8)}}, 0.5, " --rate 1e6"},
         {"r.cu8", {{"r.cu8", Coded(iq, AsUint8)}}, 0.5, " --rate 1000000 --iq-centre 0"},
         {"r.raw", {{"r.raw", Coded(iq, AsFloat)}}, 0.1, " --format cf32_le --rate 1000000"},
+        {"r.complex32s", {{"r.complex32s", ci16}}, 0.1, " --rate 1000000"},
+        {"r.complex", {{"r.complex", Coded(iq, AsFloat)}}, 0.1, " --rate 1000000"},
+        {"r.complex16u", {{"r.complex16u", Coded(iq, AsUint8)}}, 0.5, " --rate 1000000"},
+        {"r.bin", {{"r.bin", Coded(iq, AsUint8)}}, 0.5, " --rate 1000000"},
+        {"r.iq", {{"r.iq", ci16}}, 0.1, " --format ci16_le --rate 1000000"},
+        {"r.sdriq", {{"r.sdriq", sdriq}}, 0.1, ""},
     };
     for (const Form& form : forms) {
         SCOPED_TRACE(form.file);
@@ -155,5 +167,32 @@ TEST(CliForms, EveryFormGivesTheAnalysisOfItsSixteenBitTwin)
         EXPECT_NEAR(analysis.ppm, twin.ppm, 0.05);
         for (const auto& [name, bytes] : form.files)
             std::filesystem::remove(folder / name);
+    }
+}
+
+TEST(CliForms, ARawFileOfAnyNameOpensWithTheOptionsItNeedsAndIsToldWhichOnes)
+{
+    TempFolder folder;
+    folder.Write("modes1.bin", std::vector<uint8_t>(4000, 127));
+    folder.Write("notes.dat", std::vector<uint8_t>(4000, 127));
+    struct Case {
+        const char* arguments;
+        int code;
+        const char* out; // on stdout
+        const char* err; // on stderr
+    };
+    const Case cases[] = {
+        {"modes1.bin --rate 2000000 --iq-centre 1090000000", 0, "Sample type = cu8 (from the extension)\n", ""},
+        {"modes1.bin --format ci16_le --rate 2e6", 0, "OK, raw ci16_le I/Q samples\n", ""},
+        {"modes1.bin", 2, "Rejected as the sample rate of modes1.bin is not known\n", "give its sample rate with --rate HZ"},
+        {"notes.dat --format cu8 --rate 2000000", 0, "OK, raw cu8 I/Q samples\n", ""},
+        {"notes.dat --rate 2000000", 2, ".complex32s", "open with --format TYPE --rate HZ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const CliRun run = RunCli(folder, "read " + (folder / "").string() + c.arguments);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
     }
 }

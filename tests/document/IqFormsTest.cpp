@@ -106,8 +106,7 @@ TEST_F(DocumentTest, BadSigmfRecordingsAreRefusedWithTheirNumbers)
          "Rejected as SigMF datatype ci16 is not read"},
         {"two channels", Meta(CI16 + R"(, "core:num_channels": 2)"), data,
          "Rejected as the SigMF recording has 2 channels (one is read)\n"},
-        {"no rate", Meta(R"("core:datatype": "ci16_le")"), data,
-         "Rejected as core:sample_rate is missing or not a positive number\n"},
+        {"no rate", Meta(R"("core:datatype": "ci16_le")"), data, "Rejected as core:sample_rate is missing\n"},
         {"negative rate", Meta(R"("core:datatype": "ci16_le", "core:sample_rate": -5)"), data,
          "Rejected as core:sample_rate is missing or not a positive number\n"},
         {"negative start", Meta(CI16, R"([{"core:sample_start": -1}])"), data,
@@ -123,6 +122,8 @@ TEST_F(DocumentTest, BadSigmfRecordingsAreRefusedWithTheirNumbers)
         {"header and trailer past the end", Meta(CI16 + R"(, "core:trailing_bytes": 20)", R"([{"core:sample_start": 0, "core:header_bytes": 30}])"), data,
          "Rejected as the dataset holds 32 bytes, fewer than its 30 header and 20 trailing bytes\n"},
         {"an empty dataset", Meta(CI16), {}, "Rejected as there is not one whole sample\n"},
+        {"metadata only", Meta(CI16 + R"(, "core:metadata_only": true)"), data,
+         "Rejected as the SigMF recording holds no samples (core:metadata_only)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,8 +199,17 @@ TEST_F(DocumentTest, RawFilesTakeWhatTheNameOrTheCallerSays)
          "Sample type = ci16_le (from the extension)\nSample rate = 1000000 (from the caller)\n"
          "Centre frequency = 5000000 (from the caller)\nOK, raw ci16_le I/Q samples\n"},
         {"gqrx_20240101_120000_145500000_4_fc.raw", {"ci16_le", 0, std::nullopt}, OpenStatus::Accepted,
-         "Sample type = ci16_le (from the caller)\nSample rate = 4 (from the name)\n"
-         "Centre frequency = 145500000 (from the name)\n"},
+         "Sample type = ci16_le (from the caller)\nSample rate = 4 (from the file name)\n"
+         "Centre frequency = 145500000 (from the file name)\n"},
+        // Any name opens with its sample type given; .bin is rtl_sdr's cu8, its rate asked.
+        {"capture.dat", {"ci16_le", 1e6, std::nullopt}, OpenStatus::Accepted, "Sample type = ci16_le (from the caller)\n"},
+        {"capture.dat", {"", 1e6, std::nullopt}, OpenStatus::Refused, "Invalid file extension. capture.dat is of no form"},
+        {"modes1.bin", {}, OpenStatus::Refused,
+         "Sample type = cu8 (from the extension)\nRejected as the sample rate of modes1.bin is not known\n"},
+        {"g001_433.92M_250k.cu8", {}, OpenStatus::Accepted,
+         "Sample rate = 250000 (from the file name)\nCentre frequency = 433920000 (from the file name)\n"},
+        {"gqrx_20240101_120000_145500000_4_fc.raw", {}, OpenStatus::Accepted,
+         "Start time 2024-01-01 12:00:00 (recorder's clock, zone not given), from the file name (gqrx)\n"},
         {"r.cs16", {}, OpenStatus::Refused, "Rejected as the sample rate of r.cs16 is not known\n"},
         {"r.raw", {"", 1e6, std::nullopt}, OpenStatus::Refused, "Rejected as the sample type of r.raw is not known\n"},
         {"r.raw", {"cq16_le", 1e6, std::nullopt}, OpenStatus::Refused, "Rejected as sample type cq16_le is not read"},
@@ -233,6 +243,14 @@ TEST_F(DocumentTest, ARawFileNameSaysWhatItCanAndEveryOfferedTypeIsRead)
         {"gqrx_20240101_120000_145500000_2000000_fc.raw", {"cf32_le", 2e6, 145.5e6}},
         {"gqrx_20240101_120000_145500000_2000000_fc.cs16", {"ci16_le", 2e6, 145.5e6}},
         {"gqrx_2024_120000_145500000_2000000_fc.raw", {"", 0.0, std::nullopt}},
+        {"modes1.BIN", {"cu8", 0.0, std::nullopt}},
+        {"fsk.complex", {"cf32_le", 0.0, std::nullopt}},
+        {"esaver.complex16s", {"ci8", 0.0, std::nullopt}},
+        {"e.complex16u", {"cu8", 0.0, std::nullopt}},
+        {"homematic.complex32s", {"ci16_le", 0.0, std::nullopt}},
+        {"h.complex32u", {"cu16_le", 0.0, std::nullopt}},
+        {"g001_433.92M_250k.cu8", {"cu8", 250e3, 433.92e6}},
+        {"g002_868M_1024k.cs8", {"ci8", 1024e3, 868e6}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

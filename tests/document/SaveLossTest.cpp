@@ -142,7 +142,12 @@ TEST_F(DocumentTest, ARefusalKeepsTheReadersLineAndExplainsIt)
     notRiff.Samples16(RampFrames(10, 2));
     const std::vector<uint8_t> recording = WavBuilderBytes(1);
     const std::vector<Case> cases = {
-        {"text file", std::vector<uint8_t>(100, 'x'), "notes.txt", "Invalid file extension. Not .wav", "Only recordings are read",
+        {"text file", std::vector<uint8_t>(100, 'x'), "notes.txt",
+         "Invalid file extension. notes.txt is of no form read (WAV, RF64 and BW64 .wav; SigMF .sigmf-meta, .sigmf, "
+         ".sigmf-data; SDRangel .sdriq; Raw I/Q .cf32, .cs16, .cs8, .cu8, .raw, .bin, .complex, .complex16s, "
+         ".complex16u, .complex32s, .complex32u); raw I/Q samples under another name are read with their sample type "
+         "given (--format)",
+         "Only recordings are read",
          Refusal::NotWavName},
         {"empty file", {}, "empty.wav", "Rejected as the file holds 0 bytes, fewer than the 44 of a .wav header",
          "The file is too short to be a .wav recording", Refusal::TooShortForWav},

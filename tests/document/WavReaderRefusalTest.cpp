@@ -81,8 +81,16 @@ TEST_F(DocumentTest, NameAndLengthChecksReadNothing)
         const char* console; // all the console shows
         Refusal why;
     };
-    for (const Case& c : {Case{"rec.wav.bak", good.size(), "Invalid file extension. Not .wav\n", Refusal::NotWavName},
-                          Case{"wav", good.size(), "Invalid file extension. Not .wav\n", Refusal::NotWavName},
+    // A name of no form is told every form that is read.
+    const auto noForm = [](const std::string& name) {
+        return "Invalid file extension. " + name +
+               " is of no form read (WAV, RF64 and BW64 .wav; SigMF .sigmf-meta, .sigmf, .sigmf-data; SDRangel .sdriq; "
+               "Raw I/Q .cf32, .cs16, .cs8, .cu8, .raw, .bin, .complex, .complex16s, .complex16u, .complex32s, "
+               ".complex32u); raw I/Q samples under another name are read with their sample type given (--format)\n";
+    };
+    const std::string bak = noForm("rec.wav.bak"), bare = noForm("wav");
+    for (const Case& c : {Case{"rec.wav.bak", good.size(), bak.c_str(), Refusal::NotWavName},
+                          Case{"wav", good.size(), bare.c_str(), Refusal::NotWavName},
                           Case{"rec.wav", 43, "Rejected as the file holds 43 bytes, fewer than the 44 of a .wav header\n",
                                Refusal::TooShortForWav}}) {
         m_doc = std::make_unique<CQuorvaneDoc>();

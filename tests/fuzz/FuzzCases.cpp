@@ -9,6 +9,7 @@
 #include "platform/Archive.h"
 #include "recording/Readers.h"
 #include "recording/Recording.h"
+#include "recording/Sdriq.h"
 #include "recording/SigmfReader.h"
 #include "recording/WavFile.h"
 
@@ -231,7 +232,35 @@ std::string RawCase(const uint8_t* data, size_t size, bool analyse)
     return RunRead({Archive::FromMemory(name, rest), name, ReadRecording, options}, console, analyse);
 }
 
+// An .sdriq file of any bytes; its header's CRC made right from the first byte on when
+// that byte is odd, so that the reading gets past the check too.
+std::string SdriqCase(const uint8_t* data, size_t size, bool analyse)
+{
+    ConsoleWatch console({"SDRangel recording "});
+    FuzzInput input(data, size);
+    uint8_t choice = 0;
+    input.U8(choice);
+    std::vector<uint8_t> file(input.Rest(), input.Rest() + input.Remaining());
+    if ((choice & 1) && file.size() >= SDRIQ_HEADER_BYTES) {
+        const uint32_t crc = Crc32(file.data(), 28);
+        for (int i = 0; i < 4; ++i)
+            file[28 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (8 * i));
+    }
+    return RunRead({Archive::FromMemory("fuzz.sdriq", file), "fuzz.sdriq", ReadRecording, ReadOptions()}, console,
+                   analyse);
+}
+
 } // namespace
+
+std::string RunSdriqCase(const uint8_t* data, size_t size)
+{
+    return SdriqCase(data, size, false);
+}
+
+std::string AnalyseSdriqCase(const uint8_t* data, size_t size)
+{
+    return SdriqCase(data, size, true);
+}
 
 std::string RunWavCase(const uint8_t* data, size_t size)
 {

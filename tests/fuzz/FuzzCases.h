@@ -21,12 +21,17 @@ std::string RunSigmfCase(const uint8_t* data, size_t size);
 // centre are given (from the next bytes); the rest is the file.
 std::string RunRawCase(const uint8_t* data, size_t size);
 
+// An SDRangel .sdriq file: the first byte says whether the header's CRC is made right (odd)
+// or left as the input has it; the rest is the file.
+std::string RunSdriqCase(const uint8_t* data, size_t size);
+
 // The same inputs through a whole File > Open (reader, calibration look-up with no folder,
 // analysis) into a document, whose graphs and results must all be finite. Too slow for a
 // fuzz target of its own; the corpus replay runs them.
 std::string AnalyseWavCase(const uint8_t* data, size_t size);
 std::string AnalyseSigmfCase(const uint8_t* data, size_t size);
 std::string AnalyseRawCase(const uint8_t* data, size_t size);
+std::string AnalyseSdriqCase(const uint8_t* data, size_t size);
 
 // A calibration curve file (.csv or .vew, which share their reader) of any text: load,
 // interpolate and edit.

@@ -46,7 +46,8 @@ TEST(CorpusReplay, EveryCommittedInputOfEveryTargetIsHandledSoundly)
     // The readers' inputs also go through the whole document, as their targets once did.
     for (const Target& t : {Target{"wav", RunWavCase, 6}, Target{"csv", RunCsvCase, 5},
                             Target{"pipeline", RunPipelineCase, 8}, Target{"sigmf", RunSigmfCase, 6},
-                            Target{"raw", RunRawCase, 4}, Target{"wav", AnalyseWavCase, 6},
-                            Target{"sigmf", AnalyseSigmfCase, 6}, Target{"raw", AnalyseRawCase, 4}})
+                            Target{"raw", RunRawCase, 4}, Target{"sdriq", RunSdriqCase, 3},
+                            Target{"wav", AnalyseWavCase, 6}, Target{"sigmf", AnalyseSigmfCase, 6},
+                            Target{"raw", AnalyseRawCase, 4}, Target{"sdriq", AnalyseSdriqCase, 3}})
         EXPECT_GE(Replay(t.folder, t.run), t.atLeast) << t.folder;
 }
