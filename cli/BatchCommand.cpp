@@ -182,26 +182,31 @@ int BatchCommand::Run()
     m_settings.imageWidth = m_images.width;
     m_settings.imageHeight = m_images.height;
 
-    // Rows of unchanged recordings stay; so do rows of recordings not named this time.
-    std::map<std::string, TableRow> earlier;
-    for (TableRow& row : ReadTableRows(m_table + ".jsonl"))
-        earlier[row.source.file] = std::move(row);
+    // Rows of unchanged recordings stay, in their places; so do rows of recordings not
+    // named this time.
+    std::vector<TableRow> earlier = ReadTableRows(m_table + ".jsonl");
+    std::map<std::string, size_t> rowOf;
+    for (size_t r = 0; r < earlier.size(); ++r)
+        rowOf[earlier[r].source.file] = r;
+    std::vector<bool> redone(earlier.size(), false);
     std::vector<TableSource> todo;
     std::map<std::string, RowStatus> statusOf;
     for (const TableSource& source : inputs) {
-        const auto found = earlier.find(source.file);
-        if (!m_force && found != earlier.end() && found->second.source.sizeBytes == source.sizeBytes &&
-            found->second.source.modified == source.modified) {
-            statusOf[source.file] = found->second.status;
-            continue;
+        const auto found = rowOf.find(source.file);
+        if (found != rowOf.end()) {
+            const TableRow& row = earlier[found->second];
+            if (!m_force && row.source.sizeBytes == source.sizeBytes && row.source.modified == source.modified) {
+                statusOf[source.file] = row.status;
+                continue;
+            }
+            redone[found->second] = true;
         }
-        if (found != earlier.end())
-            earlier.erase(found);
         todo.push_back(source);
     }
     std::vector<TableRow> kept;
-    for (auto& [file, row] : earlier)
-        kept.push_back(std::move(row));
+    for (size_t r = 0; r < earlier.size(); ++r)
+        if (!redone[r])
+            kept.push_back(std::move(earlier[r]));
     if (const int code = RunRecordings(kept, todo, statusOf); code != EXIT_DONE)
         return code;
     for (const auto& [file, status] : statusOf)
