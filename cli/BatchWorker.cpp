@@ -198,11 +198,17 @@ TableRow ChildRuns::WaitForOne()
         const pid_t pid = ::waitpid(-1, &status, 0);
         if (pid < 0 && errno == EINTR)
             continue;
-        const auto found = m_children.find(pid);
+        auto found = m_children.find(pid);
         if (found == m_children.end()) {
-            if (pid < 0) // no child left to wait for: none of ours can still be running
-                return UndoneRow(TableSource{}, RowStatus::Failed, "lost the worker");
-            continue;
+            if (pid >= 0)
+                continue;
+            // No child left to wait for (someone else reaped them): none of ours is running.
+            found = m_children.begin();
+            Child child = found->second;
+            m_children.erase(found);
+            ::close(child.rowPipe);
+            ::close(child.errors);
+            return UndoneRow(child.source, RowStatus::Failed, "the worker was lost");
         }
         Child child = found->second;
         m_children.erase(found);

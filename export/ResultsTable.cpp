@@ -106,8 +106,9 @@ bool AppendLine(int fd, const std::string& line)
     const off_t before = ::lseek(fd, 0, SEEK_END);
     if (WriteAll(fd, line))
         return true;
-    if (before >= 0 && ::ftruncate(fd, before) != 0)
-        return false;
+    const int reason = errno;
+    if (before >= 0 && ::ftruncate(fd, before) == 0)
+        errno = reason;
     return false;
 }
 

@@ -9,7 +9,8 @@
 #     alone (single-threaded, and with every thread) divided by the cores, and the batch's
 #     peak memory (all its processes together, sampled every 50 ms) against workers x the
 #     largest single analysis + 100 MB.
-# Usage: tests/bench/batch-speed.sh [build folder]; COUNT and BIG pass through the environment.
+# Usage: tests/bench/batch-speed.sh [build folder]; COUNT, BIG and REPEAT pass through the
+# environment.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$here/build}
@@ -51,35 +52,49 @@ fi
 mkdir -p "$work/big"
 for ((i = 0; i < big; ++i)); do cp "$wav" "$work/big/r$i.wav"; done
 cat "$work"/big/*.wav >/dev/null
-one_thread=0
-all_threads=0
+# Each figure the least of REPEAT (3) rounds, the runs alone and the batch interleaved so
+# that a busy machine weighs on each alike.
+least() { python3 -c "import sys; print(min(float(x) for x in sys.argv[1:]))" "$@"; }
+one_rounds=()
+all_rounds=()
+batch_rounds=()
 largest=0
-for f in "$work"/big/*.wav; do
-  /usr/bin/time -o "$work/time" -f "%e %M" env QUORVANE_THREADS=1 "$cli" analyze "$f" --max-length 400 \
-    --json "$work/big.json" >/dev/null
-  read -r t kib <"$work/time"
-  one_thread=$(python3 -c "print($one_thread + $t)")
-  largest=$((kib > largest ? kib : largest))
-  /usr/bin/time -o "$work/time" -f "%e %M" "$cli" analyze "$f" --max-length 400 --json "$work/big.json" >/dev/null
-  read -r t kib <"$work/time"
-  all_threads=$(python3 -c "print($all_threads + $t)")
-done
-# The batch, its memory summed over its processes while it runs.
-start=$(seconds)
-"$cli" batch "$work/big" --max-length 400 --table "$work/big-table" >/dev/null &
-pid=$!
 peak=0
-while kill -0 "$pid" 2>/dev/null; do
-  total=0
-  for p in $pid $(cat "/proc/$pid/task/$pid/children" 2>/dev/null); do
-    rss=$(sed -n 's/^VmRSS: *\([0-9]*\) kB/\1/p' "/proc/$p/status" 2>/dev/null || true)
-    total=$((total + ${rss:-0}))
+for ((r = 0; r < ${REPEAT:-3}; ++r)); do
+  one_thread=0
+  all_threads=0
+  for f in "$work"/big/*.wav; do
+    /usr/bin/time -o "$work/time" -f "%e %M" env QUORVANE_THREADS=1 "$cli" analyze "$f" --max-length 400 \
+      --json "$work/big.json" >/dev/null
+    read -r t kib <"$work/time"
+    one_thread=$(python3 -c "print($one_thread + $t)")
+    largest=$((kib > largest ? kib : largest))
+    /usr/bin/time -o "$work/time" -f "%e %M" "$cli" analyze "$f" --max-length 400 --json "$work/big.json" >/dev/null
+    read -r t kib <"$work/time"
+    all_threads=$(python3 -c "print($all_threads + $t)")
   done
-  peak=$((total > peak ? total : peak))
-  sleep 0.05
+  one_rounds+=("$one_thread")
+  all_rounds+=("$all_threads")
+  # The batch, its memory summed over its processes while it runs.
+  rm -f "$work"/big-table.*
+  start=$(seconds)
+  "$cli" batch "$work/big" --max-length 400 --table "$work/big-table" >/dev/null &
+  pid=$!
+  while kill -0 "$pid" 2>/dev/null; do
+    total=0
+    for p in $pid $(cat "/proc/$pid/task/$pid/children" 2>/dev/null); do
+      rss=$(sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$p/status" 2>/dev/null || true)
+      total=$((total + ${rss:-0}))
+    done
+    peak=$((total > peak ? total : peak))
+    sleep 0.05
+  done
+  wait "$pid" || true
+  batch_rounds+=("$(python3 -c "print($(seconds) - $start)")")
 done
-wait "$pid" || true
-batch=$(python3 -c "print($(seconds) - $start)")
+one_thread=$(least "${one_rounds[@]}")
+all_threads=$(least "${all_rounds[@]}")
+batch=$(least "${batch_rounds[@]}")
 workers=$((big < cores ? big : cores))
 python3 -c "print(f'{$big} recordings of 30,000,000 frames, {$workers} workers: batch {$batch:.1f} s;'
             f' analyze alone summed / {$cores} cores: {$one_thread / $cores:.1f} s single-threaded'
