@@ -42,6 +42,11 @@ python3 -c "print(f'{$count} one-second recordings, one worker: {$batch:.1f} s, 
 start=$(seconds)
 "$cli" batch "$work/small" --jobs 1 --table "$work/small-table" >/dev/null || true
 python3 -c "print(f'  run again, every recording in the table: {$(seconds) - $start:.2f} s')"
+# The batch's own work alone: as many files its reader refuses at once (a child, a row each).
+for ((i = 0; i < count; ++i)); do echo "not a recording" >"$work/small/r$i.wav"; done
+start=$(seconds)
+"$cli" batch "$work/small" --jobs 1 --table "$work/refused-table" >/dev/null || true
+python3 -c "print(f'  {$count} files refused at once, one worker: {($(seconds) - $start) / $count * 1000:.1f} ms each')"
 rm -rf "$work/small"
 
 # --- 2. several large recordings at once ----------------------------------------------------
@@ -58,31 +63,38 @@ least() { python3 -c "import sys; print(min(float(x) for x in sys.argv[1:]))" "$
 one_rounds=()
 all_rounds=()
 batch_rounds=()
+one_cpu=()
+batch_cpu=()
 largest=0
 peak=0
 for ((r = 0; r < ${REPEAT:-3}; ++r)); do
   one_thread=0
   all_threads=0
   for f in "$work"/big/*.wav; do
-    /usr/bin/time -o "$work/time" -f "%e %M" env QUORVANE_THREADS=1 "$cli" analyze "$f" --max-length 400 \
+    /usr/bin/time -o "$work/time" -f "%e %M %U %S" env QUORVANE_THREADS=1 "$cli" analyze "$f" --max-length 400 \
       --json "$work/big.json" >/dev/null
-    read -r t kib <"$work/time"
+    read -r t kib user sys <"$work/time"
     one_thread=$(python3 -c "print($one_thread + $t)")
+    cpu=$(python3 -c "print(${cpu:-0} + $user + $sys)")
     largest=$((kib > largest ? kib : largest))
     /usr/bin/time -o "$work/time" -f "%e %M" "$cli" analyze "$f" --max-length 400 --json "$work/big.json" >/dev/null
     read -r t kib <"$work/time"
     all_threads=$(python3 -c "print($all_threads + $t)")
   done
   one_rounds+=("$one_thread")
+  one_cpu+=("$cpu")
+  cpu=0
   all_rounds+=("$all_threads")
   # The batch, its memory summed over its processes while it runs.
   rm -f "$work"/big-table.*
   start=$(seconds)
-  "$cli" batch "$work/big" --max-length 400 --table "$work/big-table" >/dev/null &
+  /usr/bin/time -o "$work/batch-time" -f "%U %S" "$cli" batch "$work/big" --max-length 400 \
+    --table "$work/big-table" >/dev/null &
   pid=$!
   while kill -0 "$pid" 2>/dev/null; do
     total=0
-    for p in $pid $(cat "/proc/$pid/task/$pid/children" 2>/dev/null); do
+    batch_pid=$(cat "/proc/$pid/task/$pid/children" 2>/dev/null || true)
+    for p in $batch_pid $(cat "/proc/$batch_pid/task/$batch_pid/children" 2>/dev/null); do
       rss=$(sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$p/status" 2>/dev/null || true)
       total=$((total + ${rss:-0}))
     done
@@ -91,10 +103,14 @@ for ((r = 0; r < ${REPEAT:-3}; ++r)); do
   done
   wait "$pid" || true
   batch_rounds+=("$(python3 -c "print($(seconds) - $start)")")
+  read -r user sys <"$work/batch-time"
+  batch_cpu+=("$(python3 -c "print($user + $sys)")")
 done
 one_thread=$(least "${one_rounds[@]}")
 all_threads=$(least "${all_rounds[@]}")
 batch=$(least "${batch_rounds[@]}")
+python3 -c "print(f'  processor time (user + sys, least of each): batch {$(least "${batch_cpu[@]}"):.1f} s,'
+            f' analyze alone single-threaded summed {$(least "${one_cpu[@]}"):.1f} s')"
 workers=$((big < cores ? big : cores))
 python3 -c "print(f'{$big} recordings of 30,000,000 frames, {$workers} workers: batch {$batch:.1f} s;'
             f' analyze alone summed / {$cores} cores: {$one_thread / $cores:.1f} s single-threaded'
