@@ -93,7 +93,7 @@ for ((r = 0; r < ${REPEAT:-3}; ++r)); do
   pid=$!
   while kill -0 "$pid" 2>/dev/null; do
     total=0
-    batch_pid=$(cat "/proc/$pid/task/$pid/children" 2>/dev/null || true)
+    batch_pid=$(awk '{print $1}' "/proc/$pid/task/$pid/children" 2>/dev/null || true)
     for p in $batch_pid $(cat "/proc/$batch_pid/task/$batch_pid/children" 2>/dev/null); do
       rss=$(sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$p/status" 2>/dev/null || true)
       total=$((total + ${rss:-0}))
