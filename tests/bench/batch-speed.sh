@@ -85,16 +85,21 @@ for ((r = 0; r < ${REPEAT:-3}; ++r)); do
   one_cpu+=("$cpu")
   cpu=0
   all_rounds+=("$all_threads")
-  # The batch, its memory summed over its processes while it runs.
+  # The batch timed alone, then again with its memory summed over its processes every
+  # 50 ms (the sampling takes processor time of its own, so it is not timed).
   rm -f "$work"/big-table.*
   start=$(seconds)
   /usr/bin/time -o "$work/batch-time" -f "%U %S" "$cli" batch "$work/big" --max-length 400 \
-    --table "$work/big-table" >/dev/null &
+    --table "$work/big-table" >/dev/null || true
+  batch_rounds+=("$(python3 -c "print($(seconds) - $start)")")
+  read -r user sys <"$work/batch-time"
+  batch_cpu+=("$(python3 -c "print($user + $sys)")")
+  rm -f "$work"/big-table.*
+  "$cli" batch "$work/big" --max-length 400 --table "$work/big-table" >/dev/null &
   pid=$!
   while kill -0 "$pid" 2>/dev/null; do
     total=0
-    batch_pid=$(awk '{print $1}' "/proc/$pid/task/$pid/children" 2>/dev/null || true)
-    for p in $batch_pid $(cat "/proc/$batch_pid/task/$batch_pid/children" 2>/dev/null); do
+    for p in $pid $(cat "/proc/$pid/task/$pid/children" 2>/dev/null); do
       rss=$(sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$p/status" 2>/dev/null || true)
       total=$((total + ${rss:-0}))
     done
@@ -102,9 +107,6 @@ for ((r = 0; r < ${REPEAT:-3}; ++r)); do
     sleep 0.05
   done
   wait "$pid" || true
-  batch_rounds+=("$(python3 -c "print($(seconds) - $start)")")
-  read -r user sys <"$work/batch-time"
-  batch_cpu+=("$(python3 -c "print($user + $sys)")")
 done
 one_thread=$(least "${one_rounds[@]}")
 all_threads=$(least "${all_rounds[@]}")
