@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -21,6 +22,8 @@ private:
 
 std::string UsageOf(const std::string& name, size_t most)
 {
+    if (most == SIZE_MAX)
+        return name + "...";
     std::string usage = name;
     for (size_t k = 1; k < most; ++k)
         usage += " [" + name + "]";

@@ -15,6 +15,11 @@ void AddReportOptions(CLI::App& command, ReportOptions& options)
                   [&options](const std::string& folder) { options.outFolder = folder; });
     AddTextOption(command, "--json", "FILE", "writes the JSON summary to FILE",
                   [&options](const std::string& path) { options.jsonPath = path; });
+    AddImageSizeOption(command, options);
+}
+
+void AddImageSizeOption(CLI::App& command, ReportOptions& options)
+{
     const ReportOptions defaults;
     AddTextOption(command, "--image-size", "WxH",
                   "the images' size in pixels, each 100 to 8000, default " + std::to_string(defaults.width) + "x" +

@@ -7,6 +7,8 @@
 // Adds "--out DIR", "--json FILE" and "--image-size WxH", which fill `options`; the
 // options must outlive the parse.
 void AddReportOptions(CLI::App& command, ReportOptions& options);
+// Adds "--image-size WxH" alone, which fills the options' width and height.
+void AddImageSizeOption(CLI::App& command, ReportOptions& options);
 
 // Writes the report of a finished document and returns the exit code.
 int FinishReport(CQuorvaneDoc& doc, const std::string& file, const ReportOptions& options);
