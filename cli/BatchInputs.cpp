@@ -22,6 +22,8 @@ const char* FormName(RecordingForm form)
         return "wav";
     case RecordingForm::Sigmf:
         return "sigmf";
+    case RecordingForm::Sdriq:
+        return "sdriq";
     case RecordingForm::RawIq:
         break;
     }

@@ -1,6 +1,7 @@
 #include "export/Report.h"
 
 #include "document/QuorvaneDoc.h"
+#include "export/SummaryFields.h"
 #include "graphs/Graph.h"
 #include "graphs/qt/GraphImage.h"
 
@@ -18,21 +19,6 @@
 
 namespace {
 
-// Summaries keep their fields in the order written: a reader scanning the file sees the
-// recording before the measurements and the graphs.
-using Json = nlohmann::ordered_json;
-
-// A value that is not finite becomes null: no NaN or inf ever reaches a summary.
-Json Number(double value)
-{
-    return std::isfinite(value) ? Json(value) : Json(nullptr);
-}
-
-Json Number(std::optional<double> value)
-{
-    return value ? Number(*value) : Json(nullptr);
-}
-
 void WriteSymbolFigures(Json& json, const SymbolResults& r)
 {
     const std::pair<const char*, std::optional<double>> figures[] = {
@@ -46,46 +32,32 @@ void WriteSymbolFigures(Json& json, const SymbolResults& r)
         {"xdsl_db", r.m_ratioDb},
     };
     for (const auto& [key, value] : figures)
-        json[key] = Number(value);
+        json[key] = JsonNumber(value);
     json["ppm_from_sweep"] = r.m_ppmFromSweep;
-    json["xdsl_db_limit"] = r.m_ratioLimit == NoiseRatioLimit::OverRange       ? "over_range"
-                            : r.m_ratioLimit == NoiseRatioLimit::NegativeOther ? "negative_other"
-                                                                               : "none";
+    json["xdsl_db_limit"] = RatioLimitName(r.m_ratioLimit);
     json["fft_sets"] = r.m_fftSets;
-    json["ppm_refined"] = Number(r.m_ppmRefined);
-    json["ppm_uncertainty"] = Number(r.m_ppmUncertainty);
+    json["ppm_refined"] = JsonNumber(r.m_ppmRefined);
+    json["ppm_uncertainty"] = JsonNumber(r.m_ppmUncertainty);
     json["xdsl_detected"] = r.m_xdslDetected;
-    json["detection_significance"] = Number(r.m_detectionSignificance);
+    json["detection_significance"] = JsonNumber(r.m_detectionSignificance);
     // Beside the designed figures: whether the share is a measurement, how far to trust it,
     // and how much xDSL a "no xDSL found" could have seen.
     const char* notMeasurable = r.m_shareNotMeasurable ? r.m_shareNotMeasurable
                                 : r.m_sharePercent     ? nullptr
                                                        : r.m_noiseNotMeasurable;
     json["xdsl_share_not_measurable"] = notMeasurable ? Json(notMeasurable) : Json(nullptr);
-    json["xdsl_share_uncertainty_percent"] = Number(r.m_shareUncertaintyPercent);
-    json["xdsl_share_detection_limit_percent"] = Number(r.m_shareDetectionLimitPercent);
-}
-
-// Where the DMT lies: one entry per span, lowest first; empty when none was found.
-void WriteXdslBands(Json& json, const std::vector<DmtSpan>& spans)
-{
-    Json& bands = json["xdsl_bands"] = Json::array();
-    for (const DmtSpan& span : spans)
-        bands.push_back({{"low_hz", Number(span.m_lowHz)},
-                         {"high_hz", Number(span.m_highHz)},
-                         {"absolute", span.m_absolute},
-                         {"bands", span.m_bands},
-                         {"tones", span.m_tones}});
+    json["xdsl_share_uncertainty_percent"] = JsonNumber(r.m_shareUncertaintyPercent);
+    json["xdsl_share_detection_limit_percent"] = JsonNumber(r.m_shareDetectionLimitPercent);
 }
 
 void WriteRecording(Json& json, const AnalysisResults& r)
 {
     Json& recording = json["recording"];
-    recording["sample_rate"] = Number(r.m_sampleRate);
+    recording["sample_rate"] = JsonNumber(r.m_sampleRate);
     recording["channels_in_file"] = r.m_channelsInFile;
     recording["frames"] = r.m_frames;
     recording["untruncated_frames"] = r.m_untruncatedFrames ? Json(*r.m_untruncatedFrames) : Json(nullptr);
-    recording["centre_frequency"] = Number(r.m_centreFrequency);
+    recording["centre_frequency"] = JsonNumber(r.m_centreFrequency);
     recording["extra_chunk"] = r.m_extraChunk ? Json(*r.m_extraChunk) : Json(nullptr);
     recording["rate_correction"] = r.m_rateCorrection;
 }
@@ -96,11 +68,11 @@ void WriteAnalysis(Json& json, const AnalysisResults& r)
     analysis["fft_length"] = r.m_fftLength ? Json(*r.m_fftLength) : Json(nullptr);
     analysis["clippings"] = r.m_clippings ? Json(*r.m_clippings) : Json(nullptr);
     WriteSymbolFigures(analysis, r.m_symbols);
-    WriteXdslBands(analysis, r.m_symbols.m_xdslSpans);
+    analysis["xdsl_bands"] = XdslBandsJson(r.m_symbols.m_xdslSpans);
     // The headline rate error beside the designed figures, and what it means for the recorder.
     const std::optional<RateError>& rate = r.m_rateError;
-    analysis["rate_error_ppm"] = rate ? Number(rate->m_ppm) : Json(nullptr);
-    analysis["rate_error_uncertainty_ppm"] = rate ? Number(rate->m_uncertainty) : Json(nullptr);
+    analysis["rate_error_ppm"] = rate ? JsonNumber(rate->m_ppm) : Json(nullptr);
+    analysis["rate_error_uncertainty_ppm"] = rate ? JsonNumber(rate->m_uncertainty) : Json(nullptr);
     analysis["rate_error_source"] = rate ? Json(RateErrorSourceName(rate->m_source)) : Json(nullptr);
     analysis["rate_error_meaning"] = rate ? Json(ClockInWords(rate->m_ppm)) : Json(nullptr);
 }
@@ -129,20 +101,20 @@ void WriteGraph(Json& json, const CQuorvaneDoc& doc, int slot)
         for (const auto& [key, values] : {std::pair{"x", trace.m_x.get()}, std::pair{"y", trace.m_y.get()}}) {
             Json& numbers = entry[key] = Json::array();
             for (int i = 0; i < trace.m_count; ++i)
-                numbers.push_back(Number(values[i]));
+                numbers.push_back(JsonNumber(values[i]));
         }
     }
     Json& markers = item["markers"] = Json::array();
     for (int m = 0; m < graph.m_markerCount; ++m) {
         Json& marker = markers.emplace_back();
-        marker["x"] = Number(graph.m_markerX[m]);
+        marker["x"] = JsonNumber(graph.m_markerX[m]);
         marker["colour"] = Colour(graph.m_markerColour[m]);
         marker["tick_only"] = graph.m_markerTickOnly[m];
     }
     Json& bandLabels = item["band_labels"] = Json::array();
     for (const auto& [x, label] : graph.m_bandLabels) {
         Json& entry = bandLabels.emplace_back();
-        entry["x"] = Number(x);
+        entry["x"] = JsonNumber(x);
         entry["long"] = label.m_longName;
         entry["short"] = label.m_shortName;
     }
@@ -150,7 +122,7 @@ void WriteGraph(Json& json, const CQuorvaneDoc& doc, int slot)
     if (!graph.m_shadedSpans.empty()) {
         Json& spans = item["shaded_spans"] = Json::array();
         for (const ShadedSpan& span : graph.m_shadedSpans)
-            spans.push_back({{"low", Number(span.m_low)}, {"high", Number(span.m_high)}, {"name", span.m_name},
+            spans.push_back({{"low", JsonNumber(span.m_low)}, {"high", JsonNumber(span.m_high)}, {"name", span.m_name},
                              {"colour", Colour(span.m_colour)}});
     }
     if (!graph.m_note.empty())

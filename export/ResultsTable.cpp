@@ -2,6 +2,7 @@
 
 #include "document/AnalysisResults.h"
 #include "export/Report.h"
+#include "export/SummaryFields.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,8 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // The columns, in the order of the table. Names are those of the JSON summary wherever
 // the summary has the same figure.
@@ -38,16 +37,11 @@ const std::vector<std::string> kColumns = {
     "rate_error_source",
     "xdsl_detected",
     "detection_significance",
-    "detection_limit",
+    "xdsl_share_detection_limit_percent",
     "xdsl_bands",
     "status",
     "reason",
 };
-
-Json Number(std::optional<double> value)
-{
-    return value && std::isfinite(*value) ? Json(*value) : Json(nullptr);
-}
 
 // Every column null, the source's own filled in.
 Json EmptyRow(const TableSource& source)
@@ -134,27 +128,28 @@ const std::vector<std::string>& TableColumns()
 TableRow DoneRow(const TableSource& source, const AnalysisResults& r)
 {
     Json row = EmptyRow(source);
-    row["sample_rate"] = Number(r.m_sampleRate);
-    row["centre_frequency"] = Number(r.m_centreFrequency);
+    row["sample_rate"] = JsonNumber(r.m_sampleRate);
+    row["centre_frequency"] = JsonNumber(r.m_centreFrequency);
     row["frames"] = r.m_frames;
     row["untruncated_frames"] = r.m_untruncatedFrames ? Json(*r.m_untruncatedFrames) : Json(nullptr);
-    row["xdsl_lower_edge"] = Number(r.m_xdslLowerEdge);
-    row["xdsl_upper_edge"] = Number(r.m_xdslUpperEdge);
+    row["xdsl_lower_edge"] = JsonNumber(r.m_xdslLowerEdge);
+    row["xdsl_upper_edge"] = JsonNumber(r.m_xdslUpperEdge);
     const SymbolResults& s = r.m_symbols;
-    row["xdsl_share_percent"] = Number(s.m_sharePercent);
-    row["xdsl_db"] = Number(s.m_ratioDb);
+    row["xdsl_share_percent"] = JsonNumber(s.m_sharePercent);
+    row["xdsl_share_uncertainty_percent"] = JsonNumber(s.m_shareUncertaintyPercent);
+    row["xdsl_db"] = JsonNumber(s.m_ratioDb);
     if (s.m_ratioDb)
-        row["xdsl_db_limit"] = s.m_ratioLimit == NoiseRatioLimit::OverRange       ? "over_range"
-                               : s.m_ratioLimit == NoiseRatioLimit::NegativeOther ? "negative_other"
-                                                                                  : "none";
+        row["xdsl_db_limit"] = RatioLimitName(s.m_ratioLimit);
     if (const std::optional<RateError>& rate = r.m_rateError) {
-        row["rate_error_ppm"] = Number(rate->m_ppm);
-        row["rate_error_uncertainty_ppm"] = Number(rate->m_uncertainty);
+        row["rate_error_ppm"] = JsonNumber(rate->m_ppm);
+        row["rate_error_uncertainty_ppm"] = JsonNumber(rate->m_uncertainty);
         row["rate_error_source"] = RateErrorSourceName(rate->m_source);
     }
     if (r.m_symbolsAnalysed) {
         row["xdsl_detected"] = s.m_xdslDetected;
-        row["detection_significance"] = Number(s.m_detectionSignificance);
+        row["detection_significance"] = JsonNumber(s.m_detectionSignificance);
+        row["xdsl_share_detection_limit_percent"] = JsonNumber(s.m_shareDetectionLimitPercent);
+        row["xdsl_bands"] = XdslBandsJson(s.m_xdslSpans);
     }
     return Finish(source, RowStatus::Done, row);
 }

@@ -118,6 +118,8 @@ TEST_F(CliBatch, FolderAndListGiveOneRowPerRecordingInBothTables)
         EXPECT_EQ(a.at("xdsl_share_percent"), summary.at("analysis").at("xdsl_share_percent"));
         EXPECT_EQ(a.at("rate_error_ppm"), summary.at("analysis").at("rate_error_ppm"));
         EXPECT_EQ(a.at("detection_significance"), summary.at("analysis").at("detection_significance"));
+        EXPECT_EQ(a.at("xdsl_share_uncertainty_percent"), summary.at("analysis").at("xdsl_share_uncertainty_percent"));
+        EXPECT_EQ(a.at("xdsl_bands"), summary.at("analysis").at("xdsl_bands"));
         EXPECT_TRUE(std::filesystem::exists(entry.path() / "slot-0.png"));
     }
     // A standard CSV reader gives back every cell of the JSON rows, names with commas and
@@ -131,7 +133,10 @@ TEST_F(CliBatch, FolderAndListGiveOneRowPerRecordingInBothTables)
                               "    j = rows[r['file']]\n"
                               "    assert list(r) == list(j), list(r)\n"
                               "    for k in r:\n"
-                              "        assert r[k] == cell(j[k]) or float(r[k]) == j[k], (k, r[k], j[k])\n"
+                              "        if isinstance(j[k], list):\n"
+                              "            assert json.loads(r[k]) == j[k], (k, r[k], j[k])\n"
+                              "        else:\n"
+                              "            assert r[k] == cell(j[k]) or float(r[k]) == j[k], (k, r[k], j[k])\n"
                               "\" " +
                               (m_folder / "table.csv").string() + " " + (m_folder / "table.jsonl").string();
     EXPECT_EQ(std::system(check.c_str()), 0);

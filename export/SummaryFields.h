@@ -1,0 +1,25 @@
+// The pieces the JSON summary and the results table share, so that a figure reads the same
+// in both: numbers that are never NaN, the ratio's limit by name, the spans of the DMT.
+#pragma once
+
+#include "symbol/SymbolResults.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <vector>
+
+// Fields keep the order written: a reader scanning a summary sees the recording before
+// the measurements and the graphs, and a table's columns stay in their order.
+using Json = nlohmann::ordered_json;
+
+// A value that is not finite, or absent, becomes null: no NaN or inf ever reaches a file.
+Json JsonNumber(double value);
+Json JsonNumber(std::optional<double> value);
+
+// "none", "over_range" or "negative_other".
+const char* RatioLimitName(NoiseRatioLimit limit);
+
+// Where the DMT lies: one entry per span, lowest first, with its edges, whether they are
+// absolute, the VDSL2 bands it falls in and its tones; empty when none was found.
+Json XdslBandsJson(const std::vector<DmtSpan>& spans);
