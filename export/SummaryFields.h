@@ -2,7 +2,7 @@
 // in both: numbers that are never NaN, the ratio's limit by name, the spans of the DMT.
 #pragma once
 
-#include "symbol/SymbolResults.h"
+#include "document/AnalysisResults.h" // the symbol analysis's figures
 
 #include <nlohmann/json.hpp>
 
