@@ -89,7 +89,8 @@ void Graph::AddShadedSpan(double low, double high, Rgb colour, const std::string
     m_shadedSpans.push_back(ShadedSpan{std::min(low, high), std::max(low, high), colour, name});
 }
 
-void Graph::SetNote(const std::string& note)
+void Graph::SetNote(const std::string& note, const std::string& shortNote)
 {
     m_note = note;
+    m_shortNote = shortNote;
 }

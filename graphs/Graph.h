@@ -73,8 +73,9 @@ public:
     void AddMarker(double x, Rgb colour, bool tickOnly);
     // Shades x from low to high (either order); a bound that is not finite is refused.
     void AddShadedSpan(double low, double high, Rgb colour, const std::string& name);
-    // A line of text drawn inside the plot, top left, where it covers no trace if it can.
-    void SetNote(const std::string& note);
+    // A line of text drawn inside the plot, top left, where it covers no trace if it can;
+    // the short form where the whole line does not fit across the plot.
+    void SetNote(const std::string& note, const std::string& shortNote = {});
 
     int m_traceCount = 0;
     std::array<std::unique_ptr<GraphTrace>, MAX_TRACES> m_traces;
@@ -97,4 +98,5 @@ public:
     std::map<double, BandLabel> m_bandLabels;
     std::vector<ShadedSpan> m_shadedSpans;  // in the order added
     std::string m_note;                     // empty: none
+    std::string m_shortNote;                // empty: none
 };

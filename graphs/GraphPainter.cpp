@@ -230,14 +230,18 @@ private:
     // and no text; where every row would hide a trace, outlined on the highest free of text.
     void DrawNote()
     {
-        const std::string& note = m_graph.m_note;
-        if (note.empty())
+        if (m_graph.m_note.empty())
             return;
         const PaintLayout& l = m_layout;
         m_surface.SelectFont(m_fontA);
-        const int width = Width(note);
         const int x = l.axisLeft + 4;
-        if (x + width > l.plotRight)
+        // The short form where the whole note does not fit across the plot.
+        const std::string* chosen = &m_graph.m_note;
+        if (x + Width(*chosen) > l.plotRight)
+            chosen = &m_graph.m_shortNote;
+        const std::string& note = *chosen;
+        const int width = Width(note);
+        if (note.empty() || x + width > l.plotRight)
             return;
         const int bottom = l.axisBottom - m_h;
         const auto freeOfText = [&](int y) { return m_texts.IsFree(TextCell(x, y, {width, m_h}, false)); };

@@ -227,7 +227,7 @@ void BuildSpectrumGraph(ChannelSpectra& spectra, Graph& graph, const SpectrumVie
             for (const VdslBandEdge& edge : VDSL2_BAND_PLAN)
                 graph.SetBandLabel(edge.frequency / unit, edge.longName, edge.shortName, BAND_COLOUR);
         } else {
-            graph.SetNote(NO_BAND_PLAN_NOTE);
+            graph.SetNote(NO_BAND_PLAN_NOTE, NO_BAND_PLAN_SHORT_NOTE);
         }
         for (const DmtSpan& span : xdslSpans) {
             const double offset = span.m_absolute ? 0.0 : spectra.m_centreFrequency;

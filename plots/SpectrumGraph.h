@@ -37,6 +37,7 @@ void BuildSpectrumGraph(ChannelSpectra& spectra, Graph& graph, const SpectrumVie
 
 // The note a spectrum without a known centre frequency carries instead of the band plan.
 constexpr const char* NO_BAND_PLAN_NOTE = "Centre frequency unknown: the VDSL2 band plan cannot be placed";
+constexpr const char* NO_BAND_PLAN_SHORT_NOTE = "Centre unknown: no band plan";
 
 // Where the main trace puts a bin without power (and every bin of an all-zero spectrum),
 // in dB relative to the peak: far below what 16-bit samples can show.

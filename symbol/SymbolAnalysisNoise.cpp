@@ -212,12 +212,17 @@ void ReportNoiseFigures(double peak, double all, SymbolResults& results, std::sp
     int symbols = INT_MAX;
     for (const PlateauWindowSums& w : windows)
         symbols = std::min(symbols, w.symbols);
-    if (!(*results.m_sharePercent <= 100))
+    const double share = *results.m_sharePercent;
+    const bool enough = windows.empty() || symbols >= SymbolAnalysis::MIN_FOLD_SYMBOLS;
+    const std::optional<double> uncertainty = enough ? ShareUncertainty(share, windows) : std::nullopt;
+    // A nearly pure DMT signal reads a little over 100 % now and then, by its own scatter:
+    // within two of its uncertainties of 100 % it stands as measured.
+    if (!(share <= 100 + 2 * uncertainty.value_or(0.0)))
         results.m_shareNotMeasurable = "the xDSL plateau exceeds the total power";
-    else if (!windows.empty() && symbols < SymbolAnalysis::MIN_FOLD_SYMBOLS)
+    else if (!enough)
         results.m_shareNotMeasurable = "the recording is too short for the fold (fewer than 32 extended symbols)";
     else
-        results.m_shareUncertaintyPercent = ShareUncertainty(*results.m_sharePercent, windows);
+        results.m_shareUncertaintyPercent = uncertainty;
     if (results.m_shareNotMeasurable)
         Trace("xDSL share is not measurable: %s\n", results.m_shareNotMeasurable);
     else if (results.m_shareUncertaintyPercent)

@@ -552,4 +552,11 @@ TEST(GraphPaint, ShadedSpansLieBeneathTheTracesAndTheNoteInsideThePlot)
     EXPECT_GE(note->y, PANE_400_300.top);
     EXPECT_LT(note->y, PANE_400_300.top + 2 * FONT_HEIGHT);
     EXPECT_TRUE(painted.surface.OverlappingTexts().empty());
+
+    // A note wider than the plot gives way to its short form.
+    graph.SetNote(std::string(60, 'n'), "short");
+    Painted narrow;
+    PaintInto(graph, narrow);
+    EXPECT_EQ(narrow.surface.FindText(std::string(60, 'n')), nullptr);
+    EXPECT_NE(narrow.surface.FindText("short"), nullptr);
 }

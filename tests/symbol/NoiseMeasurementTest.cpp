@@ -136,6 +136,38 @@ TEST(NoiseFigures, ShareUncertaintyFromTheStretches)
     }
 }
 
+// A nearly pure DMT signal reads a little over 100 % by its own scatter: within two of its
+// uncertainties of 100 % it stands as a measurement; beyond, it is none.
+TEST(NoiseFigures, AShareJustOverAHundredStandsWithinItsUncertainty)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> stretches; // window sums, 10 symbols each
+        bool measured;
+    };
+    const Case cases[] = {
+        {"scattered +-10 %: 101 % is 100 % within its uncertainty", {110, 90, 110, 90, 110, 90, 110, 90}, true},
+        {"no scatter: 101 % is over the total", {100, 100, 100, 100, 100, 100, 100, 100}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlateauWindowSums window;
+        window.peak = 3;
+        window.whole = 800;
+        window.symbols = 80;
+        window.stretches = c.stretches;
+        window.stretchSymbols.assign(c.stretches.size(), 10);
+        window.crossChecked = 800;
+        window.width = 20;
+        SymbolResults results;
+        TraceCapture console;
+        ReportNoiseFigures(std::sqrt(1.01) * 6, 6, results, std::span(&window, 1));
+        EXPECT_NEAR(*results.m_sharePercent, 101.0, 1e-9) << "kept as designed";
+        EXPECT_EQ(results.m_shareUncertaintyPercent.has_value(), c.measured);
+        EXPECT_STREQ(results.m_shareNotMeasurable, c.measured ? nullptr : "the xDSL plateau exceeds the total power");
+    }
+}
+
 // On radiated DMT from +10 to -20 dB (analysed at the refined rate), the true share lies
 // within two stated uncertainties; a recording whose true share lies above the share it says
 // it could have shown is found, one below it is not.
