@@ -39,17 +39,7 @@ std::vector<std::pair<double, double>> TrueSpans(const RadiatedSpec& spec)
 
 BandOutcome MeasureBands(const RadiatedSpec& spec)
 {
-    RadiatedChannels recording = MakeRadiatedRecording(spec);
-    SymbolAnalysis analysis(2, spec.sampleRate / DMT_TONE_SPACING, ChannelSpan(recording.data(), 2), 0.0);
-    SymbolOutcome outcome;
-    {
-        const TraceCapture quiet;
-        SymbolRunParams params;
-        params.m_cyclicExtension = 5;
-        params.m_sweepRange = 25.0;
-        params.m_useRefinedPpm = true;
-        outcome = analysis.Run(params);
-    }
+    const SymbolOutcome outcome = AnalyseRadiated(spec);
     BandOutcome out;
     out.detected = outcome.m_figures.m_xdslDetected;
     out.spans = outcome.m_figures.m_xdslSpans;

@@ -1,6 +1,8 @@
 #include "RadiatedDmt.h"
 
+#include "platform/Trace.h"
 #include "spectral/Fft.h"
+#include "symbol/SymbolAnalysis.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,4 +181,16 @@ RadiatedChannels MakeRadiatedRecording(const RadiatedSpec& spec)
         channels[1]->m_samples[n] = mono ? i : q;
     }
     return channels;
+}
+
+SymbolOutcome AnalyseRadiated(const RadiatedSpec& spec, bool useRefined)
+{
+    RadiatedChannels recording = MakeRadiatedRecording(spec);
+    SymbolAnalysis analysis(2, spec.sampleRate / DMT_TONE_SPACING, ChannelSpan(recording.data(), 2), 0.0);
+    const TraceCapture quiet;
+    SymbolRunParams params;
+    params.m_cyclicExtension = 5;
+    params.m_sweepRange = 25.0;
+    params.m_useRefinedPpm = useRefined;
+    return analysis.Run(params);
 }

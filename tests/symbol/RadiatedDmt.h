@@ -8,6 +8,7 @@
 #pragma once
 
 #include "samples/SampleChannel.h"
+#include "symbol/SymbolOutcome.h"
 
 #include <array>
 #include <memory>
@@ -45,3 +46,8 @@ using RadiatedChannels = std::array<std::unique_ptr<SampleChannel>, MAX_CHANNELS
 
 // I and Q at spec.sampleRate, rms of the sum about 3000.
 RadiatedChannels MakeRadiatedRecording(const RadiatedSpec& spec);
+
+// The symbol analysis of a radiated recording as the program runs it by default (cyclic
+// extension 5/64, a sweep of +-25 ppm, no centre frequency), its console kept quiet;
+// useRefined = false runs the designed path.
+SymbolOutcome AnalyseRadiated(const RadiatedSpec& spec, bool useRefined = true);

@@ -73,17 +73,7 @@ int main(int argc, char** argv)
             if (level.carriers)
                 spec.carriersHz = {150000.0 + i * 1000.0, -310000.0};
             spec.seed = firstSeed + static_cast<unsigned>(i);
-            RadiatedChannels recording = MakeRadiatedRecording(spec);
-            SymbolAnalysis analysis(2, spec.sampleRate / DMT_TONE_SPACING, ChannelSpan(recording.data(), 2), 0.0);
-            SymbolOutcome outcome;
-            {
-                const TraceCapture quiet;
-                SymbolRunParams params;
-                params.m_cyclicExtension = 5;
-                params.m_sweepRange = 25.0;
-                params.m_useRefinedPpm = true;
-                outcome = analysis.Run(params);
-            }
+            const SymbolOutcome outcome = AnalyseRadiated(spec);
             const SymbolResults& r = outcome.m_figures;
             const double truth = level.kind == RecordingKind::Dmt ? 100 / (1 + std::pow(10.0, -level.db / 10)) : 0.0;
             const double share = r.m_sharePercent.value_or(NAN);

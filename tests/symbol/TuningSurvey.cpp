@@ -41,17 +41,7 @@ struct Figures {
 
 Figures Analyse(const RadiatedSpec& spec, bool useRefined)
 {
-    RadiatedChannels recording = MakeRadiatedRecording(spec);
-    SymbolAnalysis analysis(2, spec.sampleRate / DMT_TONE_SPACING, ChannelSpan(recording.data(), 2), 0.0);
-    SymbolOutcome outcome;
-    {
-        const TraceCapture quiet;
-        SymbolRunParams params;
-        params.m_cyclicExtension = 5;
-        params.m_sweepRange = 25.0;
-        params.m_useRefinedPpm = useRefined;
-        outcome = analysis.Run(params);
-    }
+    const SymbolOutcome outcome = AnalyseRadiated(spec, useRefined);
     const SymbolResults& r = outcome.m_figures;
     Figures f;
     if (r.m_sharePercent && *r.m_sharePercent > 0)
