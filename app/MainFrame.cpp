@@ -41,6 +41,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QDir>
 #include <QTabBar>
 
 namespace {
@@ -70,6 +71,11 @@ CMainFrame::CMainFrame(CQuorvaneApp& app)
         tabs->setExpanding(false);
         tabs->setIconSize(QSize(0, 0));
         tabs->setElideMode(Qt::ElideMiddle);
+        // An elided tab may shrink to its first and last letters, and tabs of recordings
+        // named alike could not be told apart: each keeps enough of its name, the bar
+        // scrolls instead, and the tab's tip gives the whole path.
+        tabs->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 12em; }"));
+        tabs->setUsesScrollButtons(true);
     }
     setCentralWidget(m_area);
 
@@ -142,6 +148,21 @@ void CMainFrame::UpdateFrame()
     m_actions->Action(CMD_WINDOW_NEXT)->setEnabled(several);
     m_actions->Action(CMD_WINDOW_PREVIOUS)->setEnabled(several);
     setWindowTitle(document ? QStringLiteral("%1 - Quorvane").arg(document->Title()) : QStringLiteral("Quorvane"));
+    UpdateTabTips();
+}
+
+void CMainFrame::UpdateTabTips()
+{
+    auto* tabs = m_area->findChild<QTabBar*>();
+    if (!tabs)
+        return;
+    // The area keeps its windows in the order of their tabs, moved tabs included.
+    const QList<QMdiSubWindow*> windows = m_area->subWindowList(QMdiArea::CreationOrder);
+    for (int i = 0; i < tabs->count() && i < windows.size(); ++i)
+        if (const auto* child = qobject_cast<const CChildFrame*>(windows[i])) {
+            const DocumentHolder& document = child->GetDocument();
+            tabs->setTabToolTip(i, document.Path().isEmpty() ? document.Title() : QDir::toNativeSeparators(document.Path()));
+        }
 }
 
 void CMainFrame::OnCommand(int command)

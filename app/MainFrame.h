@@ -69,6 +69,8 @@ protected:
 
 private:
     void UpdateFrame();
+    // Each tab's tip: its recording's whole path (or the title of one without a file).
+    void UpdateTabTips();
     void OnFileOpen();
     void ShowMouseAndKeys();
     void OnPrint(bool preview);

@@ -18,10 +18,12 @@
 #include "graphs/Graph.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QMdiArea>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTabBar>
 #include <QUrl>
 #include <QtTest>
 
@@ -35,6 +37,7 @@ private slots:
     void cleanup();
 
     void OpenTakesSeveralFilesAndARefusalStopsNoOther();
+    void TabsOfRecordingsNamedAlikeStayApartAt1024();
     void FilesDroppedOnTheWindowAreOpened();
     void EveryRecordingOnTheCommandLineIsOpened();
     void CtrlWClosesAndCtrlTabCyclesTheTabs();
@@ -101,6 +104,37 @@ void FilesTest::OpenTakesSeveralFilesAndARefusalStopsNoOther()
     QCOMPARE(Titles(), (QStringList{"one.wav", "two.wav"}));
     QCOMPARE(messages.told.size(), 1);
     QVERIFY(messages.told.front().contains(QStringLiteral("absent.wav")));
+}
+
+void FilesTest::TabsOfRecordingsNamedAlikeStayApartAt1024()
+{
+    // Sixteen recordings of a morning, named as SDR# names them: without a least width
+    // their tabs would shrink to a few letters each.
+    QStringList files;
+    for (int minute = 0; minute < 16; ++minute)
+        files.append(Recording(QStringLiteral("SDRSharp_20170125_09%1%2Z_96500000Hz_IQ.wav")
+                                   .arg(minute, 2, 10, QLatin1Char('0'))
+                                   .arg(minute * 3 % 60, 2, 10, QLatin1Char('0'))
+                                   .toStdString()));
+    QCOMPARE(Frame().Documents().OpenFiles(files), 16);
+    Frame().resize(1024, 768);
+    Frame().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
+    auto* tabs = Frame().findChild<QMdiArea*>()->findChild<QTabBar*>();
+    QVERIFY(tabs);
+    QCOMPARE(tabs->count(), 16);
+    QStringList tips;
+    for (int i = 0; i < tabs->count(); ++i) {
+        // Wide enough for a score of letters beside the close button (Qt alone lets them
+        // shrink to about eight).
+        QVERIFY2(tabs->tabRect(i).width() >= 20 * tabs->fontMetrics().averageCharWidth(),
+                 qPrintable(QString::number(tabs->tabRect(i).width())));
+        tips.append(tabs->tabToolTip(i));
+    }
+    QStringList paths = files;
+    for (QString& path : paths)
+        path = QDir::toNativeSeparators(path);
+    QCOMPARE(tips, paths);
 }
 
 void FilesTest::FilesDroppedOnTheWindowAreOpened()
