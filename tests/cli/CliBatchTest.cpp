@@ -195,8 +195,10 @@ TEST_F(CliBatch, WorkerKilledBySignalBecomesAFailedRow)
         if (worker == 0)
             ::usleep(5000);
     }
+    // Killed as the system kills a worker that runs out of memory. (A SIGSEGV would do as
+    // well in a plain build, but a sanitizer's handler turns it into an abort of its own.)
     if (worker != 0) {
-        ::kill(worker, SIGSEGV);
+        ::kill(worker, SIGKILL);
     } else {
         // Never found: let the worker through so that the batch ends and the test fails.
         const int fd = ::open(stuck.c_str(), O_WRONLY | O_NONBLOCK);
@@ -211,6 +213,6 @@ TEST_F(CliBatch, WorkerKilledBySignalBecomesAFailedRow)
     const std::map<std::string, nlohmann::json> rows = Rows(m_folder / "table.jsonl");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows.at(stuck).at("status"), "failed");
-    EXPECT_EQ(rows.at(stuck).at("reason").get<std::string>().rfind("SIGSEGV", 0), 0u) << rows.at(stuck);
+    EXPECT_EQ(rows.at(stuck).at("reason").get<std::string>().rfind("SIGKILL", 0), 0u) << rows.at(stuck);
     EXPECT_EQ(rows.at(good).at("status"), "done");
 }
