@@ -40,7 +40,7 @@ void WriteSymbolFigures(Json& json, const SymbolResults& r)
     json["ppm_uncertainty"] = JsonNumber(r.m_ppmUncertainty);
     json["xdsl_detected"] = r.m_xdslDetected;
     json["detection_significance"] = JsonNumber(r.m_detectionSignificance);
-    // Beside the designed figures: whether the share is a measurement, how far to trust it,
+    // Beside the plain figures: whether the share is a measurement, how far to trust it,
     // and how much xDSL a "no xDSL found" could have seen.
     const char* notMeasurable = r.m_shareNotMeasurable ? r.m_shareNotMeasurable
                                 : r.m_sharePercent     ? nullptr
@@ -69,7 +69,7 @@ void WriteAnalysis(Json& json, const AnalysisResults& r)
     analysis["clippings"] = r.m_clippings ? Json(*r.m_clippings) : Json(nullptr);
     WriteSymbolFigures(analysis, r.m_symbols);
     analysis["xdsl_bands"] = XdslBandsJson(r.m_symbols.m_xdslSpans);
-    // The headline rate error beside the designed figures, and what it means for the recorder.
+    // The headline rate error beside the plain figures, and what it means for the recorder.
     const std::optional<RateError>& rate = r.m_rateError;
     analysis["rate_error_ppm"] = rate ? JsonNumber(rate->m_ppm) : Json(nullptr);
     analysis["rate_error_uncertainty_ppm"] = rate ? JsonNumber(rate->m_uncertainty) : Json(nullptr);

@@ -194,8 +194,8 @@ TEST(CliAnalyze, TooShortRecordingReportsNullMeasurements)
     EXPECT_EQ(analysis.at("xdsl_bands"), nlohmann::json::array());
 }
 
-// A hundred frames at 44.1 kHz hold a few DMT symbols: the fold gives a share (kept as
-// designed), but one read off so few symbols is no measurement, and the sweep's edge is no
+// A hundred frames at 44.1 kHz hold a few DMT symbols: the fold gives a share (still
+// reported), but one read off so few symbols is no measurement, and the sweep's edge is no
 // rate error.
 TEST(CliAnalyze, AHundredFramesGiveNoShareOrRateError)
 {

@@ -84,7 +84,7 @@ TEST(DocumentLifecycle, ClearRecordingKeepsHeaderCentreAndParameters)
     EXPECT_EQ(doc.ViewParams().m_spectrumWidth, 2);
 }
 
-// Serialize is the designed load entry: the .wav reader, then the rest of the load and the
+// Serialize is the document's load entry: the .wav reader, then the rest of the load and the
 // analysis, as File > Open does; false only when the file ended early.
 TEST(DocumentLifecycle, SerializeReadsAndAnalysesAWavRecording)
 {

@@ -122,7 +122,7 @@ TEST(NoiseFigures, ShareUncertaintyFromTheStretches)
         SymbolResults results;
         TraceCapture console;
         ReportNoiseFigures(3, 6, results, std::span(&window, 1));
-        EXPECT_DOUBLE_EQ(*results.m_sharePercent, 25.0) << "kept as designed";
+        EXPECT_DOUBLE_EQ(*results.m_sharePercent, 25.0) << "the figure itself is still reported";
         EXPECT_STREQ(results.m_shareNotMeasurable, c.notMeasurable);
         ASSERT_EQ(results.m_shareUncertaintyPercent.has_value(), c.uncertainty.has_value());
         if (c.uncertainty) {
@@ -162,7 +162,7 @@ TEST(NoiseFigures, AShareJustOverAHundredStandsWithinItsUncertainty)
         SymbolResults results;
         TraceCapture console;
         ReportNoiseFigures(std::sqrt(1.01) * 6, 6, results, std::span(&window, 1));
-        EXPECT_NEAR(*results.m_sharePercent, 101.0, 1e-9) << "kept as designed";
+        EXPECT_NEAR(*results.m_sharePercent, 101.0, 1e-9) << "the figure itself is still reported";
         EXPECT_EQ(results.m_shareUncertaintyPercent.has_value(), c.measured);
         EXPECT_STREQ(results.m_shareNotMeasurable, c.measured ? nullptr : "the xDSL plateau exceeds the total power");
     }

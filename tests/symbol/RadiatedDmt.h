@@ -49,5 +49,5 @@ RadiatedChannels MakeRadiatedRecording(const RadiatedSpec& spec);
 
 // The symbol analysis of a radiated recording as the program runs it by default (cyclic
 // extension 5/64, a sweep of +-25 ppm, no centre frequency), its console kept quiet;
-// useRefined = false runs the designed path.
+// useRefined = false runs the sweep path (the sweep's rate, the centre's rotation).
 SymbolOutcome AnalyseRadiated(const RadiatedSpec& spec, bool useRefined = true);

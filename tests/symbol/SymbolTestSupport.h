@@ -25,7 +25,7 @@ struct AnalysisUnderTest {
     std::unique_ptr<SymbolAnalysis> analysis;
     SymbolOutcome outcome;
     RateChoice rate;
-    // The designed path (the sweep's rate, the centre's rotation) unless a test asks for the
+    // The sweep path (the sweep's rate, the centre's rotation) unless a test asks for the
     // default analysis, whose rate and rotation the refinement gives.
     bool useRefinedPpm = false;
 

@@ -8,10 +8,10 @@
 // unless told) is made on the grid and at 16 LO offsets spread over one tone spacing
 // (0, 4312.5/16, ... Hz), at +10, 0, -10 and -15 dB xDSL to other (or LEVEL-DB alone). Rows:
 //
-//   GRID level seed truth designed-share-dB designed-ratio-dB default-share-dB default-ratio-dB sweep-ppm refined-ppm
+//   GRID level seed truth sweep-path-share-dB sweep-path-ratio-dB default-share-dB default-ratio-dB sweep-ppm refined-ppm
 //   TUNE level seed offset truth share-dB deviation-dB headline-ppm uncertainty source within-2-sigma
 //
-// GRID compares the designed path (--use-refined-ppm=off) with the default on the grid;
+// GRID compares the sweep path (--use-refined-ppm=off) with the default on the grid;
 // TUNE compares each offset's share with the same recording's on the grid under the
 // default. The headline rate error is the refined figure when there is one, else the
 // sweep's. One SUMMARY line per level follows.
@@ -62,7 +62,7 @@ void RunLevel(const Level& level, unsigned firstSeed, int count)
 {
     std::mt19937 draw(firstSeed);
     std::uniform_real_distribution<double> rate(-20.0, 20.0);
-    double worstShift = 0.0;   // |default - designed| on the grid, share or ratio, dB
+    double worstShift = 0.0;   // |default - sweep path| on the grid, share or ratio, dB
     double worstDeviation = 0.0; // |offset share - on-grid share| under the default, dB
     int runs = 0;
     int refined = 0;
@@ -75,15 +75,15 @@ void RunLevel(const Level& level, unsigned firstSeed, int count)
         spec.ppm = rate(draw);
         spec.xdslToOtherDb = level.db;
         spec.seed = firstSeed + static_cast<unsigned>(i);
-        const Figures designed = Analyse(spec, false);
+        const Figures sweepPath = Analyse(spec, false);
         const Figures onGrid = Analyse(spec, true);
         std::printf("GRID %+.0f %u %+.3f %+.4f %+.4f %+.4f %+.4f %+.3f %+.3f\n", level.db, spec.seed, spec.ppm,
-                    designed.shareDb.value_or(NAN), designed.ratioDb.value_or(NAN), onGrid.shareDb.value_or(NAN),
-                    onGrid.ratioDb.value_or(NAN), designed.swept, onGrid.headline);
-        if (designed.shareDb && onGrid.shareDb)
-            worstShift = std::max(worstShift, std::fabs(*onGrid.shareDb - *designed.shareDb));
-        if (designed.ratioDb && onGrid.ratioDb)
-            worstShift = std::max(worstShift, std::fabs(*onGrid.ratioDb - *designed.ratioDb));
+                    sweepPath.shareDb.value_or(NAN), sweepPath.ratioDb.value_or(NAN), onGrid.shareDb.value_or(NAN),
+                    onGrid.ratioDb.value_or(NAN), sweepPath.swept, onGrid.headline);
+        if (sweepPath.shareDb && onGrid.shareDb)
+            worstShift = std::max(worstShift, std::fabs(*onGrid.shareDb - *sweepPath.shareDb));
+        if (sweepPath.ratioDb && onGrid.ratioDb)
+            worstShift = std::max(worstShift, std::fabs(*onGrid.ratioDb - *sweepPath.ratioDb));
         for (int k = 0; k < OFFSETS; ++k) {
             spec.tuningOffsetHz = k * DMT_TONE_SPACING / OFFSETS;
             const Figures f = k == 0 ? onGrid : Analyse(spec, true);
@@ -104,7 +104,7 @@ void RunLevel(const Level& level, unsigned firstSeed, int count)
             std::fflush(stdout);
         }
     }
-    std::printf("SUMMARY %+.0f dB, %.1f s: %d recordings, on the grid default vs designed worst %.3f dB; "
+    std::printf("SUMMARY %+.0f dB, %.1f s: %d recordings, on the grid default vs sweep path worst %.3f dB; "
                 "%d runs at %d offsets: worst share deviation %.3f dB, without a share %d, refined %d, "
                 "rate within 2 uncertainties %d of %d\n",
                 level.db, level.seconds, count, worstShift, runs, OFFSETS, worstDeviation, missing, refined, within,

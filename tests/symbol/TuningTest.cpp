@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Offsets, DefaultShareOffTheGrid, ::testing::Values(540.
 // Where the drift gives no rate (here no sweep, so the search reaches only 5 ppm either way of
 // 0 and the truth lies beyond it) the measurement works at the sweep's rate, but the plateau's
 // measured phase is still taken off: the share does not collapse off the grid as the
-// designed path's does.
+// sweep path's does.
 TEST(DefaultShareOffTheGridWithoutARefinedRate, KeepsThePlateausPhase)
 {
     RadiatedSpec spec = WEAK;
@@ -75,15 +75,15 @@ TEST(DefaultShareOffTheGridWithoutARefinedRate, KeepsThePlateausPhase)
     spec.xdslToOtherDb = 0.0;
     const Tuned onGrid = Analyse(spec, 0.0, true, 0.0);
     const Tuned off = Analyse(spec, 1078.125, true, 0.0);
-    const Tuned designed = Analyse(spec, 1078.125, false, 0.0);
+    const Tuned sweepPath = Analyse(spec, 1078.125, false, 0.0);
     for (const Tuned* t : {&onGrid, &off}) {
         EXPECT_FALSE(t->figures.m_ppmRefined);
         EXPECT_TRUE(t->figures.m_plateauPhase);
         ASSERT_TRUE(t->shareDb);
     }
     EXPECT_NEAR(*off.shareDb, *onGrid.shareDb, MOST_DB);
-    ASSERT_TRUE(designed.shareDb);
-    EXPECT_LT(*designed.shareDb, *onGrid.shareDb - 6.0);
+    ASSERT_TRUE(sweepPath.shareDb);
+    EXPECT_LT(*sweepPath.shareDb, *onGrid.shareDb - 6.0);
 }
 
 // Three quarters of the spacing off the grid the sweep, which reads the real part only,
