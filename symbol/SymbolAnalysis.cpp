@@ -205,6 +205,11 @@ bool SymbolAnalysis::Derotate(double rotation)
     return true;
 }
 
+double SymbolAnalysis::TakingOffPhase(double plateauPhase) const
+{
+    return std::remainder(m_appliedRotate - plateauPhase, 2 * std::numbers::pi);
+}
+
 SymbolOutcome SymbolAnalysis::Run(const SymbolRunParams& params)
 {
     SymbolOutcome out;
@@ -243,7 +248,7 @@ SymbolOutcome SymbolAnalysis::Run(const SymbolRunParams& params)
     // about the rate it picked: a plateau found whose drift could not be fitted. Swept
     // again with the plateau's phase taken off, it sees the whole plateau.
     if (useRefined && sweep && figures.m_xdslDetected && !figures.m_ppmRefined && figures.m_plateauPhase) {
-        rotate = std::remainder(m_appliedRotate - *figures.m_plateauPhase, 2 * std::numbers::pi);
+        rotate = TakingOffPhase(*figures.m_plateauPhase);
         Trace("Sweep again with the plateau's phase taken off: rotate = %f, deg = %f\n", rotate,
               rotate / std::numbers::pi * 180);
         if (!Derotate(rotate))
@@ -266,7 +271,7 @@ SymbolOutcome SymbolAnalysis::Run(const SymbolRunParams& params)
     // the detection threshold): without it an LO a quarter of the spacing off the grid
     // leaves next to nothing of the plateau to measure.
     if (useRefined && figures.m_plateauPhase) {
-        rotate = std::remainder(m_appliedRotate - *figures.m_plateauPhase, 2 * std::numbers::pi);
+        rotate = TakingOffPhase(*figures.m_plateauPhase);
         Trace("LO rotation from the plateau's phase: rotate = %f, deg = %f\n", rotate,
               rotate / std::numbers::pi * 180);
     }

@@ -103,6 +103,9 @@ public:
     // the rotation changed). A single analysed channel has no I/Q pair to rotate: its delayed
     // copy is used unrotated. False, after a console line, when memory cannot be had.
     bool Derotate(double rotation);
+    // The rotation that also takes off the plateau's measured phase (radians, measured with
+    // the rotation applied now), in (-pi, pi].
+    double TakingOffPhase(double plateauPhase) const;
     // Folds each analysed channel from `realign` (bins) at rate.m_ppm, prints the xDSL
     // share and puts the figures, the fold and one more zero-ppm line into outcome.
     void MeasureNoise(int start, int length, double realign, const RateChoice& rate, SymbolOutcome& outcome);
