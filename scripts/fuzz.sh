@@ -14,8 +14,9 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_wav fuzz_csv fuzz_pipeline fuzz_sigmf fuzz_raw fuzz_sdriq)
 
 "$here/scripts/setup.sh"
+. "$here/scripts/compiler-cache.sh"
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQUORVANE_FUZZ=ON -DQUORVANE_GUI=OFF -DQUORVANE_TESTS=OFF -DQUORVANE_BENCH=OFF -DQUORVANE_WERROR=ON >/dev/null
+  -DQUORVANE_FUZZ=ON -DQUORVANE_GUI=OFF -DQUORVANE_TESTS=OFF -DQUORVANE_BENCH=OFF -DQUORVANE_WERROR=ON "${CACHE_LAUNCHER[@]}" >/dev/null
 shared=$here/../shared/testdata/wav
 build_targets=("${targets[@]}")
 [[ " ${targets[*]} " == *" fuzz_pipeline "* ]] && build_targets+=(make_pipeline_seeds)
