@@ -7,6 +7,7 @@
 # everything it installed is gone. Refuses to run when quorvane is already installed, so that
 # the machine is left as it was found.
 # Usage: scripts/test-installed.sh [build folder]
+# Environment: QUORVANE_INSTALLED_SHOT, a file to keep the desktop program's screenshot in.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
@@ -65,8 +66,9 @@ cd "$home"
 
 # The MIME types and their handler, as file managers see them (update-mime-database and
 # update-desktop-database ran from dpkg's triggers).
-for pair in iq.sigmf-meta:application/x-sigmf-meta capture.cu8:application/x-raw-iq \
-  capture.sdriq:application/x-sdriq capture.sigmf:application/x-sigmf; do
+for pair in iq.sigmf-meta:application/x-sigmf-meta capture.sigmf-data:application/x-sigmf-data \
+  capture.sigmf:application/x-sigmf capture.sdriq:application/x-sdriq capture.cu8:application/x-raw-iq \
+  capture.complex16s:application/x-raw-iq; do
   file=${pair%%:*} type=${pair#*:}
   [ -e "$file" ] || head -c 4096 /dev/zero >"$file"
   got=$(xdg-mime query filetype "$file")
