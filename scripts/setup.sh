@@ -14,6 +14,8 @@ packages=(
   imagemagick
   python3 python3-numpy python3-scipy time
   xdotool poppler-utils
+  dpkg-dev file lintian help2man librsvg2-bin desktop-file-utils appstream shared-mime-info
+  xdg-utils libfile-mimeinfo-perl
 )
 
 missing=()
