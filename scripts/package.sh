@@ -20,7 +20,8 @@ export SOURCE_DATE_EPOCH
 if [ -f "$build/CMakeCache.txt" ]; then
   cmake "$build" >/dev/null
 else
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_WERROR=ON >/dev/null
+  . "$here/scripts/compiler-cache.sh"
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_WERROR=ON "${CACHE_LAUNCHER[@]}" >/dev/null
 fi
 # Only what the package holds; cpack then installs without building the rest (the tests).
 cmake --build "$build" --target quorvane quorvane-cli quorvane-package-data >/dev/null
