@@ -14,6 +14,7 @@ packages=(
   imagemagick
   python3 python3-numpy python3-scipy time
   xdotool poppler-utils
+  slurmctld slurmd slurm-client munge
 )
 
 missing=()
