@@ -1,5 +1,6 @@
 #include "cli/BatchInputs.h"
 #include "cli/BatchSlurm.h"
+#include "cli/BatchSummary.h"
 #include "cli/BatchWorker.h"
 #include "cli/Commands.h"
 #include "cli/OpenOptions.h"
@@ -111,15 +112,6 @@ private:
     Clock::time_point m_start;
 };
 
-// "--table survey" and "--table survey.csv" both name survey.csv and survey.jsonl.
-std::string TableBase(const std::string& table)
-{
-    for (const char* extension : {".csv", ".jsonl"})
-        if (HasExtension(table, extension))
-            return table.substr(0, table.size() - std::string(extension).size());
-    return table;
-}
-
 class BatchCommand final : public Command {
 public:
     explicit BatchCommand(CLI::App& cli)
@@ -149,6 +141,10 @@ public:
                       "writes each recording's report as analyze --out does, and its console account,\n"
                       "into DIR/NAME-HASH (HASH of its whole path)",
                       [this](const std::string& folder) { m_settings.reportsFolder = folder; });
+        AddTextOption(*m_command, "--summary", "DIR",
+                      "at the end, writes the campaign's summary into DIR: graphs of the share and rate\n"
+                      "error (PNG and SVG) and index.html, rows linked to their reports",
+                      [this](const std::string& folder) { m_summary = folder; });
         AddImageSizeOption(*m_command, m_images);
         m_options.AddOptions(*m_command, {.analysis = true, .view = true});
         AddOpenOptions(*m_command, m_settings.open);
@@ -168,6 +164,7 @@ private:
     BatchSettings m_settings;
     ReportOptions m_images;
     std::string m_table;
+    std::string m_summary;
     int m_jobs = 0;
     bool m_force = false;
     SlurmPlan m_slurm;
@@ -223,7 +220,7 @@ std::vector<std::string> BatchCommand::TaskWords() const
 {
     static const std::set<std::string> own = {"--table",          "--jobs",       "--force",    "--plan",
                                               "--slurm",          "--slurm-partition", "--slurm-time",
-                                              "--slurm-mem",      "--slurm-cpus", "--help"};
+                                              "--slurm-mem",      "--slurm-cpus", "--summary",  "--help"};
     std::vector<std::string> words;
     for (const CLI::Option* option : m_command->get_options()) {
         if (option->count() == 0 || option->get_lnames().empty())
@@ -254,6 +251,9 @@ int BatchCommand::Run()
         return Fail(*error);
     if (planning) {
         m_slurm.table = m_table;
+        m_slurm.summary = m_summary;
+        m_slurm.reports = m_settings.reportsFolder;
+        m_slurm.images = m_images;
         m_slurm.words = TaskWords();
         return WriteSlurmPlan(inputs, m_slurm);
     }
@@ -288,6 +288,9 @@ int BatchCommand::Run()
             kept.push_back(std::move(earlier[r]));
     if (const int code = RunRecordings(kept, todo, statusOf); code != EXIT_DONE)
         return code;
+    if (!m_summary.empty())
+        if (const int code = WriteTableSummary(m_table, m_summary, m_settings.reportsFolder, m_images); code != EXIT_DONE)
+            return code;
     for (const auto& [file, status] : statusOf)
         if (status != RowStatus::Done)
             return EXIT_REFUSED;
@@ -350,14 +353,18 @@ public:
                       "writes the table as OUT.csv and OUT.jsonl; default as the plan says (DIR/table,\n"
                       "or batch's --table)",
                       [this](const std::string& table) { m_table = TableBase(table); });
+        AddTextOption(*m_command, "--summary", "DIR",
+                      "writes the campaign's summary into DIR too; default as batch --summary said",
+                      [this](const std::string& folder) { m_summary = folder; });
         m_command->footer("exit codes: 0 every recording done, 2 some refused or failed (their rows say why),\n"
                           "3 shards missing (named, no table written), 1 usage or I/O error");
     }
 
 private:
-    int Run() override { return MergeSlurmParts(m_files.front(), m_table); }
+    int Run() override { return MergeSlurmParts(m_files.front(), m_table, m_summary); }
 
     std::string m_table;
+    std::string m_summary;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "cli/BatchSlurm.h"
 
+#include "cli/BatchSummary.h"
 #include "cli/Commands.h"
 
 #include "export/Report.h"
@@ -251,6 +252,9 @@ int WriteSlurmPlan(const std::vector<TableSource>& inputs, const SlurmPlan& sett
     json["shards"] = plan.shards;
     json["working_folder"] = workingFolder.string();
     json["table"] = plan.table.empty() ? (folder / "table").string() : fs::absolute(plan.table, ec).string();
+    json["summary"] = plan.summary.empty() ? PlanJson(nullptr) : PlanJson(fs::absolute(plan.summary, ec).string());
+    json["reports"] = plan.reports.empty() ? PlanJson(nullptr) : PlanJson(fs::absolute(plan.reports, ec).string());
+    json["image_size"] = {plan.images.width, plan.images.height};
     json["options"] = plan.words;
     json["inputs"] = PlanJson::array();
     for (size_t i = 0; i < inputs.size(); ++i)
@@ -270,7 +274,7 @@ int WriteSlurmPlan(const std::vector<TableSource>& inputs, const SlurmPlan& sett
     return EXIT_DONE;
 }
 
-int MergeSlurmParts(const std::string& folderName, const std::string& table)
+int MergeSlurmParts(const std::string& folderName, const std::string& table, const std::string& summary)
 {
     std::error_code ec;
     const fs::path folder = fs::absolute(folderName, ec).lexically_normal();
@@ -325,5 +329,21 @@ int MergeSlurmParts(const std::string& folderName, const std::string& table)
         undone += row.status != RowStatus::Done ? 1 : 0;
     std::printf("%zu rows from %d shards into %s.csv and .jsonl; %zu refused or failed\n", rows.size(), shardCount,
                 base.c_str(), undone);
+    std::string summaryFolder = summary;
+    if (summaryFolder.empty() && plan.contains("summary") && plan["summary"].is_string())
+        summaryFolder = plan["summary"].get<std::string>();
+    if (!summaryFolder.empty()) {
+        ReportOptions images;
+        const PlanJson size = plan.value("image_size", PlanJson::array());
+        if (size.is_array() && size.size() == 2 && size[0].is_number_integer() && size[1].is_number_integer()) {
+            images.width = std::clamp(size[0].get<int>(), 100, 8000);
+            images.height = std::clamp(size[1].get<int>(), 100, 8000);
+        }
+        const std::string reports = plan.contains("reports") && plan["reports"].is_string()
+                                        ? plan["reports"].get<std::string>()
+                                        : std::string();
+        if (const int code = WriteTableSummary(base, summaryFolder, reports, images); code != EXIT_DONE)
+            return code;
+    }
     return undone > 0 ? EXIT_REFUSED : EXIT_DONE;
 }

@@ -5,6 +5,7 @@
 // not have run at all.
 #pragma once
 
+#include "export/Report.h"
 #include "export/ResultsTable.h"
 
 #include <cstdint>
@@ -16,6 +17,9 @@ struct SlurmPlan {
     int shards = 0;
     std::string folder;              // DIR: plan.json, shards/, parts/, logs/, the scripts
     std::string table;               // the merged table's base name; empty: DIR/table
+    std::string summary;             // where merge writes the campaign summary; empty: none
+    std::string reports;             // batch --reports, for the summary's links
+    ReportOptions images;            // the summary's image size
     std::string partition;           // #SBATCH values; empty: the cluster's default
     std::string time;
     std::string memory;
@@ -39,8 +43,9 @@ std::string ShellQuoted(const std::string& text);
 int WriteSlurmPlan(const std::vector<TableSource>& inputs, const SlurmPlan& plan);
 
 // Checks every shard's part against the plan in `folder` and writes the merged table
-// (`table`, or DIR/table when empty); the exit code: 0 every row done, 2 some refused or
+// (`table`, or DIR/table when empty) and the summary (into `summary`, or where the plan
+// says); the exit code: 0 every row done, 2 some refused or
 // failed, 3 shards missing (named on stderr, with the line that submits them again; no
 // table is written then), 1 on a usage or I/O error.
 constexpr int EXIT_SHARDS_MISSING = 3;
-int MergeSlurmParts(const std::string& folder, const std::string& table);
+int MergeSlurmParts(const std::string& folder, const std::string& table, const std::string& summary);
