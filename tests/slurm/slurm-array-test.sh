@@ -2,7 +2,7 @@
 # A campaign through a real (private, single-node) Slurm: a 4-shard job array gives the
 # same table as batch on one machine, a corrupt recording keeps its row and reason, a shard
 # whose task failed is named by merge (and its merge job never runs), and submitting that
-# shard again completes the table.
+# shard again completes the table (and the merge job writes the campaign's summary).
 #
 #   slurm-array-test.sh QUORVANE_CLI
 #
@@ -64,7 +64,7 @@ code=0
 "$cli" batch rec --table one --jobs 2 || code=$?
 [ "$code" -eq 2 ] || fail "batch on one machine exited $code, not 2"
 
-"$cli" batch rec --plan 4 --slurm plan >/dev/null
+"$cli" batch rec --plan 4 --slurm plan --summary summary >/dev/null
 [ "$(ls plan/shards | wc -l)" -eq 4 ] || fail "not 4 shard lists: $(ls plan/shards)"
 grep -q '^#SBATCH --array=0-3$' plan/array.sbatch || fail "the array is not 0-3"
 
@@ -85,6 +85,7 @@ mv held.list plan/shards/shard-2.list
 plan/submit.sh 2 >/dev/null
 wait_for_queue
 [ -e plan/table.jsonl ] || fail "the merge job did not write the table"
+[ -e summary/index.html ] && [ -e summary/share.png ] || fail "the merge job did not write the summary"
 [ "$(ls plan/logs/shard-0-* | wc -l)" -eq 1 ] || fail "shard 0 ran again"
 code=0
 "$cli" merge plan --table again >/dev/null || code=$?
