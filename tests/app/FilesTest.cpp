@@ -320,6 +320,8 @@ void FilesTest::AResultsTableSortsByValueAndADoubleClickOpensItsRecording()
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QTableView& view = window->View();
+    // The table's order until a header is clicked.
+    QCOMPARE(view.model()->index(0, 0).data().toString(), QStringLiteral("near.wav"));
     view.sortByColumn(1, Qt::AscendingOrder);
     QCOMPARE(view.model()->rowCount(), 2);
     QCOMPARE(view.model()->index(0, 0).data().toString(), QStringLiteral("far.wav"));
