@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -144,14 +145,19 @@ bool ReadPlan(const fs::path& folder, PlanJson& plan, std::string* error)
         return false;
     }
     plan = PlanJson::parse(in, nullptr, false);
-    const bool whole = plan.is_object() && plan.contains("shards") && plan["shards"].is_number_unsigned() &&
-                       plan.contains("inputs") && plan["inputs"].is_array();
+    // Everything merge reads, of the types it reads them as: a plan edited by hand must
+    // not stop it halfway.
+    bool whole = plan.is_object() && plan.contains("shards") && plan["shards"].is_number_unsigned() &&
+                 plan["shards"].get<uint64_t>() >= 1 && plan["shards"].get<uint64_t>() <= 10000 &&
+                 plan.contains("inputs") && plan["inputs"].is_array() && plan.contains("table") &&
+                 plan["table"].is_string();
     if (whole)
         for (const PlanJson& input : plan["inputs"])
-            if (!input.is_object() || !input.contains("file") || !input["file"].is_string() ||
-                !input.contains("shard") || !input["shard"].is_number_unsigned() ||
-                input["shard"].get<uint64_t>() >= plan["shards"].get<uint64_t>())
-                return *error = (folder / "plan.json").string() + " is not a plan of batch", false;
+            whole = whole && input.is_object() && input.contains("file") && input["file"].is_string() &&
+                    input.contains("size_bytes") && input["size_bytes"].is_number_unsigned() &&
+                    input.contains("modified") && input["modified"].is_string() && input.contains("shard") &&
+                    input["shard"].is_number_unsigned() &&
+                    input["shard"].get<uint64_t>() < plan["shards"].get<uint64_t>();
     if (!whole)
         *error = (folder / "plan.json").string() + " is not a plan of batch";
     return whole;
@@ -298,8 +304,8 @@ int MergeSlurmParts(const std::string& folderName, const std::string& table, con
             missing[shard] = true;
             continue;
         }
-        if (input.value("size_bytes", uint64_t{0}) != found->second.source.sizeBytes ||
-            input.value("modified", std::string()) != found->second.source.modified)
+        if (input["size_bytes"].get<uint64_t>() != found->second.source.sizeBytes ||
+            input["modified"].get<std::string>() != found->second.source.modified)
             std::fprintf(stderr, "quorvane-cli: %s changed after the plan was made\n", file.c_str());
         rows.push_back(found->second);
     }
@@ -320,7 +326,7 @@ int MergeSlurmParts(const std::string& folderName, const std::string& table, con
 
     std::string base = table;
     if (base.empty())
-        base = plan.value("table", (folder / "table").string());
+        base = plan["table"].get<std::string>();
     TableWriter writer;
     if (!writer.Open(base + ".csv", base + ".jsonl", rows, &error))
         return Fail(error);

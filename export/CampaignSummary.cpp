@@ -7,6 +7,7 @@
 #include "platform/Trace.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>

@@ -116,7 +116,14 @@ TEST_F(CliSlurmPlan, RefusesWhatCannotMakeAPlan)
         {"batch '" + (m_folder / "survey").string() + "' --plan 1 --slurm '" + Dir() + "'", "already holds a plan"},
         {"batch '" + (m_folder / "survey").string() + "'", "batch needs --table OUT"},
         {"merge '" + (m_folder / "survey").string() + "'", "no plan in"},
+        {"merge '" + (m_folder / "edited").string() + "'", "is not a plan of batch"},
     };
+    // A plan edited by hand into one merge cannot read.
+    std::string edited = ReadWholeFile(m_folder / "plan" / "plan.json");
+    const std::string size = "\"size_bytes\": 100";
+    ASSERT_NE(edited.find(size), std::string::npos) << edited;
+    edited.replace(edited.find(size), size.size(), "\"size_bytes\": \"100\"");
+    m_folder.Write("edited/plan.json", edited);
     for (const auto& c : cases) {
         const CliRun run = RunCli(m_folder, c.line);
         EXPECT_EQ(run.code, 1) << c.line;
