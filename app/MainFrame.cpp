@@ -19,7 +19,9 @@
 #include "app/RecentFileList.h"
 #include "app/ReportExport.h"
 #include "app/ResultsPanel.h"
+#include "app/ResultsTableWindow.h"
 #include "app/ToolbarIcons.h"
+#include "app/UserMessages.h"
 #include "app/WindowsDialog.h"
 #include "recording/Readers.h"
 
@@ -256,13 +258,41 @@ void CMainFrame::OnCommand(int command)
 
 QString CMainFrame::OpenFilter()
 {
-    return QString::fromStdString(OpenDialogFilter());
+    // Results tables of batch open too, each in a window of its own.
+    QString filter = QString::fromStdString(OpenDialogFilter());
+    const QString all = QStringLiteral("All files (*)");
+    filter.insert(filter.lastIndexOf(all), QStringLiteral("Results tables of batch (*.csv *.jsonl);;"));
+    return filter;
 }
 
 void CMainFrame::OnFileOpen()
 {
-    const QStringList paths = QFileDialog::getOpenFileNames(this, QStringLiteral("Open"), QString(), OpenFilter());
-    m_documents->OpenFiles(paths);
+    QStringList recordings;
+    for (const QString& path : QFileDialog::getOpenFileNames(this, QStringLiteral("Open"), QString(), OpenFilter())) {
+        if (ResultsTableWindow::IsTable(path))
+            OpenResultsTable(path);
+        else
+            recordings << path;
+    }
+    m_documents->OpenFiles(recordings);
+}
+
+ResultsTableWindow* CMainFrame::OpenResultsTable(const QString& path)
+{
+    auto* window = new ResultsTableWindow(
+        [this](const QString& recording) {
+            m_documents->OpenFile(recording);
+            activateWindow();
+        },
+        this);
+    QString error;
+    if (!window->Load(path, &error)) {
+        delete window;
+        TellUser(this, error);
+        return nullptr;
+    }
+    window->show();
+    return window;
 }
 
 void CMainFrame::ShowMouseAndKeys()

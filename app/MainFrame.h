@@ -26,6 +26,7 @@ class QPrinter;
 class QtDialogHost;
 class RecentFileList;
 class ResultsPanel;
+class ResultsTableWindow;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -72,6 +73,12 @@ private:
     // Each tab's tip: its recording's whole path (or the title of one without a file).
     void UpdateTabTips();
     void OnFileOpen();
+public:
+    // A results table of batch in a window of its own; a message when it cannot be read.
+    // The window, or null.
+    ResultsTableWindow* OpenResultsTable(const QString& path);
+
+private:
     void ShowMouseAndKeys();
     void OnPrint(bool preview);
 

@@ -1,4 +1,6 @@
 #include "cli/BatchInputs.h"
+#include "cli/BatchSlurm.h"
+#include "cli/BatchSummary.h"
 #include "cli/BatchWorker.h"
 #include "cli/Commands.h"
 #include "cli/OpenOptions.h"
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -109,15 +112,6 @@ private:
     Clock::time_point m_start;
 };
 
-// "--table survey" and "--table survey.csv" both name survey.csv and survey.jsonl.
-std::string TableBase(const std::string& table)
-{
-    for (const char* extension : {".csv", ".jsonl"})
-        if (HasExtension(table, extension))
-            return table.substr(0, table.size() - std::string(extension).size());
-    return table;
-}
-
 class BatchCommand final : public Command {
 public:
     explicit BatchCommand(CLI::App& cli)
@@ -133,8 +127,7 @@ public:
         AddTextOption(*m_command, "--table", "OUT",
                       "writes the table as OUT.csv and OUT.jsonl; rows already there for unchanged\n"
                       "recordings are kept and those recordings not analysed again",
-                      [this](const std::string& table) { m_table = TableBase(table); })
-            ->required();
+                      [this](const std::string& table) { m_table = TableBase(table); });
         AddTextOption(*m_command, "--jobs", "N",
                       "recordings analysed at a time, 1 to 256; default as many as the cores, fewer\n"
                       "when memory holds fewer of the largest analysis",
@@ -148,14 +141,21 @@ public:
                       "writes each recording's report as analyze --out does, and its console account,\n"
                       "into DIR/NAME-HASH (HASH of its whole path)",
                       [this](const std::string& folder) { m_settings.reportsFolder = folder; });
+        AddTextOption(*m_command, "--summary", "DIR",
+                      "at the end, writes the campaign's summary into DIR: graphs of the share and rate\n"
+                      "error (PNG and SVG) and index.html, rows linked to their reports",
+                      [this](const std::string& folder) { m_summary = folder; });
         AddImageSizeOption(*m_command, m_images);
         m_options.AddOptions(*m_command, {.analysis = true, .view = true});
         AddOpenOptions(*m_command, m_settings.open);
+        AddSlurmOptions();
         m_command->footer("exit codes: 0 every recording done, 2 some refused or failed (their rows say why),\n"
                           "1 usage or I/O error");
     }
 
 private:
+    void AddSlurmOptions();
+    std::vector<std::string> TaskWords() const;
     int Run() override;
     int RunRecordings(std::vector<TableRow>& kept, const std::vector<TableSource>& todo,
                       std::map<std::string, RowStatus>& statusOf);
@@ -164,12 +164,83 @@ private:
     BatchSettings m_settings;
     ReportOptions m_images;
     std::string m_table;
+    std::string m_summary;
     int m_jobs = 0;
     bool m_force = false;
+    SlurmPlan m_slurm;
 };
+
+void BatchCommand::AddSlurmOptions()
+{
+    AddTextOption(*m_command, "--plan", "N",
+                  "with --slurm: splits the recordings into N shards of about equal bytes, 1 to\n"
+                  "10000, for a Slurm job array of N tasks, instead of analysing them here",
+                  [this](const std::string& text) {
+                      char tail = 0;
+                      if (std::sscanf(text.c_str(), "%d%c", &m_slurm.shards, &tail) != 1 || m_slurm.shards < 1 ||
+                          m_slurm.shards > 10000)
+                          throw CLI::ValidationError("--plan takes a whole number from 1 to 10000");
+                  });
+    AddTextOption(*m_command, "--slurm", "DIR",
+                  "with --plan: writes the plan, the shards' lists and the job scripts into DIR\n"
+                  "(submit with DIR/submit.sh; the table is put together by merge DIR)",
+                  [this](const std::string& folder) { m_slurm.folder = folder; });
+    const struct {
+        const char* name;
+        const char* value;
+        const char* help;
+        std::string SlurmPlan::*field;
+    } values[] = {
+        {"--slurm-partition", "NAME", "the partition the tasks run in (#SBATCH --partition)", &SlurmPlan::partition},
+        {"--slurm-time", "TIME", "each task's time limit, as sbatch --time takes it (2:00:00)", &SlurmPlan::time},
+        {"--slurm-mem", "SIZE", "each task's memory, as sbatch --mem takes it (8G)", &SlurmPlan::memory},
+    };
+    for (const auto& value : values)
+        AddTextOption(*m_command, value.name, value.value, value.help,
+                      [this, name = std::string(value.name), field = value.field](const std::string& text) {
+                          if (const auto refusal = CheckSlurmValue(name, text))
+                              throw CLI::ValidationError(*refusal);
+                          m_slurm.*field = text;
+                      });
+    AddTextOption(*m_command, "--slurm-cpus", "N",
+                  "cores of each task (#SBATCH --cpus-per-task), and its recordings analysed at a\n"
+                  "time; default 1",
+                  [this](const std::string& text) {
+                      char tail = 0;
+                      if (std::sscanf(text.c_str(), "%d%c", &m_slurm.cpus, &tail) != 1 || m_slurm.cpus < 1 ||
+                          m_slurm.cpus > 256)
+                          throw CLI::ValidationError("--slurm-cpus takes a whole number from 1 to 256");
+                  });
+}
+
+// The options each array task gives its batch: those of the analysis, the view, the
+// opening and the reports, as given here; not the plan's own, nor those that make no sense
+// for a shard's fresh table.
+std::vector<std::string> BatchCommand::TaskWords() const
+{
+    static const std::set<std::string> own = {"--table",          "--jobs",       "--force",    "--plan",
+                                              "--slurm",          "--slurm-partition", "--slurm-time",
+                                              "--slurm-mem",      "--slurm-cpus", "--summary",  "--help"};
+    std::vector<std::string> words;
+    for (const CLI::Option* option : m_command->get_options()) {
+        if (option->count() == 0 || option->get_lnames().empty())
+            continue;
+        const std::string name = "--" + option->get_lnames().front();
+        if (own.count(name))
+            continue;
+        const std::vector<std::string>& given = option->results();
+        words.push_back(given.empty() || given.back().empty() ? name : name + "=" + given.back());
+    }
+    return words;
+}
 
 int BatchCommand::Run()
 {
+    const bool planning = m_slurm.shards > 0 || !m_slurm.folder.empty();
+    if (planning && (m_slurm.shards == 0 || m_slurm.folder.empty()))
+        return Fail("--plan N and --slurm DIR go together");
+    if (!planning && m_table.empty())
+        return Fail("batch needs --table OUT");
     // The options are checked once here, so that a bad value is a usage error and not a
     // refused row for every recording.
     CanalysisParams analysis;
@@ -178,6 +249,14 @@ int BatchCommand::Run()
     std::vector<TableSource> inputs;
     if (const auto error = CollectInputs(m_files, inputs))
         return Fail(*error);
+    if (planning) {
+        m_slurm.table = m_table;
+        m_slurm.summary = m_summary;
+        m_slurm.reports = m_settings.reportsFolder;
+        m_slurm.images = m_images;
+        m_slurm.words = TaskWords();
+        return WriteSlurmPlan(inputs, m_slurm);
+    }
     m_settings.options = &m_options;
     m_settings.imageWidth = m_images.width;
     m_settings.imageHeight = m_images.height;
@@ -209,6 +288,9 @@ int BatchCommand::Run()
             kept.push_back(std::move(earlier[r]));
     if (const int code = RunRecordings(kept, todo, statusOf); code != EXIT_DONE)
         return code;
+    if (!m_summary.empty())
+        if (const int code = WriteTableSummary(m_table, m_summary, m_settings.reportsFolder, m_images); code != EXIT_DONE)
+            return code;
     for (const auto& [file, status] : statusOf)
         if (status != RowStatus::Done)
             return EXIT_REFUSED;
@@ -258,9 +340,41 @@ int BatchCommand::RunRecordings(std::vector<TableRow>& kept, const std::vector<T
     return EXIT_DONE;
 }
 
+class MergeCommand final : public Command {
+public:
+    explicit MergeCommand(CLI::App& cli)
+        : Command(cli, "merge",
+                  "puts together the table of a campaign run as a Slurm job array (batch --plan N\n"
+                  "--slurm DIR) from its shards' parts, once each is whole",
+                  {"DIR", "the folder batch --slurm wrote", 1, "merge takes the folder batch --slurm wrote",
+                   "merge takes one folder"})
+    {
+        AddTextOption(*m_command, "--table", "OUT",
+                      "writes the table as OUT.csv and OUT.jsonl; default as the plan says (DIR/table,\n"
+                      "or batch's --table)",
+                      [this](const std::string& table) { m_table = TableBase(table); });
+        AddTextOption(*m_command, "--summary", "DIR",
+                      "writes the campaign's summary into DIR too; default as batch --summary said",
+                      [this](const std::string& folder) { m_summary = folder; });
+        m_command->footer("exit codes: 0 every recording done, 2 some refused or failed (their rows say why),\n"
+                          "3 shards missing (named, no table written), 1 usage or I/O error");
+    }
+
+private:
+    int Run() override { return MergeSlurmParts(m_files.front(), m_table, m_summary); }
+
+    std::string m_table;
+    std::string m_summary;
+};
+
 } // namespace
 
 std::unique_ptr<Command> AddBatchCommand(CLI::App& cli)
 {
     return std::make_unique<BatchCommand>(cli);
+}
+
+std::unique_ptr<Command> AddMergeCommand(CLI::App& cli)
+{
+    return std::make_unique<MergeCommand>(cli);
 }

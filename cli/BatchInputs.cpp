@@ -139,3 +139,11 @@ std::string ReportFolderName(const std::string& file)
     std::snprintf(suffix, sizeof suffix, "-%08x", hash);
     return fs::path(file).filename().string() + suffix;
 }
+
+std::string TableBase(const std::string& table)
+{
+    for (const char* extension : {".csv", ".jsonl"})
+        if (HasExtension(table, extension))
+            return table.substr(0, table.size() - std::string(extension).size());
+    return table;
+}

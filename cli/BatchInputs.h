@@ -19,3 +19,7 @@ TableSource SourceOf(const std::string& file);
 // The name of a recording's report folder under --reports: its name and a short hash of
 // its whole path, so that recordings of one name in different folders do not collide.
 std::string ReportFolderName(const std::string& file);
+
+// The base name of a table's two files: "survey" and "survey.csv" both name survey.csv and
+// survey.jsonl.
+std::string TableBase(const std::string& table);

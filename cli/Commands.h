@@ -54,6 +54,8 @@ std::unique_ptr<Command> AddAnalyzeCommand(CLI::App& cli);
 std::unique_ptr<Command> AddGenerateCommand(CLI::App& cli);
 std::unique_ptr<Command> AddCompareCommand(CLI::App& cli);
 std::unique_ptr<Command> AddBatchCommand(CLI::App& cli);
+std::unique_ptr<Command> AddMergeCommand(CLI::App& cli);
+std::unique_ptr<Command> AddSummaryCommand(CLI::App& cli);
 
 // Writes "quorvane-cli: <reason>" to stderr and returns EXIT_ERROR.
 int Fail(const std::string& reason);

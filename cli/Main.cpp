@@ -56,9 +56,9 @@ int RunCommandLine(int argc, char** argv)
     // One command a line: after it, a word such as "read" is a file name, not a command.
     cli.require_subcommand(0, 1);
     cli.allow_extras();
-    const std::array<std::unique_ptr<Command>, 5> commands = {AddReadCommand(cli), AddAnalyzeCommand(cli),
-                                                              AddGenerateCommand(cli), AddCompareCommand(cli),
-                                                              AddBatchCommand(cli)};
+    const std::array<std::unique_ptr<Command>, 7> commands = {
+        AddReadCommand(cli),  AddAnalyzeCommand(cli), AddGenerateCommand(cli), AddCompareCommand(cli),
+        AddBatchCommand(cli), AddMergeCommand(cli),   AddSummaryCommand(cli)};
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {

@@ -169,6 +169,12 @@ bool WriteTextFile(const std::string& path, const std::string& text, std::string
 }
 
 
+bool ReadyForImages()
+{
+    ProvideRuntimeFolder();
+    return EnsureGuiApplication();
+}
+
 std::string SummaryJson(const CQuorvaneDoc& doc, const std::string& file, bool accepted)
 {
     Json json;

@@ -25,5 +25,9 @@ std::string SummaryJson(const CQuorvaneDoc& doc, const std::string& file, bool a
 bool WriteReport(const CQuorvaneDoc& doc, const std::string& file, bool accepted, const ReportOptions& options,
                  std::string* error);
 
+// Makes what drawing images needs in a process without a desktop session (a runtime
+// folder, an off-screen application object); false when it cannot be had.
+bool ReadyForImages();
+
 // Writes text to path through a temporary file beside it; false with the reason in *error.
 bool WriteTextFile(const std::string& path, const std::string& text, std::string* error);

@@ -16,6 +16,7 @@ packages=(
   xdotool poppler-utils
   dpkg-dev file lintian help2man librsvg2-bin desktop-file-utils appstream shared-mime-info
   xdg-utils libfile-mimeinfo-perl
+  slurmctld slurmd slurm-client munge
 )
 
 missing=()

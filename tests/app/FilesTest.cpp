@@ -14,7 +14,9 @@
 #include "app/QtDialogHost.h"
 #include "app/QuorvaneApp.h"
 #include "app/QuorvaneView.h"
+#include "app/ResultsTableWindow.h"
 #include "document/CompareParams.h"
+#include "export/ResultsTable.h"
 #include "graphs/Graph.h"
 
 #include <QComboBox>
@@ -23,7 +25,9 @@
 #include <QMdiArea>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QTabBar>
+#include <QTableView>
 #include <QUrl>
 #include <QtTest>
 
@@ -45,6 +49,7 @@ private slots:
     void TheOpenDialogListsRecordingsFirst();
     void TheCompareDialogPicksTwoOfThree();
     void AComparisonOfTwoPickedFromThreeIsNamedByThem();
+    void AResultsTableSortsByValueAndADoubleClickOpensItsRecording();
 
 private:
     CMainFrame& Frame() const { return *m_app->MainFrame(); }
@@ -247,6 +252,7 @@ void FilesTest::TheOpenDialogListsRecordingsFirst()
     const QStringList filters = CMainFrame::OpenFilter().split(QStringLiteral(";;"));
     QVERIFY(filters.front().startsWith(QStringLiteral("Recordings (")));
     QCOMPARE(filters.back(), QStringLiteral("All files (*)"));
+    QVERIFY(filters.contains(QStringLiteral("Results tables of batch (*.csv *.jsonl)")));
     for (const char* pattern : {"*.wav", "*.sigmf-meta", "*.sigmf", "*.sigmf-data", "*.cf32", "*.cs16", "*.cs8", "*.cu8", "*.raw"})
         QVERIFY2(filters.front().contains(QString::fromLatin1(pattern)), pattern);
 }
@@ -298,3 +304,40 @@ void FilesTest::AComparisonOfTwoPickedFromThreeIsNamedByThem()
 
 QTEST_MAIN(FilesTest)
 #include "FilesTest.moc"
+
+void FilesTest::AResultsTableSortsByValueAndADoubleClickOpensItsRecording()
+{
+    MessageRecorder messages;
+    Recording("near.wav");
+    // Sizes that sort one way as numbers and the other as text; names relative to the
+    // table's folder, as a batch run there writes them.
+    std::string rows;
+    for (const auto& [file, size] : {std::pair<const char*, uint64_t>{"near.wav", 10000}, {"far.wav", 900}})
+        rows += JsonLine(UndoneRow(TableSource{file, size, "2026-01-01T00:00:00.000000000Z", "wav"}, RowStatus::Refused,
+                                   "cut short"));
+    m_folder.Write("survey.jsonl", rows);
+    ResultsTableWindow* window = Frame().OpenResultsTable(QString::fromStdString((m_folder / "survey.csv").string()));
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTableView& view = window->View();
+    // The table's order until a header is clicked.
+    QCOMPARE(view.model()->index(0, 0).data().toString(), QStringLiteral("near.wav"));
+    view.sortByColumn(1, Qt::AscendingOrder);
+    QCOMPARE(view.model()->rowCount(), 2);
+    QCOMPARE(view.model()->index(0, 0).data().toString(), QStringLiteral("far.wav"));
+    QCOMPARE(view.model()->index(1, 1).data().toLongLong(), 10000);
+    QCOMPARE(view.model()->index(1, 22).data().toString(), QStringLiteral("cut short"));
+
+    const QRect near = view.visualRect(view.model()->index(1, 0));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, near.center());
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, near.center());
+    QCOMPARE(Titles(), QStringList{QStringLiteral("near.wav")});
+    QVERIFY(messages.told.isEmpty());
+
+    // A CSV without its JSON Lines twin is refused with the reason, and no window stays.
+    m_folder.Write("lone.csv", "file\n");
+    QVERIFY(!Frame().OpenResultsTable(QString::fromStdString((m_folder / "lone.csv").string())));
+    QCOMPARE(messages.told.size(), 1);
+    QVERIFY(messages.told.front().contains(QStringLiteral("lone.jsonl")));
+    window->close();
+}

@@ -216,3 +216,48 @@ TEST_F(CliBatch, WorkerKilledBySignalBecomesAFailedRow)
     EXPECT_EQ(rows.at(stuck).at("reason").get<std::string>().rfind("SIGKILL", 0), 0u) << rows.at(stuck);
     EXPECT_EQ(rows.at(good).at("status"), "done");
 }
+
+TEST_F(CliBatch, SummaryDrawsTheTableAndLinksEachRowToItsReport)
+{
+    const CliRun run = Batch("--reports '" + (m_folder / "reports").string() + "' --summary '" +
+                             (m_folder / "summary").string() + "'");
+    EXPECT_EQ(run.code, 2) << run.err;
+    for (const char* graph : {"share", "rate-error", "share-histogram"}) {
+        EXPECT_EQ(ReadWholeFile(m_folder / "summary" / (std::string(graph) + ".png")).substr(1, 3), "PNG") << graph;
+        const std::string svg = ReadWholeFile(m_folder / "summary" / (std::string(graph) + ".svg"));
+        EXPECT_NE(svg.find("<svg"), std::string::npos) << graph;
+        EXPECT_EQ(svg.find("nan"), std::string::npos) << graph << ": a figure a row lacks reached the graph";
+    }
+    // The summary made again from the table alone is the same page.
+    const std::string html = ReadWholeFile(m_folder / "summary" / "index.html");
+    ASSERT_EQ(RunCli(m_folder, "summary '" + (m_folder / "table.csv").string() + "' --reports '" +
+                                   (m_folder / "reports").string() + "' --out '" + (m_folder / "again").string() + "'")
+                  .code,
+              0);
+    EXPECT_EQ(ReadWholeFile(m_folder / "again" / "index.html"), html);
+
+    size_t rows = 0;
+    for (size_t at = html.find("<tr class="); at != std::string::npos; at = html.find("<tr class=", at + 1))
+        ++rows;
+    EXPECT_EQ(rows, Rows(m_folder / "table.jsonl").size());
+    // A name with a comma and quotes is shown as it is, never read as markup, and its link
+    // (percent-encoded) leads to its report.
+    const std::string shown = Path("survey/street 2/b, \"north\".wav");
+    EXPECT_EQ(html.find("\"north\""), std::string::npos);
+    const size_t name = html.find(">" + shown.substr(0, shown.find('"')) + "&quot;north&quot;.wav</a>");
+    ASSERT_NE(name, std::string::npos) << html;
+    const size_t href = html.rfind("href=\"", name);
+    ASSERT_NE(href, std::string::npos);
+    std::string link = html.substr(href + 6, html.find('"', href + 6) - href - 6);
+    std::string decoded;
+    for (size_t i = 0; i < link.size(); ++i) {
+        if (link[i] == '%' && i + 2 < link.size()) {
+            decoded += static_cast<char>(std::stoi(link.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            decoded += link[i];
+        }
+    }
+    EXPECT_EQ(link.find_first_of(" ,\"<>&"), std::string::npos) << "only percent-encoded: " << link;
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "summary" / decoded / "summary.json")) << decoded;
+}
