@@ -123,6 +123,19 @@ unsigned int WindowStart(double centre, int width, unsigned int bins)
     return static_cast<unsigned int>(std::fmod(centre - (width - 1) * 0.5 + bins, bins)) % bins;
 }
 
+// Bins of the window that places the plateau: the whole cyclic extension (never narrower
+// than the window read). The window of five sevenths of it that is read lies flat inside
+// the plateau for a dozen places, and the one of those whose sum is the largest is the one
+// the fold's noise lifted most: even a pure DMT's cyclic extension varies in power from
+// symbol to symbol, and the largest of those windows reads a few tenths of a percent above
+// the plateau however strong the signal. A window as wide as the extension has one place
+// where all of the plateau lies in it, set by the plateau's edges rather than by that
+// noise, and the narrower window is read at its middle.
+int PlaceWidth(double plateauWidth, int width)
+{
+    return std::max(width, static_cast<int>(std::min(plateauWidth + 0.5, static_cast<double>(INT_MAX))));
+}
+
 // The window sums of one channel's fold (the correlator's, its plateau's window centred at
 // `centre`) and of its stretches' folds; and what tells how far the largest window reads
 // above the plateau: the two halves of the stretches (alternate ones) each choosing the
@@ -152,7 +165,7 @@ void MeasureWindow(const CeCorrelator& correlator, const std::vector<double>& st
     double crossed = 0.0;
     for (size_t h = 0; h < 2; ++h) {
         double chosen = 0.0;
-        correlator.PeakOf(halves[h].data(), symbols[h], width, chosen);
+        correlator.PeakOf(halves[h].data(), symbols[h], PlaceWidth(plateauWidth, width), chosen);
         crossed += WindowSum(halves[1 - h].data(), n, WindowStart(chosen, width, n), width);
     }
     w.crossChecked = crossed;
@@ -263,9 +276,10 @@ void SymbolAnalysis::MeasureNoise(int start, int length, double realign, const R
         m_correlator->FoldOnceInParts(*m_source[m], Partner(m), start, length, m_ioffset, realign, step, stretches,
                                       stretchFolds, w.stretchSymbols);
         double centre = 0.0;
-        w.peak = m_correlator->FindPeak(width, centre);
-        peak += w.peak;
+        m_correlator->FindPeak(PlaceWidth(m_ceWidth, width), centre);
         MeasureWindow(*m_correlator, stretchFolds, width, centre, m_ceWidth, w);
+        w.peak = w.symbols > 0 && width > 0 ? std::sqrt(std::fabs(w.whole) / width / w.symbols) : 0.0;
+        peak += w.peak;
         why = why ? why : Unmeasurable(width, m_correlator->m_symbols);
         Trace("channel=%d, correlationLength=%d, realign=%f\n", m, length, realign);
         if (!y)
