@@ -52,9 +52,10 @@ constexpr size_t MAX_STRETCH_DOUBLES = size_t{1} << 22;
 // The share's uncertainty (%), to first order in each channel's window sum: each stretch's
 // window, scaled to the whole fold's symbols, stands for what the fold would read if every
 // stretch were like it, and the spread of those readings over the root of their number is
-// the standard error. The largest window of the fold reads high by what noise adds where it
-// was chosen (the halves' crossed windows tell how much), and by the fold's level (carriers
-// left in the recording): both are added to it in quadrature.
+// the standard error. The fold's window reads high by what noise adds where it was placed
+// (the halves' crossed windows tell how much: little once the plateau's edges place it
+// rather than that noise), and by the fold's level (carriers left in the recording): both
+// are added to it in quadrature.
 std::optional<double> ShareUncertainty(double share, std::span<const PlateauWindowSums> windows)
 {
     double peaks = 0.0;
@@ -68,7 +69,7 @@ std::optional<double> ShareUncertainty(double share, std::span<const PlateauWind
     if (windows.empty() || stretches < static_cast<size_t>(MIN_STRETCHES) || !(peaks > 0))
         return std::nullopt;
     std::vector<double> readings(stretches, share);
-    // What choosing the largest window adds, and what the level under it adds: biases the
+    // What placing the window adds, and what the level under it adds: biases the
     // scatter does not show, so they count beside it.
     double optimism = 0.0;
     double level = 0.0;
@@ -137,9 +138,9 @@ int PlaceWidth(double plateauWidth, int width)
 }
 
 // The window sums of one channel's fold (the correlator's, its plateau's window centred at
-// `centre`) and of its stretches' folds; and what tells how far the largest window reads
-// above the plateau: the two halves of the stretches (alternate ones) each choosing the
-// window the other is read at, and the fold's level away from the plateau.
+// `centre`) and of its stretches' folds; and what tells how far that window reads above the
+// plateau: the two halves of the stretches (alternate ones) each placing, as the fold does,
+// the window the other is read at, and the fold's level away from the plateau.
 void MeasureWindow(const CeCorrelator& correlator, const std::vector<double>& stretchFolds, int width, double centre,
                    double plateauWidth, PlateauWindowSums& w)
 {
