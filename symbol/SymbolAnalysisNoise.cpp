@@ -52,9 +52,10 @@ constexpr size_t MAX_STRETCH_DOUBLES = size_t{1} << 22;
 // The share's uncertainty (%), to first order in each channel's window sum: each stretch's
 // window, scaled to the whole fold's symbols, stands for what the fold would read if every
 // stretch were like it, and the spread of those readings over the root of their number is
-// the standard error. The largest window of the fold reads high by what noise adds where it
-// was chosen (the halves' crossed windows tell how much), and by the fold's level (carriers
-// left in the recording): both are added to it in quadrature.
+// the standard error. The fold's window reads high by what noise adds where it was placed
+// (the halves' crossed windows tell how much: little once the plateau's edges place it
+// rather than that noise), and by the fold's level (carriers left in the recording): both
+// are added to it in quadrature.
 std::optional<double> ShareUncertainty(double share, std::span<const PlateauWindowSums> windows)
 {
     double peaks = 0.0;
@@ -68,7 +69,7 @@ std::optional<double> ShareUncertainty(double share, std::span<const PlateauWind
     if (windows.empty() || stretches < static_cast<size_t>(MIN_STRETCHES) || !(peaks > 0))
         return std::nullopt;
     std::vector<double> readings(stretches, share);
-    // What choosing the largest window adds, and what the level under it adds: biases the
+    // What placing the window adds, and what the level under it adds: biases the
     // scatter does not show, so they count beside it.
     double optimism = 0.0;
     double level = 0.0;
@@ -123,10 +124,23 @@ unsigned int WindowStart(double centre, int width, unsigned int bins)
     return static_cast<unsigned int>(std::fmod(centre - (width - 1) * 0.5 + bins, bins)) % bins;
 }
 
+// Bins of the window that places the plateau: the whole cyclic extension (never narrower
+// than the window read). The window of five sevenths of it that is read lies flat inside
+// the plateau for a dozen places, and the one of those whose sum is the largest is the one
+// the fold's noise lifted most: even a pure DMT's cyclic extension varies in power from
+// symbol to symbol, and the largest of those windows reads a few tenths of a percent above
+// the plateau however strong the signal. A window as wide as the extension has one place
+// where all of the plateau lies in it, set by the plateau's edges rather than by that
+// noise, and the narrower window is read at its middle.
+int PlaceWidth(double plateauWidth, int width)
+{
+    return std::max(width, static_cast<int>(std::min(plateauWidth + 0.5, static_cast<double>(INT_MAX))));
+}
+
 // The window sums of one channel's fold (the correlator's, its plateau's window centred at
-// `centre`) and of its stretches' folds; and what tells how far the largest window reads
-// above the plateau: the two halves of the stretches (alternate ones) each choosing the
-// window the other is read at, and the fold's level away from the plateau.
+// `centre`) and of its stretches' folds; and what tells how far that window reads above the
+// plateau: the two halves of the stretches (alternate ones) each placing, as the fold does,
+// the window the other is read at, and the fold's level away from the plateau.
 void MeasureWindow(const CeCorrelator& correlator, const std::vector<double>& stretchFolds, int width, double centre,
                    double plateauWidth, PlateauWindowSums& w)
 {
@@ -152,7 +166,7 @@ void MeasureWindow(const CeCorrelator& correlator, const std::vector<double>& st
     double crossed = 0.0;
     for (size_t h = 0; h < 2; ++h) {
         double chosen = 0.0;
-        correlator.PeakOf(halves[h].data(), symbols[h], width, chosen);
+        correlator.PeakOf(halves[h].data(), symbols[h], PlaceWidth(plateauWidth, width), chosen);
         crossed += WindowSum(halves[1 - h].data(), n, WindowStart(chosen, width, n), width);
     }
     w.crossChecked = crossed;
@@ -263,9 +277,10 @@ void SymbolAnalysis::MeasureNoise(int start, int length, double realign, const R
         m_correlator->FoldOnceInParts(*m_source[m], Partner(m), start, length, m_ioffset, realign, step, stretches,
                                       stretchFolds, w.stretchSymbols);
         double centre = 0.0;
-        w.peak = m_correlator->FindPeak(width, centre);
-        peak += w.peak;
+        m_correlator->FindPeak(PlaceWidth(m_ceWidth, width), centre);
         MeasureWindow(*m_correlator, stretchFolds, width, centre, m_ceWidth, w);
+        w.peak = w.symbols > 0 && width > 0 ? std::sqrt(std::fabs(w.whole) / width / w.symbols) : 0.0;
+        peak += w.peak;
         why = why ? why : Unmeasurable(width, m_correlator->m_symbols);
         Trace("channel=%d, correlationLength=%d, realign=%f\n", m, length, realign);
         if (!y)

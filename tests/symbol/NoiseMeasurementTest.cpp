@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <random>
 #include <span>
 #include <vector>
 
@@ -364,4 +365,40 @@ TEST(NoiseMeasurement, ChannelLinesNameTheRangeAndTheStart)
                                    0),
               0u)
         << console.Text();
+}
+
+// The window the share is read at lies in the middle of the cyclic extension, where the
+// plateau's edges put it, not where the fold happens to be highest: a repeat whose first
+// ten (of 35) samples are half again as large lifts the largest window of 25 bins by 20 %
+// of the plateau (all ten lifted bins in it), but the middle window by only 5 of them.
+// Every sample is +-A, so each product in the plateau is exact.
+TEST(NoiseMeasurement, TheShareIsReadAtTheMiddleOfTheExtension)
+{
+    constexpr int CORE = 448; // samples per symbol: 1.932 MHz / 4312.5 Hz
+    constexpr int EXTENSION = CORE * 5 / 64;
+    constexpr int SYMBOLS = 1200;
+    constexpr int LIFTED = 10;
+    constexpr double A = 2000.0;
+    const double rate = CORE * 4312.5;
+    Channels channels;
+    std::mt19937 generator(5);
+    std::bernoulli_distribution sign;
+    for (int c = 0; c < 2; ++c) {
+        channels[static_cast<size_t>(c)] = SampleChannel::Create(SYMBOLS * (CORE + EXTENSION), rate);
+        int16_t* out = channels[static_cast<size_t>(c)]->m_samples.get();
+        std::vector<int16_t> core(CORE);
+        for (int s = 0; s < SYMBOLS; ++s) {
+            for (int k = 0; k < CORE; ++k) {
+                const double size = k >= CORE - EXTENSION && k < CORE - EXTENSION + LIFTED ? 1.5 * A : A;
+                core[static_cast<size_t>(k)] = static_cast<int16_t>(sign(generator) ? size : -size);
+            }
+            out = std::copy(core.end() - EXTENSION, core.end(), out);
+            out = std::copy(core.begin(), core.end(), out);
+        }
+    }
+    AnalysisUnderTest run(std::move(channels), 2, CORE);
+    ASSERT_TRUE(run.Run(5, 0, nullptr, 0.0, 0.0));
+    ASSERT_TRUE(run.outcome.m_figures.m_rmsAtPeak);
+    // Bins 5 .. 29 of the extension, each channel: (5 * 2.25 + 20) / 25 A^2.
+    EXPECT_NEAR(*run.outcome.m_figures.m_rmsAtPeak, 2 * std::sqrt(1.25) * A, 0.002 * A);
 }
