@@ -196,21 +196,30 @@ private:
         });
     }
 
+    // The title, or where it is longer than the room along its axis its unit alone, or
+    // nothing rather than run past the plot.
+    std::string FittingTitle(const AxisTitle& title, int room)
+    {
+        for (const std::string& text : {title.Text(), title.m_unit})
+            if (!text.empty() && Width(text) <= room)
+                return text;
+        return {};
+    }
+
     // The x title centred below the inner plot in the bottom band, the y title reading up
-    // along the left edge, centred on the inner plot; a title longer than its axis is left
-    // out rather than run past the plot.
+    // along the left edge, centred on the inner plot.
     void DrawAxisTitles()
     {
         const PaintLayout& l = m_layout;
-        const std::string x = m_graph.m_xTitle.Text();
         m_surface.SelectFont(m_fontA);
-        if (l.xTitleBand > 0 && Width(x) <= l.plotRight - l.plotLeft) {
+        const std::string x = FittingTitle(m_graph.m_xTitle, l.plotRight - l.plotLeft);
+        if (l.xTitleBand > 0 && !x.empty()) {
             const int centre = std::clamp(l.axisLeft + (l.innerW - Width(x)) / 2, l.plotLeft, l.plotRight - Width(x));
             PlaceText(centre, l.plotBottom - m_h, x);
         }
-        const std::string y = m_graph.m_yTitle.Text();
         m_surface.SelectFont(m_fontB);
-        if (l.yTitleBand > 0 && Width(y) <= l.plotBottom - l.xTitleBand - l.plotTop) {
+        const std::string y = FittingTitle(m_graph.m_yTitle, l.plotBottom - l.xTitleBand - l.plotTop);
+        if (l.yTitleBand > 0 && !y.empty()) {
             const int bottom = std::clamp(l.innerTop + (l.innerH + Width(y)) / 2, l.plotTop + Width(y),
                                           l.plotBottom - l.xTitleBand);
             PlaceText(l.plotLeft, bottom, y, true);

@@ -76,11 +76,11 @@ AxisTitle LevelAxis(LevelUnit unit)
 {
     switch (unit) {
     case LevelUnit::Relative:
-        return {"Level relative to the highest point", "dB"};
+        return {"Relative level", "dB"};
     case LevelUnit::Dbfs:
         return {"Level", "dBFS"};
     case LevelUnit::DbfsPerHz:
-        return {"Power density", "dBFS/Hz"};
+        return {"Density", "dBFS/Hz"};
     case LevelUnit::Calibrated:
         return {"Calibrated density", "dB/Hz"};
     }
@@ -281,7 +281,7 @@ void BuildSpectrumGraph(ChannelSpectra& spectra, Graph& graph, const SpectrumVie
         graph.AddTrace(points, std::move(x), std::move(y), name, std::move(flags));
         graph.SetYFormat(factor ? "%g" : "%g dB");
         const bool absoluteFrequencies = FrequenciesAbsolute(spectra.m_centreFrequency, spectra.m_channelCount);
-        graph.SetAxisTitles({absoluteFrequencies ? "Frequency" : "Frequency from the centre", frequencyUnit},
+        graph.SetAxisTitles({absoluteFrequencies ? "Frequency" : "Frequency from centre", frequencyUnit},
                             LevelAxis(levelUnit));
         if (graph.m_markerCount < 10)
             graph.AddMarker(spectra.m_centreFrequency / unit, CENTRE_MARKER_COLOUR, false);

@@ -72,7 +72,7 @@ void BuildSweepGraph(Graph& graph, const SymbolOutcome& outcome, const RateChoic
                        CopyOf(p.m_y, p.m_count, "the sweep graph"), Formatted(name, trace.m_rangePpm));
         graph.SetYFormat("%g%%");
     }
-    graph.SetAxisTitles({"Sample-rate error", "ppm"}, {"Plateau height, share of the highest", "%"});
+    graph.SetAxisTitles({"Sample-rate error", "ppm"}, {"Plateau height", "%"});
     // The run's zero line comes before the line at the rate in use, the re-measurements'
     // after it.
     for (int i = 0; i < outcome.m_zeroLinesAtRun; ++i)
@@ -104,7 +104,7 @@ void BuildFoldGraph(Graph& graph, const SymbolOutcome& outcome, bool markPlateau
         graph.AddTrace(fold.m_count, CopyOf(fold.m_x, fold.m_count, "the cyclic-extension graph"),
                        CopyOf(fold.m_y, fold.m_count, "the cyclic-extension graph"), "");
         graph.SetYFormat("%g%%");
-        graph.SetAxisTitles({"Position in the extended symbol", "degrees"}, {"Correlation, share of the largest", "%"});
+        graph.SetAxisTitles({"Symbol position", "degrees"}, {"Correlation", "%"});
     }
     graph.SetTitle(Formatted("Sample rate =%6.0fKHz, Frequency error =%+6.1f ppm", outcome.m_sampleRate / 1000,
                              outcome.m_foldPpm));
@@ -120,7 +120,7 @@ void BuildFftCorrelationGraph(Graph& graph, const SymbolOutcome& outcome)
     graph.AddTrace(n, PhaseAxis(n), CopyOf(fft.m_imaginary, n, "the I/Q rotate graph"), "Imaginary correlation");
     graph.SetYFormat("%g");
     const double largest = std::max(LargestMagnitude(fft.m_real, n), LargestMagnitude(fft.m_imaginary, n));
-    graph.SetAxisTitles({"Phase advance per sample", "degrees"}, EngineeringAxis("Correlation", largest));
+    graph.SetAxisTitles({"Phase per sample", "degrees"}, EngineeringAxis("Correlation", largest));
     graph.SetTitle(
         Formatted("FFT Based correlation length = %d sets = %d, centre rotate degrees =%6.0f expected =%6.0f", n,
                   fft.m_sets, fft.m_degrees, fft.m_expected));

@@ -48,7 +48,8 @@ TEST(GraphLegibility, NoTextCoversAnotherAtAnyPaneSize)
             EXPECT_LE(box.bottom, pane.height) << text.text;
             // Tick labels stay out of the plot: y labels left of it, x labels below it.
             // The y axis' title reads up left of the plot too, beside the y labels.
-            const bool yTitle = text.text == graph.m_yTitle.Text() && text.font.rotated;
+            const bool yTitle =
+                text.font.rotated && (text.text == graph.m_yTitle.Text() || text.text == graph.m_yTitle.m_unit);
             EXPECT_FALSE(yTitle && box.right > plot.left) << text.text;
             const bool tickLabel = text.colour == Rgb{} && text.font.height > 0 && !yTitle;
             if (tickLabel && text.font.rotated) {

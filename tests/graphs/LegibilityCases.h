@@ -97,11 +97,11 @@ inline const GraphCase GRAPHS[] = {
     {"long legend names", LongNames},
     {"many traces", ManyTraces},
     {"spectrum with axis titles",
-     [] { return Titled(FillingSpectrum(), {"Frequency", "MHz"}, {"Power density", "dBFS/Hz"}); }},
+     [] { return Titled(FillingSpectrum(), {"Frequency", "MHz"}, {"Density", "dBFS/Hz"}); }},
     {"sweep with axis titles",
-     [] { return Titled(LongNames(), {"Sample-rate error", "ppm"}, {"Plateau height, share of the highest", "%"}); }},
+     [] { return Titled(LongNames(), {"Sample-rate error", "ppm"}, {"Plateau height", "%"}); }},
     {"many traces with axis titles",
-     [] { return Titled(ManyTraces(), {"Frequency from the centre", "kHz"}, {"Level relative to the highest point", "dB"}); }},
+     [] { return Titled(ManyTraces(), {"Frequency from centre", "kHz"}, {"Relative level", "dB"}); }},
 };
 
 struct PaneSize {

@@ -272,7 +272,7 @@ TEST(SpectrumGraph, LevelUnitsScaleTheTraceAndNameTheAxis)
         const Graph graph = f.Build();
         ASSERT_GE(graph.m_traceCount, 1);
         EXPECT_EQ(graph.m_yTitle.m_unit, c.unit);
-        EXPECT_EQ(graph.m_xTitle.Text(), "Frequency from the centre (kHz)");
+        EXPECT_EQ(graph.m_xTitle.Text(), "Frequency from centre (kHz)");
         EXPECT_EQ(graph.m_yFormat, c.drawn == LevelUnit::Relative ? "%g dB" : "%g");
         const bool calibrated = c.curve && (c.drawn == LevelUnit::Relative || c.drawn == LevelUnit::Calibrated);
         const GraphTrace& main = *graph.m_traces[0];
