@@ -36,7 +36,7 @@ void AddLevelUnit(ParamDialog& dialog, CviewParams& params)
     for (LevelUnit unit : {LevelUnit::Relative, LevelUnit::Dbfs, LevelUnit::DbfsPerHz, LevelUnit::Calibrated}) {
         if (unit == LevelUnit::Calibrated && !curve && params.m_levelUnit != unit)
             continue;
-        const QString name = unit == LevelUnit::Relative ? QStringLiteral("dB relative to the highest point")
+        const QString name = unit == LevelUnit::Relative ? QStringLiteral("Relative (dB)")
                                                          : QString::fromUtf8(LevelUnitSymbol(unit));
         units->addItem(name, static_cast<int>(unit));
         if (unit == params.m_levelUnit)
