@@ -26,6 +26,28 @@ std::unique_ptr<ParamDialog> PlainDialog(Params& params, QWidget* parent)
     return dialog;
 }
 
+// The unit of the spectrum's levels, stored when the dialog is accepted. The calibrated unit
+// is offered only where there is a curve to apply.
+void AddLevelUnit(ParamDialog& dialog, CviewParams& params)
+{
+    auto* units = new QComboBox;
+    units->setObjectName(QStringLiteral("controlLevelUnit"));
+    const bool curve = params.HasHereCurve();
+    for (LevelUnit unit : {LevelUnit::Relative, LevelUnit::Dbfs, LevelUnit::DbfsPerHz, LevelUnit::Calibrated}) {
+        if (unit == LevelUnit::Calibrated && !curve && params.m_levelUnit != unit)
+            continue;
+        const QString name = unit == LevelUnit::Relative ? QStringLiteral("Relative (dB)")
+                                                         : QString::fromUtf8(LevelUnitSymbol(unit));
+        units->addItem(name, static_cast<int>(unit));
+        if (unit == params.m_levelUnit)
+            units->setCurrentIndex(units->count() - 1);
+    }
+    dialog.AddLabelled(QStringLiteral("Level unit"), units);
+    QObject::connect(&dialog, &QDialog::accepted, units, [units, &params] {
+        params.m_levelUnit = static_cast<LevelUnit>(units->currentData().toInt());
+    });
+}
+
 // The view dialog's check boxes carry a word of their own beside the label.
 QString ViewCheckText(int control)
 {
@@ -68,6 +90,8 @@ std::unique_ptr<ParamDialog> QtDialogHost::MakeDialog(CviewParams& params, QWidg
             dialog->AddRule();
         dialog->AddField(entry.field, entry.value(params),
                          entry.field.kind == FieldKind::Switch ? ViewCheckText(control) : QString());
+        if (control == 1002)
+            AddLevelUnit(*dialog, params);
         if (control != 1022)
             continue;
         // "There" means something only where there is a There curve.

@@ -7,12 +7,22 @@
 #include "document/GenParams.h"
 #include "document/ViewParams.h"
 
+#include <CLI/CLI.hpp>
+
 namespace {
 
 template <class Params>
 const FieldOf<Params>* Find(const std::string& option)
 {
     return FindFieldByOption<Params>(Params::Fields(), option);
+}
+
+// The view's one value that is a name rather than a number: the unit of the spectrum's levels.
+constexpr const char* LEVEL_UNIT_OPTION = "level-unit";
+
+bool IsViewOption(const std::string& option)
+{
+    return option == LEVEL_UNIT_OPTION || Find<CviewParams>(option);
 }
 
 } // namespace
@@ -33,8 +43,18 @@ void OptionHost::AddOptions(CLI::App& command, Sets sets)
     m_sets = sets;
     if (sets.analysis)
         AddSet<CanalysisParams>(command);
-    if (sets.view)
+    if (sets.view) {
         AddSet<CviewParams>(command);
+        const std::string name = LEVEL_UNIT_OPTION;
+        AddTextOption(command, "--" + name, "UNIT",
+                      "Unit of the spectrum's levels: relative (dB below the highest point), dbfs, dbfs-hz or "
+                      "calibrated (dBFS/Hz plus the view calibration curve), default relative",
+                      [this, name](const std::string& text) {
+                          if (!LevelUnitOfOption(text))
+                              throw CLI::ValidationError("--" + name + ": Enter relative, dbfs, dbfs-hz or calibrated.");
+                          m_options.emplace_back(name, text);
+                      });
+    }
     if (sets.gen)
         AddSet<CgenParams>(command);
 }
@@ -59,7 +79,12 @@ std::optional<std::string> OptionHost::Apply(CanalysisParams& params) const
 
 std::optional<std::string> OptionHost::Apply(CviewParams& params) const
 {
-    return m_sets.view ? ApplyTo(params) : std::nullopt;
+    if (!m_sets.view)
+        return std::nullopt;
+    for (const auto& [name, text] : m_options)
+        if (name == LEVEL_UNIT_OPTION)
+            params.m_levelUnit = LevelUnitOfOption(text).value_or(params.m_levelUnit);
+    return ApplyTo(params);
 }
 
 std::optional<std::string> OptionHost::Apply(CgenParams& params) const
@@ -70,7 +95,7 @@ std::optional<std::string> OptionHost::Apply(CgenParams& params) const
 bool OptionHost::HasViewOptions() const
 {
     for (const auto& option : m_options)
-        if (Find<CviewParams>(option.first))
+        if (IsViewOption(option.first))
             return true;
     return false;
 }

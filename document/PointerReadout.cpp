@@ -1,6 +1,7 @@
 #include "document/PointerReadout.h"
 
 #include "document/QuorvaneDoc.h"
+#include "graphs/Graph.h"
 #include "graphs/GraphHitTest.h"
 #include "spectral/ChannelSpectra.h"
 #include "symbol/SymbolText.h"
@@ -18,15 +19,17 @@ int Decimals(double step, int most)
     return std::clamp(static_cast<int>(std::ceil(-std::log10(step))), 0, most);
 }
 
-// The pointer on a spectrum graph: x is absolute frequency in `unit` Hz.
+// The pointer on a spectrum graph: x is absolute frequency in `unit` Hz, y a level in the
+// unit its y axis names (dB relative where it names none).
 std::string SpectrumReadout(const char* name, const PaintedLayout& painted, double x, double y, double unit,
-                            double centre)
+                            double centre, const Graph& graph)
 {
+    const std::string level = graph.m_yTitle.m_unit.empty() ? std::string("dB") : graph.m_yTitle.m_unit;
     const double hzPerPixel = unit / painted.xScale;
     const double frequency = x * unit;
-    return Formatted("%s: %.*f MHz, %+.*f kHz from the centre, %.*f dB", name, Decimals(hzPerPixel / 1e6, 6),
+    return Formatted("%s: %.*f MHz, %+.*f kHz from the centre, %.*f %s", name, Decimals(hzPerPixel / 1e6, 6),
                   frequency / 1e6, Decimals(hzPerPixel / 1e3, 3), (frequency - centre) / 1e3,
-                  Decimals(1 / painted.yScale, 2), y);
+                  Decimals(1 / painted.yScale, 2), y, level.c_str());
 }
 
 } // namespace
@@ -45,11 +48,13 @@ std::string PointerReadout(const CQuorvaneDoc& doc, int graphIndex, const Painte
     case SlotRole::Spectrum:
         if (!analysis.m_spectra)
             break;
-        return SpectrumReadout("Spectrum", painted, x, y, analysis.m_spectra->m_displayUnit, centre);
+        return SpectrumReadout("Spectrum", painted, x, y, analysis.m_spectra->m_displayUnit, centre,
+                               *doc.GraphIn(slot));
     case SlotRole::SuppressedSpectrum:
         if (!analysis.m_suppressedSpectra)
             break;
-        return SpectrumReadout("Suppressed spectrum", painted, x, y, analysis.m_suppressedSpectra->m_displayUnit, centre);
+        return SpectrumReadout("Suppressed spectrum", painted, x, y, analysis.m_suppressedSpectra->m_displayUnit,
+                               centre, *doc.GraphIn(slot));
     case SlotRole::FftOfFft:
     case SlotRole::SuppressedFftOfFft:
         return Formatted(doc.ViewParams().m_fftOfFftReciprocal ? "FFT of FFT: %.*f Hz tone spacing, %.*f dB"

@@ -37,6 +37,7 @@ void CQuorvaneDoc::RunAnalysis(double peak)
     m_analysis.m_spectra = std::make_unique<ChannelSpectra>(channels, m_recording.m_channelCount, fftLength, m_recording.m_centreFrequency,
                                                  m_analysis.m_narrowSuppression, m_recording.m_hereCalibration.get(), nullptr,
                                                  m_recording.m_responseCalibration.get());
+    m_analysis.m_spectra->m_level.fullScale = m_recording.m_fullScale;
     StageMark("spectra");
 
     ChannelSpectra* symbolSpectra = m_analysis.m_spectra.get();
@@ -47,13 +48,15 @@ void CQuorvaneDoc::RunAnalysis(double peak)
         const float* mask = nullptr;
         // The peak travels as a 16-bit value.
         const int16_t suppressedPeak = static_cast<int16_t>(static_cast<int32_t>(std::trunc(peak)));
-        m_analysis.m_spectra->SuppressNarrowband(m_analysis.m_suppressed, m_recording.m_channelCount, suppressedPeak, &mask);
+        const double gain = m_analysis.m_spectra->SuppressNarrowband(m_analysis.m_suppressed, m_recording.m_channelCount,
+                                                                     suppressedPeak, &mask);
         StageMark("suppression and rebuild");
         const ChannelSpan suppressed(m_analysis.m_suppressed.data(), m_analysis.m_suppressed.size());
         if (m_analysis.m_suppressed[0]) {
             m_analysis.m_suppressedSpectra = std::make_unique<ChannelSpectra>(suppressed, m_recording.m_channelCount, fftLength,
                                                                    m_recording.m_centreFrequency, false, m_recording.m_hereCalibration.get(),
                                                                    mask, nullptr);
+            m_analysis.m_suppressedSpectra->m_level.fullScale = m_recording.m_fullScale * gain;
             StageMark("suppressed spectra");
             CreateSymbolAnalysis(suppressed);
             symbolSpectra = m_analysis.m_suppressedSpectra.get();

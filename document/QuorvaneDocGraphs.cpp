@@ -24,6 +24,7 @@ SpectrumView SpectrumViewOf(const CviewParams& view)
     spectrum.m_revealMasked = view.m_revealMasked;
     spectrum.m_showCalibration = view.m_showCalibration;
     spectrum.m_useThere = view.m_useThere;
+    spectrum.m_levelUnit = view.m_levelUnit;
     return spectrum;
 }
 

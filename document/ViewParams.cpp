@@ -16,6 +16,12 @@ void CviewParams::CopyViewValuesFrom(const CviewParams& other)
     m_showIqRotate = other.m_showIqRotate;
     m_allowMultiLine = other.m_allowMultiLine;
     m_revealMasked = other.m_revealMasked;
+    m_levelUnit = other.m_levelUnit;
+}
+
+bool CviewParams::HasHereCurve() const
+{
+    return m_hereTable && !m_hereTable->Points().empty();
 }
 
 void CviewParams::SaveCurve() const

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "document/ParamField.h"
+#include "spectral/LevelUnit.h"
 
 #include <cstdint>
 
@@ -25,14 +26,20 @@ public:
     bool m_revealMasked = false;
     bool m_showCalibration = false;
     bool m_useThere = false;
+    // The unit of the spectrum's levels: a choice of names rather than a number, so it
+    // stands beside the field table (the dialog's "Level unit", the command line's
+    // --level-unit).
+    LevelUnit m_levelUnit = LevelUnit::Relative;
     CalibrationTable* m_hereTable = nullptr;  // not owned
     CalibrationTable* m_thereTable = nullptr; // not owned
 
-    // The five numbers and the five switches that travel with the defaults; not
+    // The five numbers, the five switches and the level unit that travel with the defaults; not
     // "Spectrum Calibration", "There" or the tables, which belong to one document.
     void CopyViewValuesFrom(const CviewParams& other);
 
     // The table that "Save" and "Load" act on: There when ticked, else Here; may be null.
+    // Whether this document has a view curve with points, for the calibrated level unit.
+    bool HasHereCurve() const;
     CalibrationTable* ChosenTable() const { return m_useThere ? m_thereTable : m_hereTable; }
     // The dialog's "Save" and "Load" buttons; nothing happens without a table.
     void SaveCurve() const;

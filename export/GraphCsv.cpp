@@ -40,7 +40,9 @@ std::string Heading(const char* axis, const std::string& unit)
 // Where the tick labels carry no unit, what the graph's role says the axis is.
 std::string XUnit(SlotRole role, const Graph& graph)
 {
-    const std::string unit = AxisUnit(graph.m_xFormat);
+    std::string unit = AxisUnit(graph.m_xFormat);
+    if (unit.empty())
+        unit = graph.m_xTitle.m_unit;
     if (!unit.empty())
         return unit;
     switch (role) {
@@ -98,7 +100,10 @@ std::string GraphCsv(const CQuorvaneDoc& doc, int slot, const std::string& recor
         return {};
     const SlotRole role = doc.RoleOf(slot);
     const std::string xUnit = XUnit(role, *graph);
-    const std::string yUnit = AxisUnit(graph->m_yFormat);
+    // Tick labels in a level unit other than the relative dB carry no unit; the axis title does.
+    const std::string yFormatUnit = AxisUnit(graph->m_yFormat);
+    const std::string yUnit = yFormatUnit.empty() && graph->m_yTitle.m_tickScale == 1.0 ? graph->m_yTitle.m_unit
+                                                                                        : yFormatUnit;
     std::string csv = "# Quorvane graph data\n";
     csv += "# Recording: " + recording + "\n";
     csv += "# Graph: " + std::to_string(slot + 1) + " (" + SlotRoleName(role) + ") " + graph->m_title + "\n";

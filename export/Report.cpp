@@ -127,6 +127,13 @@ void WriteGraph(Json& json, const CQuorvaneDoc& doc, int slot)
     }
     if (!graph.m_note.empty())
         item["note"] = graph.m_note;
+    // What the axes show and in which unit; a spectrum's y values are levels in its level unit.
+    for (const auto& [key, axis] : {std::pair{"x_axis", &graph.m_xTitle}, std::pair{"y_axis", &graph.m_yTitle}})
+        if (!axis->m_name.empty())
+            item[key] = {{"name", axis->m_name}, {"unit", axis->m_unit}};
+    const SlotRole role = doc.RoleOf(slot);
+    if (role == SlotRole::Spectrum || role == SlotRole::SuppressedSpectrum)
+        item["level_unit"] = graph.m_yTitle.m_unit;
 }
 
 // Qt wants a private runtime folder and warns on stderr without one; a batch run has no

@@ -63,6 +63,12 @@ void Graph::SetYFormat(const std::string& format)
     m_yFormat = format;
 }
 
+void Graph::SetAxisTitles(AxisTitle x, AxisTitle y)
+{
+    m_xTitle = std::move(x);
+    m_yTitle = std::move(y);
+}
+
 void Graph::SetBandLabel(double x, const std::string& longName, const std::string& shortName, Rgb colour)
 {
     // A NaN key would break the map's ordering; such a band has no place on the axis anyway.

@@ -27,6 +27,18 @@ struct GraphTrace {
     std::string m_name;                     // legend text
 };
 
+// What an axis shows and in which unit ("Frequency", "MHz"); drawn as "Frequency (MHz)"
+// beside the axis. Either part may be empty; an empty name draws nothing. The tick labels
+// show the values times m_tickScale, for values far from 1 whose unit then says the power
+// of ten ("x10^12"); the values themselves stay as they are.
+struct AxisTitle {
+    std::string m_name;
+    std::string m_unit;
+    double m_tickScale = 1.0;
+    std::string Text() const { return m_name.empty() || m_unit.empty() ? m_name : m_name + " (" + m_unit + ")"; }
+    friend bool operator==(const AxisTitle&, const AxisTitle&) = default;
+};
+
 struct BandLabel {
     std::string m_longName;   // drawn when it fits in the band
     std::string m_shortName;  // drawn when only this fits
@@ -64,6 +76,8 @@ public:
     // Tick-label formats: printf with exactly one floating-point conversion ("%g dB", "%g%%").
     void SetXFormat(const std::string& format);
     void SetYFormat(const std::string& format);
+    // What each axis shows, drawn below the x tick labels and left of the y tick labels.
+    void SetAxisTitles(AxisTitle x, AxisTitle y);
 
     // Names the band that ends at x (from the previous key, or the left edge); an entry at
     // exactly the same x is replaced. A NaN x is ignored.
@@ -82,6 +96,8 @@ public:
     std::string m_title;
     std::string m_xFormat = "%g";
     std::string m_yFormat = "%g";
+    AxisTitle m_xTitle;                     // empty: none
+    AxisTitle m_yTitle;
     // Union of the finite coordinates of all points ever added; NaN and infinity never move a bound.
     double m_xMax = std::numeric_limits<double>::lowest();
     double m_xMin = std::numeric_limits<double>::max();

@@ -67,6 +67,7 @@ public:
         DrawYGrid(topRow);
         DrawTitle(topRow - m_layout.legendStrip);
         DrawXGrid();
+        DrawAxisTitles();
     }
 
     void DrawData(const std::vector<LegendEntry>& legend, const LegendPlace& place)
@@ -117,7 +118,7 @@ private:
             if (first)
                 topRow = r;
             first = false;
-            PlaceText(l.plotLeft, r - m_h, label);
+            PlaceText(l.plotLeft + l.yTitleBand, r - m_h, label);
             Line(l.plotLeft, r, l.plotRight, r);
         });
     }
@@ -190,9 +191,39 @@ private:
         const PaintLayout& l = m_layout;
         m_surface.SelectFont(m_fontB);
         ForEachXTick(m_graph, l, [&](double, int c, const std::string& label) {
-            PlaceText(c - m_h, l.plotBottom - 5, label, true);
-            Line(c, l.innerTop, c, l.plotBottom);
+            PlaceText(c - m_h, l.plotBottom - 5 - l.xTitleBand, label, true);
+            Line(c, l.innerTop, c, l.plotBottom - l.xTitleBand);
         });
+    }
+
+    // The title, or where it is longer than the room along its axis its unit alone, or
+    // nothing rather than run past the plot.
+    std::string FittingTitle(const AxisTitle& title, int room)
+    {
+        for (const std::string& text : {title.Text(), title.m_unit})
+            if (!text.empty() && Width(text) <= room)
+                return text;
+        return {};
+    }
+
+    // The x title centred below the inner plot in the bottom band, the y title reading up
+    // along the left edge, centred on the inner plot.
+    void DrawAxisTitles()
+    {
+        const PaintLayout& l = m_layout;
+        m_surface.SelectFont(m_fontA);
+        const std::string x = FittingTitle(m_graph.m_xTitle, l.plotRight - l.plotLeft);
+        if (l.xTitleBand > 0 && !x.empty()) {
+            const int centre = std::clamp(l.axisLeft + (l.innerW - Width(x)) / 2, l.plotLeft, l.plotRight - Width(x));
+            PlaceText(centre, l.plotBottom - m_h, x);
+        }
+        m_surface.SelectFont(m_fontB);
+        const std::string y = FittingTitle(m_graph.m_yTitle, l.plotBottom - l.xTitleBand - l.plotTop);
+        if (l.yTitleBand > 0 && !y.empty()) {
+            const int bottom = std::clamp(l.innerTop + (l.innerH + Width(y)) / 2, l.plotTop + Width(y),
+                                          l.plotBottom - l.xTitleBand);
+            PlaceText(l.plotLeft, bottom, y, true);
+        }
     }
 
     void DrawMarkers()
@@ -207,7 +238,7 @@ private:
             if (c < l.axisLeft || c > l.plotRight)
                 continue;
             m_surface.SelectPen(m_graph.m_markerColour[index]);
-            Line(c, m_graph.m_markerTickOnly[index] ? l.axisBottom : l.innerTop, c, l.plotBottom);
+            Line(c, m_graph.m_markerTickOnly[index] ? l.axisBottom : l.innerTop, c, l.plotBottom - l.xTitleBand);
             m_surface.SelectPen(GRID_COLOUR);
         }
     }
@@ -275,7 +306,7 @@ private:
             if (c > l.plotRight)
                 return;
             m_surface.SelectPen(label.m_colour);
-            Line(c, l.innerTop, c, l.plotBottom);
+            Line(c, l.innerTop, c, l.plotBottom - l.xTitleBand);
             m_surface.SelectPen(GRID_COLOUR);
         });
     }
@@ -292,7 +323,7 @@ private:
         m_surface.SelectFont(m_fontA);
         // A graph without finite data has no lowest value; its labels go above the x labels.
         const double lowest = m_graph.m_yMin <= m_graph.m_yMax ? m_graph.m_yMin : l.yLow;
-        const int lowestRow = l.plotBottom - 5 - l.xLabelLength - m_h;
+        const int lowestRow = l.plotBottom - 5 - l.xTitleBand - l.xLabelLength - m_h;
         const int preferred = std::min(l.Row(lowest), lowestRow);
         ForEachBand([&](const BandLabel& label, int, int segL, int segR) {
             const int w = segR - segL;
@@ -490,7 +521,7 @@ PaintedLayout PreparedPaint::Painted() const
 
 FrameKey PreparedPaint::Frame() const
 {
-    return {m_layout, m_graph.m_title, m_graph.m_xFormat, m_graph.m_yFormat};
+    return {m_layout, m_graph.m_title, m_graph.m_xFormat, m_graph.m_yFormat, m_graph.m_xTitle, m_graph.m_yTitle};
 }
 
 PlacedTexts PreparedPaint::DrawFrame(Surface& surface) const

@@ -2,6 +2,7 @@
 // and the helpers of its layout that are worth reaching on their own.
 #pragma once
 
+#include "graphs/Graph.h"
 #include "graphs/GraphHitTest.h"
 #include "graphs/GraphLegend.h"
 #include "graphs/PaintLayout.h"
@@ -27,6 +28,8 @@ struct FrameKey {
     std::string title;
     std::string xFormat;
     std::string yFormat;
+    AxisTitle xTitle;
+    AxisTitle yTitle;
     friend bool operator==(const FrameKey&, const FrameKey&) = default;
 };
 

@@ -148,6 +148,14 @@ void MeasureLabels(const Graph& graph, Surface& surface, PaintLayout& layout)
     surface.SelectFont(previous);
 }
 
+// An axis title takes one line of the label font and a gap beside the tick labels.
+void KeepTitleBands(const Graph& graph, PaintLayout& layout)
+{
+    const int band = std::max(1, layout.fontHeight) + LABEL_GAP;
+    layout.yTitleBand = graph.m_yTitle.m_name.empty() ? 0 : band;
+    layout.xTitleBand = graph.m_xTitle.m_name.empty() ? 0 : band;
+}
+
 }  // namespace
 
 SurfaceFont LabelFont(const PaintLayout& layout, bool rotated)
@@ -161,7 +169,7 @@ void ForEachYTick(const Graph& graph, const PaintLayout& l,
 {
     double v = std::floor(l.yHigh / l.yStep + 0.5) * l.yStep;
     for (int limit = TickLimit(l.yLow, l.yHigh, l.yStep); v >= l.yLow - l.yStep * 0.5 && limit > 0; --limit) {
-        tick(v, l.Row(v), FormatTickLabel(graph.m_yFormat, v));
+        tick(v, l.Row(v), FormatTickLabel(graph.m_yFormat, v * graph.m_yTitle.m_tickScale));
         v -= l.yStep;
     }
 }
@@ -175,7 +183,7 @@ void ForEachXTick(const Graph& graph, const PaintLayout& l,
         // Repeated subtraction leaves a residue where zero should be.
         if (std::fabs(v) < 1e-8)
             v = 0;
-        tick(v, c, FormatTickLabel(graph.m_xFormat, v));
+        tick(v, c, FormatTickLabel(graph.m_xFormat, v * graph.m_xTitle.m_tickScale));
         v -= l.xStep;
     }
 }
@@ -196,10 +204,11 @@ bool LayOutGraph(const Graph& graph, Surface& surface, int left, int top, int ri
         if (!ScaleInner(graph, left, top, right, bottom, leftMargin, bottomMargin, quiet, layout))
             return false;
         MeasureLabels(graph, surface, layout);
-        // The y labels stand left of the axis; the x labels read up from 5 pixels above the
-        // plot's bottom and stop short of the axis.
-        const int64_t neededLeft = int64_t{layout.yLabelWidth} + LABEL_GAP;
-        const int64_t neededBottom = int64_t{layout.xLabelLength} + 5 + LABEL_GAP;
+        KeepTitleBands(graph, layout);
+        // The y labels stand left of the axis, right of the y title; the x labels read up
+        // from 5 pixels above the x title (or the plot's bottom) and stop short of the axis.
+        const int64_t neededLeft = int64_t{layout.yLabelWidth} + LABEL_GAP + layout.yTitleBand;
+        const int64_t neededBottom = int64_t{layout.xLabelLength} + 5 + LABEL_GAP + layout.xTitleBand;
         if (neededLeft <= leftMargin && neededBottom <= bottomMargin)
             return true;
         leftMargin = std::max(leftMargin, neededLeft);
@@ -208,5 +217,6 @@ bool LayOutGraph(const Graph& graph, Surface& surface, int left, int top, int ri
     if (!ScaleInner(graph, left, top, right, bottom, leftMargin, bottomMargin, quiet, layout))
         return false;
     MeasureLabels(graph, surface, layout);
+    KeepTitleBands(graph, layout);
     return true;
 }

@@ -42,6 +42,10 @@ struct PaintLayout {
     int yLabelWidth = 0;   // the widest y tick label, pixels
     int xLabelLength = 0;  // the longest x tick label, pixels along the (rotated) text
     int legendStrip = 0;   // pixels between the title's row and the inner plot kept for the legend
+    // Pixels kept at the plot's left edge for the y axis' title and at its bottom for the x
+    // axis' title; 0 for an axis without one.
+    int yTitleBand = 0;
+    int xTitleBand = 0;
 
     double ColumnOf(double x) const { return (x + xOffset) * xScale; }
     double RowOf(double y) const { return (yTop - y) * yScale; }

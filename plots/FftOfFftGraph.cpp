@@ -78,6 +78,7 @@ void AddTonesPerMHzTrace(Graph& graph, double maxTonesPerMHz, double sampleRate,
     }
     graph.AddTrace(points, std::move(trace.x), std::move(trace.y), "");
     graph.SetYFormat("%g dB");
+    graph.SetAxisTitles({"Ripple rate", "tones per MHz"}, {"Relative level", "dB"});
     graph.SetTitle("FFT of FFT. X Tones per MHz. VDSL2 is 231.88 tones per MHz (231.88uS iFFT frame)");
     graph.AddMarker(231.88, MARKER_BLUE, false);
 }
@@ -104,6 +105,7 @@ void AddHzPerToneTrace(Graph& graph, double maxHzPerTone, double sampleRate, dou
     }
     graph.AddTrace(points, std::move(trace.x), std::move(trace.y), "");
     graph.SetYFormat("%g dB");
+    graph.SetAxisTitles({"Tone spacing", "Hz"}, {"Relative level", "dB"});
     graph.SetTitle("FFT of FFT. X axis reciprocal to show tone spacing in Hz. VDSL2 is 4312.5Hz tone spacing");
     graph.AddMarker(4312.5, MARKER_BLUE, false);
 }

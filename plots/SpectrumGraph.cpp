@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,13 +49,43 @@ double CalibrationAt(CalibrationTable* table, double frequency)
     return table ? table->Interpolate(frequency) : 0.0;
 }
 
-// What every overlay shares: the scaling, the visible range and the floor.
+bool AddsCalibration(LevelUnit unit)
+{
+    return unit == LevelUnit::Relative || unit == LevelUnit::Calibrated;
+}
+
+// What every overlay shares: the scaling, the visible range, the floor and whether the
+// calibration curves are added.
 struct OverlayFrame {
     double scale;
     double low;
     double high;
     double floor;
+    LevelUnit unit = LevelUnit::Relative;
+    // The curve to add in this unit: none in the uncalibrated absolute units.
+    CalibrationTable* Curve(CalibrationTable* table) const { return AddsCalibration(unit) ? table : nullptr; }
 };
+
+bool HasCurve(const CalibrationTable* table)
+{
+    return table && !table->Points().empty();
+}
+
+// The level's name on the y axis.
+AxisTitle LevelAxis(LevelUnit unit)
+{
+    switch (unit) {
+    case LevelUnit::Relative:
+        return {"Relative level", "dB"};
+    case LevelUnit::Dbfs:
+        return {"Level", "dBFS"};
+    case LevelUnit::DbfsPerHz:
+        return {"Density", "dBFS/Hz"};
+    case LevelUnit::Calibrated:
+        return {"Calibrated density", "dB/Hz"};
+    }
+    return {};
+}
 
 // The values of a one-channel spectrum start at the centre frequency; overlays lay
 // m_fftLength values centred on it. The upper half is filled from the bins that exist and
@@ -89,7 +120,7 @@ void AddLineSpectra(ChannelSpectra& spectra, Graph& graph, LineSpectra history, 
                 power += history[k][u] * history[k][u];
             values[u] = std::sqrt(power) * gain(u) * n;
         }
-        AddSpectrumTrace(spectra, graph, points, values.data(), "Line sum", spectra.m_hereCalibration, false,
+        AddSpectrumTrace(spectra, graph, points, values.data(), "Line sum", frame.Curve(spectra.m_hereCalibration), false,
                                  frame.scale, frame.low, frame.high, frame.floor);
     }
     for (int k = 0; k < lines; ++k) {
@@ -97,9 +128,18 @@ void AddLineSpectra(ChannelSpectra& spectra, Graph& graph, LineSpectra history, 
             values[u] = history[k][u] * gain(u) * n;
         char name[32];
         std::snprintf(name, sizeof name, "Line %d", k);
-        AddSpectrumTrace(spectra, graph, points, values.data(), name, spectra.m_hereCalibration, false, frame.scale,
+        AddSpectrumTrace(spectra, graph, points, values.data(), name, frame.Curve(spectra.m_hereCalibration), false, frame.scale,
                                  frame.low, frame.high, frame.floor);
     }
+}
+
+// The second recording's spectrum on its own full scale and window; the relative scale is
+// shared, as is this recording's where the second's basis gives no level.
+double ThereScale(const ChannelSpectra& spectra, const OverlayFrame& frame)
+{
+    if (frame.unit == LevelUnit::Relative)
+        return frame.scale;
+    return AbsoluteLevelFactor(spectra.m_thereLevel, frame.unit).value_or(frame.scale);
 }
 
 void AddOverlays(ChannelSpectra& spectra, Graph& graph, const OverlayFrame& frame)
@@ -110,27 +150,28 @@ void AddOverlays(ChannelSpectra& spectra, Graph& graph, const OverlayFrame& fram
             return; // the second recording's band lies outside the first's
         // Only the bins that lie in the second recording's band are drawn.
         OverlayFrame there = frame;
+        there.scale = ThereScale(spectra, frame);
         const double first = spectra.m_thereFirstBin;
         there.low = std::max(there.low, spectra.FrequencyOfBin(first - 0.5) / spectra.m_displayUnit);
         there.high = std::min(there.high, spectra.FrequencyOfBin(first + spectra.m_thereBins - 0.5) / spectra.m_displayUnit);
         const std::vector<double> values = CentredValues(spectra, spectra.m_thereSpectrum.get(), there);
         AddSpectrumTrace(spectra, graph, count, values.data(), ComparedLegend("There(second)", spectra.m_thereName),
-                                 spectra.m_thereCalibration, false,
+                                 frame.Curve(spectra.m_thereCalibration), false,
                                  there.scale, there.low, there.high, there.floor);
     } else if (spectra.m_noiseFloor) {
         std::vector<double> values(spectra.m_noiseFloor.get(), spectra.m_noiseFloor.get() + count);
-        AddSpectrumTrace(spectra, graph, count, values.data(), "Noise floor", spectra.m_hereCalibration, false,
+        AddSpectrumTrace(spectra, graph, count, values.data(), "Noise floor", frame.Curve(spectra.m_hereCalibration), false,
                                  frame.scale, frame.low, frame.high, frame.floor);
         for (double& v : values)
             v *= spectra.m_notchThreshold;
         char name[48];
         std::snprintf(name, sizeof name, "%2.2g%% Notched", spectra.m_notchedPercent);
-        AddSpectrumTrace(spectra, graph, count, values.data(), name, spectra.m_hereCalibration, false, frame.scale,
-                                 frame.low, frame.high, frame.floor);
+        AddSpectrumTrace(spectra, graph, count, values.data(), name, frame.Curve(spectra.m_hereCalibration), false,
+                                 frame.scale, frame.low, frame.high, frame.floor);
     }
 }
 
-void AddCalibrationCurve(ChannelSpectra& spectra, Graph& graph, const SpectrumView& view, float peak,
+void AddCalibrationCurve(ChannelSpectra& spectra, Graph& graph, const SpectrumView& view, double peak,
                          const OverlayFrame& frame)
 {
     CalibrationTable* table = spectra.m_hereCalibration;
@@ -147,6 +188,15 @@ void AddCalibrationCurve(ChannelSpectra& spectra, Graph& graph, const SpectrumVi
 }
 
 } // namespace
+
+LevelUnit DrawnLevelUnit(const ChannelSpectra& spectra, LevelUnit wanted)
+{
+    if (!AbsoluteLevelFactor(spectra.m_level, wanted))
+        return LevelUnit::Relative;
+    if (wanted == LevelUnit::Calibrated && !HasCurve(spectra.m_hereCalibration))
+        return LevelUnit::DbfsPerHz;
+    return wanted;
+}
 
 void BuildSpectrumGraph(ChannelSpectra& spectra, Graph& graph, const SpectrumView& view, LineSpectra lines,
                         int trimmed, std::span<const DmtSpan> xdslSpans)
@@ -167,13 +217,21 @@ void BuildSpectrumGraph(ChannelSpectra& spectra, Graph& graph, const SpectrumVie
     }
     // An all-zero recording has no peak to be relative to; its bins go to the floor.
     const float scale = peak > 0.0f && std::isfinite(1.0f / peak) ? 1.0f / peak : 1.0f;
+    // The absolute units take the mean of the n bins of a point rather than their sum, so
+    // that a level does not grow with the averaging bandwidth.
+    const LevelUnit levelUnit = DrawnLevelUnit(spectra, view.m_levelUnit);
+    const std::optional<double> factor = AbsoluteLevelFactor(spectra.m_level, levelUnit);
+    const double absolute = factor ? *factor / n : 0.0;
+    CalibrationTable* curve = AddsCalibration(levelUnit) ? spectra.m_hereCalibration : nullptr;
 
+    const char* frequencyUnit = "kHz";
     if (spectra.m_centreFrequency < 1000000.0) {
         spectra.m_displayUnit = 1000.0;
         graph.SetXFormat("%g K");
     } else {
         spectra.m_displayUnit = 1000000.0;
         graph.SetXFormat("%g M");
+        frequencyUnit = "MHz";
     }
     const double unit = spectra.m_displayUnit;
     const double low = std::max(spectra.m_centreFrequency - spectra.m_sampleRate / 2,
@@ -201,11 +259,12 @@ void BuildSpectrumGraph(ChannelSpectra& spectra, Graph& graph, const SpectrumVie
             const double px = f / unit;
             if (px < low || px > high)
                 continue;
-            double py = 20.0 * std::log10(static_cast<double>(sums[i] * scale));
+            const double level = factor ? static_cast<double>(sums[i]) * absolute : static_cast<double>(sums[i] * scale);
+            double py = 20.0 * std::log10(level);
             if (!std::isfinite(py))
                 py = SPECTRUM_FLOOR_DB;
-            py += CalibrationAt(spectra.m_hereCalibration, f);
-            if (py > 0.0 && py < 0.01)
+            py += CalibrationAt(curve, f);
+            if (!factor && py > 0.0 && py < 0.01)
                 py = 0.0;
             x[points] = px;
             y[points] = py;
@@ -220,10 +279,13 @@ void BuildSpectrumGraph(ChannelSpectra& spectra, Graph& graph, const SpectrumVie
         const char* part = spectra.m_thereSpectrum ? "Here(first)" : (spectra.m_displayMask ? "Notched" : "Full");
         const std::string name = ComparedLegend(part, spectra.m_hereName);
         graph.AddTrace(points, std::move(x), std::move(y), name, std::move(flags));
-        graph.SetYFormat("%g dB");
+        graph.SetYFormat(factor ? "%g" : "%g dB");
+        const bool absoluteFrequencies = FrequenciesAbsolute(spectra.m_centreFrequency, spectra.m_channelCount);
+        graph.SetAxisTitles({absoluteFrequencies ? "Frequency" : "Frequency from centre", frequencyUnit},
+                            LevelAxis(levelUnit));
         if (graph.m_markerCount < 10)
             graph.AddMarker(spectra.m_centreFrequency / unit, CENTRE_MARKER_COLOUR, false);
-        if (FrequenciesAbsolute(spectra.m_centreFrequency, spectra.m_channelCount)) {
+        if (absoluteFrequencies) {
             for (const VdslBandEdge& edge : VDSL2_BAND_PLAN)
                 graph.SetBandLabel(edge.frequency / unit, edge.longName, edge.shortName, BAND_COLOUR);
         } else {
@@ -235,12 +297,12 @@ void BuildSpectrumGraph(ChannelSpectra& spectra, Graph& graph, const SpectrumVie
                                 "xDSL");
         }
 
-        const OverlayFrame frame{scale, low, high, smallest - 10.0};
+        const OverlayFrame frame{factor ? absolute : scale, low, high, smallest - 10.0, levelUnit};
         AddLineSpectra(spectra, graph, lines, n, frame);
         if (n == 1)
             AddOverlays(spectra, graph, frame);
         if (view.m_showCalibration)
-            AddCalibrationCurve(spectra, graph, view, peak > 0.0f ? peak : 1.0f, frame);
+            AddCalibrationCurve(spectra, graph, view, factor ? 1.0 / absolute : (peak > 0.0f ? peak : 1.0f), frame);
     }
 
     char title[256];

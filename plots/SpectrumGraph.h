@@ -4,6 +4,7 @@
 // resolution.
 #pragma once
 
+#include "spectral/LevelUnit.h"
 #include "symbol/DmtSpans.h"
 #include "symbol/VdslBandPlan.h"
 
@@ -20,6 +21,10 @@ struct SpectrumView {
     bool m_revealMasked = false;       // draw notched bins at their measured level
     bool m_showCalibration = false;    // draw the calibration curve in use
     bool m_useThere = false;           // that curve is the second recording's
+    // Relative: dB below the highest point, calibrated. The absolute units read the
+    // recording's own level (no calibration curve added, except in the calibrated unit);
+    // where its full scale is not known, the relative scale is drawn and says so.
+    LevelUnit m_levelUnit = LevelUnit::Relative;
 };
 
 // Line spectra to overlay, oldest first: amplitudes in sample units, all of one length,
@@ -34,6 +39,11 @@ using LineSpectra = std::span<const std::span<const double>>;
 // the traces and the mouse handling read.
 void BuildSpectrumGraph(ChannelSpectra& spectra, Graph& graph, const SpectrumView& view, LineSpectra lines,
                         int trimmed, std::span<const DmtSpan> xdslSpans = {});
+
+// The unit a spectrum of these spectra is drawn in for the view's choice: the choice, or
+// Relative where no absolute level can be had, or DbfsPerHz for Calibrated without a
+// calibration curve to apply.
+LevelUnit DrawnLevelUnit(const ChannelSpectra& spectra, LevelUnit wanted);
 
 // The note a spectrum without a known centre frequency carries instead of the band plan.
 constexpr const char* NO_BAND_PLAN_NOTE = "Centre frequency unknown: the VDSL2 band plan cannot be placed";

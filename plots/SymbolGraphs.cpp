@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -36,6 +37,30 @@ std::unique_ptr<double[]> PhaseAxis(int n)
     return x;
 }
 
+// Tick labels of values up to `largest` in magnitude read as a few digits, the axis' unit
+// naming the power of ten they are counted in: "x10^12".
+AxisTitle EngineeringAxis(const char* name, double largest)
+{
+    AxisTitle axis{name, ""};
+    if (!(largest > 0.0) || !std::isfinite(largest))
+        return axis;
+    const int exponent = 3 * static_cast<int>(std::floor(std::log10(largest) / 3));
+    if (exponent == 0)
+        return axis;
+    axis.m_unit = "\u00d710^" + std::to_string(exponent);
+    axis.m_tickScale = std::pow(10.0, -exponent);
+    return axis;
+}
+
+double LargestMagnitude(const std::unique_ptr<double[]>& values, int count)
+{
+    double largest = 0.0;
+    for (int i = 0; values && i < count; ++i)
+        if (std::isfinite(values[i]))
+            largest = std::max(largest, std::fabs(values[i]));
+    return largest;
+}
+
 } // namespace
 
 void BuildSweepGraph(Graph& graph, const SymbolOutcome& outcome, const RateChoice& rate)
@@ -47,6 +72,7 @@ void BuildSweepGraph(Graph& graph, const SymbolOutcome& outcome, const RateChoic
                        CopyOf(p.m_y, p.m_count, "the sweep graph"), Formatted(name, trace.m_rangePpm));
         graph.SetYFormat("%g%%");
     }
+    graph.SetAxisTitles({"Sample-rate error", "ppm"}, {"Plateau height", "%"});
     // The run's zero line comes before the line at the rate in use, the re-measurements'
     // after it.
     for (int i = 0; i < outcome.m_zeroLinesAtRun; ++i)
@@ -78,6 +104,7 @@ void BuildFoldGraph(Graph& graph, const SymbolOutcome& outcome, bool markPlateau
         graph.AddTrace(fold.m_count, CopyOf(fold.m_x, fold.m_count, "the cyclic-extension graph"),
                        CopyOf(fold.m_y, fold.m_count, "the cyclic-extension graph"), "");
         graph.SetYFormat("%g%%");
+        graph.SetAxisTitles({"Symbol position", "degrees"}, {"Correlation", "%"});
     }
     graph.SetTitle(Formatted("Sample rate =%6.0fKHz, Frequency error =%+6.1f ppm", outcome.m_sampleRate / 1000,
                              outcome.m_foldPpm));
@@ -92,6 +119,8 @@ void BuildFftCorrelationGraph(Graph& graph, const SymbolOutcome& outcome)
     graph.AddTrace(n, PhaseAxis(n), CopyOf(fft.m_real, n, "the I/Q rotate graph"), "Real correlation");
     graph.AddTrace(n, PhaseAxis(n), CopyOf(fft.m_imaginary, n, "the I/Q rotate graph"), "Imaginary correlation");
     graph.SetYFormat("%g");
+    const double largest = std::max(LargestMagnitude(fft.m_real, n), LargestMagnitude(fft.m_imaginary, n));
+    graph.SetAxisTitles({"Phase per sample", "degrees"}, EngineeringAxis("Correlation", largest));
     graph.SetTitle(
         Formatted("FFT Based correlation length = %d sets = %d, centre rotate degrees =%6.0f expected =%6.0f", n,
                   fft.m_sets, fft.m_degrees, fft.m_expected));

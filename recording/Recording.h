@@ -59,6 +59,10 @@ struct Recording {
     int32_t m_untruncatedLength = 0; // frames in the file when it was truncated, else 0
     int32_t m_rateCorrection = 0;    // Hz the reader added to the file's sample rate
     double m_centreFrequency = 0.0;  // Hz; 0 when the file does not say
+    // A full-scale sample of the stored format (32767 for 16-bit, 1.0 for floats, ...) in
+    // the units of m_channels, which the readers may have scaled: 0 dBFS. 16-bit samples
+    // and generated recordings are taken as they are.
+    double m_fullScale = FORMAT_FULL_SCALE_16;
     // When the recording began, from its header or chunk, else from its name; absent when
     // neither says.
     std::optional<StartTime> m_startTime;

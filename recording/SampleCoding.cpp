@@ -48,6 +48,11 @@ int SampleCoding::Bytes() const
     return 1;
 }
 
+double SampleCoding::FullScale() const
+{
+    return IsFloat() ? 1.0 : std::ldexp(1.0, 8 * Bytes() - 1) - 1.0;
+}
+
 float SampleCoding::Decode(const uint8_t* bytes) const
 {
     const uint32_t word = Word(bytes, Bytes(), bigEndian);
@@ -161,6 +166,9 @@ ConvertStatus ReadScaledSamples(Archive& archive, const SampleCoding& coding, in
     // precision scale; in double the same scaling stays finite.
     const bool singlePrecision = std::isfinite(scale);
     const double wideScale = largest > 0.0f ? FULL_SCALE / largest : 0.0;
+    // A silent recording keeps its samples at 0 whatever the scale; its full scale stays that
+    // of the format.
+    recording.m_fullScale = coding.FullScale() * (largest > 0.0f ? wideScale : 1.0);
     for (int c = 0; c < channels; ++c) {
         int16_t* out = recording.m_channels[static_cast<size_t>(c)]->m_samples.get();
         const float* in = values[static_cast<size_t>(c)].get();
@@ -245,7 +253,9 @@ ConvertStatus ReadSixteenBitSamples(Archive& archive, bool bigEndian, int channe
 ConvertStatus ReadRecordingSamples(Archive& archive, const SampleCoding& coding, int channels, int64_t frames,
                                    Recording& recording, ScrambleMasks masks)
 {
-    if (coding.kind == SampleKind::Signed16)
+    if (coding.kind == SampleKind::Signed16) {
+        recording.m_fullScale = FORMAT_FULL_SCALE_16;
         return ReadSixteenBitSamples(archive, coding.bigEndian, channels, frames, recording, masks);
+    }
     return ReadScaledSamples(archive, coding, channels, frames, recording);
 }

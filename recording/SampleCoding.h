@@ -18,12 +18,18 @@ constexpr double FULL_SCALE = 16383.0;
 
 enum class SampleKind { Unsigned8, Signed8, Unsigned16, Signed16, Signed24, Signed32, Float32 };
 
+// The largest value of 16-bit samples, the full scale of the levels in dBFS.
+constexpr double FORMAT_FULL_SCALE_16 = 32767.0;
+
 struct SampleCoding {
     SampleKind kind = SampleKind::Signed16;
     bool bigEndian = false;
 
     int Bytes() const;
     bool IsFloat() const { return kind == SampleKind::Float32; }
+    // The largest value the coding holds, as Decode returns it: 2^(bits-1) - 1 for integers
+    // (an unsigned one taken about its middle), 1.0 for floats.
+    double FullScale() const;
     // The value of one stored sample; NaN and infinity come back as they are.
     float Decode(const uint8_t* bytes) const;
 };
@@ -47,7 +53,8 @@ enum class ConvertStatus { Done, NoMemory, ReadFailed };
 
 // Reads `frames` frames of `channels` interleaved samples from the archive's current
 // position into the recording's first `channels` channel slots, which must already hold
-// room for `frames` samples each. Prints the largest and smallest value ("max=..., min=...",
+// room for `frames` samples each, and sets the recording's m_fullScale to the coding's full
+// scale in the 16-bit units the samples are scaled to. Prints the largest and smallest value ("max=..., min=...",
 // integer or float style) and a warning when values were not finite numbers.
 ConvertStatus ReadScaledSamples(Archive& archive, const SampleCoding& coding, int channels, int64_t frames,
                                 Recording& recording);

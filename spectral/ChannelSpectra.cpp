@@ -92,7 +92,8 @@ ChannelSpectra::ChannelSpectra(const ChannelSpectra& source, CalibrationTable* h
       m_notchedPercent(source.m_notchedPercent),
       m_storedCount(source.m_storedCount),
       m_hereCalibration(hereCalibration),
-      m_thereCalibration(thereCalibration)
+      m_thereCalibration(thereCalibration),
+      m_level(source.m_level)
 {
     const size_t length = static_cast<size_t>(m_fftLength);
     const size_t bins = static_cast<size_t>(m_binCount);
@@ -101,8 +102,10 @@ ChannelSpectra::ChannelSpectra(const ChannelSpectra& source, CalibrationTable* h
     m_spectrum = CopyOf(source.m_spectrum.get(), bins, "the copied spectrum");
     if (!m_spectrum)
         m_binCount = 0;
-    if (there)
+    if (there) {
+        m_thereLevel = there->m_level;
         PlaceThereSpectrum(*there);
+    }
 }
 
 void ChannelSpectra::PlaceThereSpectrum(const ChannelSpectra& there)
@@ -273,6 +276,13 @@ void ChannelSpectra::Build(const SampleChannel* first, const SampleChannel* seco
         m_window.reset();
         m_gains.reset();
         return;
+    }
+    m_level.sampleRate = m_sampleRate;
+    m_level.fftLength = n;
+    m_level.real = m_channelCount == 1;
+    for (size_t i = 0; i < length; ++i) {
+        m_level.windowSum += m_window[i];
+        m_level.windowPowerSum += static_cast<double>(m_window[i]) * m_window[i];
     }
     m_frameChannels = {first, second};
     Accumulate(segments);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "samples/SampleChannel.h"
+#include "spectral/LevelUnit.h"
 
 #include <array>
 #include <cstddef>
@@ -67,7 +68,9 @@ public:
     // out[0] (I) and out[1] (Q) for the first `count` of them; the caller owns them. *mask
     // receives the notch mask used (borrowed), or null. Consumes the kept frames; with no
     // complete frame kept (or no memory for the rebuild) the outputs stay as they were.
-    void SuppressNarrowband(std::span<std::unique_ptr<SampleChannel>> out, int count, int16_t peak,
+    // Returns the gain from the recording's samples to the rebuilt ones (1 when nothing
+    // was rebuilt), which carries the full scale over to them.
+    double SuppressNarrowband(std::span<std::unique_ptr<SampleChannel>> out, int count, int16_t peak,
                             const float** mask);
 
     double m_sampleRate = 0.0;      // Hz, of the first channel
@@ -109,6 +112,12 @@ public:
     std::unique_ptr<float[]> m_thereSpectrum;
     int m_thereFirstBin = 0;
     int m_thereBins = 0;
+    // What turns m_spectrum into absolute levels: the window and band are set here; the
+    // full scale (in the units of the channels given) by whoever knows the recording's
+    // sample format, and left 0 where none does. m_thereLevel: the second recording's, for
+    // m_thereSpectrum.
+    LevelBasis m_level;
+    LevelBasis m_thereLevel;
     // Comparisons: the names of the recordings compared, which the legends carry after
     // the legends' own names; empty when not known and outside comparisons.
     std::string m_hereName;

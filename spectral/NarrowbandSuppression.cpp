@@ -215,7 +215,7 @@ bool ChannelSpectra::RebuildBlocks(size_t first, size_t end, size_t frames, floa
     return true;
 }
 
-void ChannelSpectra::SuppressNarrowband(std::span<std::unique_ptr<SampleChannel>> out, int count, int16_t peak,
+double ChannelSpectra::SuppressNarrowband(std::span<std::unique_ptr<SampleChannel>> out, int count, int16_t peak,
                                         const float** mask)
 {
     if (mask)
@@ -223,7 +223,7 @@ void ChannelSpectra::SuppressNarrowband(std::span<std::unique_ptr<SampleChannel>
     const size_t n = static_cast<size_t>(m_fftLength);
     const size_t frames = m_frameChannels[0] && m_window && n ? m_storedCount / n : 0;
     if (frames == 0)
-        return;
+        return 1.0;
     const size_t hop = static_cast<size_t>(m_hop);
     const size_t blocks = frames + 1; // the last frame's second half is a block of its own
     const size_t outLength = blocks * hop;
@@ -241,7 +241,7 @@ void ChannelSpectra::SuppressNarrowband(std::span<std::unique_ptr<SampleChannel>
     if (!rebuilt) {
         if (mask)
             *mask = nullptr;
-        return;
+        return 1.0;
     }
     const size_t runs = std::min(blocks, static_cast<size_t>(WorkerThreads()) * RUNS_PER_THREAD);
     std::vector<float> largestOfRun(runs);
@@ -254,7 +254,7 @@ void ChannelSpectra::SuppressNarrowband(std::span<std::unique_ptr<SampleChannel>
         Trace("Error: no memory for the inverse transforms of the rebuild\n");
         if (mask)
             *mask = nullptr;
-        return;
+        return 1.0;
     }
     const float largest = *std::max_element(largestOfRun.begin(), largestOfRun.end());
 
@@ -283,4 +283,5 @@ void ChannelSpectra::SuppressNarrowband(std::span<std::unique_ptr<SampleChannel>
     m_frameChannels = {};
     m_window.reset();
     m_gains.reset();
+    return scale;
 }

@@ -12,6 +12,7 @@
 #include "document/ViewParams.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -44,6 +45,8 @@ QStringList Rows(const ParamDialog& dialog)
             text += QStringLiteral(" = ") + edit->text();
         if (auto* check = qobject_cast<QCheckBox*>(control))
             text += QStringLiteral(" [") + check->text() + QStringLiteral("]");
+        if (auto* choice = qobject_cast<QComboBox*>(control))
+            text += QStringLiteral(" = ") + choice->currentText();
         rows.append(text);
     }
     return rows;
@@ -69,6 +72,7 @@ private slots:
     void RefusedValuesKeepTheDialogOpen();
     void CancelLeavesEveryValue();
     void ThereIsEnabledOnlyWithAThereCurve();
+    void LevelUnitIsStoredOnlyByOk();
     void SaveStoresWhatPassesEvenWhenAValueIsRefused();
     void TheHostRunsTheDialogModally();
 };
@@ -103,6 +107,7 @@ void DialogsTest::ViewDialogHasItsFourPartsAndCheckBoxWords()
                                 "Spectrum Width KHz | 1003 = 384",
                                 "Spectrum Centre MHz | 1004 = 0",
                                 "Averaging Bandwidth Hz | 1002 = 0",
+                                "Level unit | LevelUnit = Relative (dB)",
                                 "Multi Phone Line Spectra | 1017 [Allow]",
                                 "Masked graph points | 1019 [Reveal]",
                                 "---",
@@ -237,6 +242,38 @@ void DialogsTest::ThereIsEnabledOnlyWithAThereCurve()
     CalibrationTable there;
     params.m_thereTable = &there;
     QVERIFY(QtDialogHost::MakeDialog(params, nullptr)->Control(1022)->isEnabled());
+}
+
+// The calibrated unit is offered only with a view curve to apply.
+void DialogsTest::LevelUnitIsStoredOnlyByOk()
+{
+    CviewParams params;
+    const auto choices = [](ParamDialog& dialog) {
+        auto* units = dialog.findChild<QComboBox*>(QStringLiteral("controlLevelUnit"));
+        QStringList names;
+        for (int i = 0; units && i < units->count(); ++i)
+            names.append(units->itemText(i));
+        return std::pair{units, names};
+    };
+    auto dialog = QtDialogHost::MakeDialog(params, nullptr);
+    auto [units, names] = choices(*dialog);
+    QVERIFY(units);
+    QCOMPARE(names, (QStringList{"Relative (dB)", "dBFS", "dBFS/Hz"}));
+    dialog->show();
+    units->setCurrentIndex(2);
+    qobject_cast<QPushButton*>(dialog->Control(2))->click();
+    QCOMPARE(params.m_levelUnit, LevelUnit::Relative);
+
+    CalibrationTable here;
+    here.SetPoints({{1e6, 2.0}});
+    params.m_hereTable = &here;
+    auto again = QtDialogHost::MakeDialog(params, nullptr);
+    auto [calibratedUnits, calibratedNames] = choices(*again);
+    QCOMPARE(calibratedNames, (QStringList{"Relative (dB)", "dBFS", "dBFS/Hz", "dB/Hz calibrated"}));
+    again->show();
+    calibratedUnits->setCurrentIndex(1);
+    qobject_cast<QPushButton*>(again->Control(1))->click();
+    QCOMPARE(params.m_levelUnit, LevelUnit::Dbfs);
 }
 
 void DialogsTest::SaveStoresWhatPassesEvenWhenAValueIsRefused()

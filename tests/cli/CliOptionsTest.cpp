@@ -9,6 +9,8 @@
 #include "support/WavBuilder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -65,12 +67,12 @@ TEST(CliOptions, HelpOfEveryCommandListsEachValueWithUnitRangeAndDefault)
     std::vector<Command> commands(4);
     commands[0] = {"read", {}, {"--save"}};
     AddEntries<CanalysisParams>(commands[0].fields, "max-length");
-    commands[1] = {"analyze", {}, {"--out", "--json", "--image-size"}};
+    commands[1] = {"analyze", {}, {"--out", "--json", "--image-size", "--level-unit"}};
     AddEntries<CanalysisParams>(commands[1].fields);
     AddEntries<CviewParams>(commands[1].fields);
     commands[2] = {"generate", {}, {}};
     AddEntries<CgenParams>(commands[2].fields);
-    commands[3] = {"compare", {}, {"--out", "--json", "--image-size"}};
+    commands[3] = {"compare", {}, {"--out", "--json", "--image-size", "--level-unit"}};
     AddEntries<CviewParams>(commands[3].fields);
 
     TempFolder folder;
@@ -188,6 +190,8 @@ TEST(CliOptions, RefusalsGiveOneLineAndExitCodeOne)
         {"analyze " + good + " --averaging=-1", "--averaging: Enter a number between 0 and 30000."},
         {"read " + good + " --max-length=401", "--max-length: Enter a number between 0.1 and 400."},
         {"compare " + good + " --width", "--width needs a value"},
+        {"analyze " + good + " --level-unit dBFS", "--level-unit: Enter relative, dbfs, dbfs-hz or calibrated."},
+        {"compare " + good + " --level-unit", "--level-unit needs a value"},
         {"analyze " + good + " --json", "--json needs a value"},
         {"analyze " + good + " --image-size=50x50", "--image-size takes WIDTHxHEIGHT, each 100 to 8000 pixels"},
         {"analyze " + good + " --ppm 3", "unknown option '--ppm' for analyze"},
@@ -211,4 +215,42 @@ TEST(CliOptions, RefusalsGiveOneLineAndExitCodeOne)
     const CliRun bare = RunCli(folder, "");
     EXPECT_EQ(bare.code, 1);
     EXPECT_NE(bare.err.find("analyze"), std::string::npos) << "without a command the usage goes to stderr";
+}
+
+// The level unit changes the spectrum's numbers and names them; the console account stays
+// as it is.
+TEST(CliOptions, LevelUnitNamesTheSpectrumUnitAndLeavesTheConsoleAlone)
+{
+    TempFolder folder;
+    const std::string wav = (folder / "g.wav").string();
+    ASSERT_EQ(RunCli(folder, "generate " + wav + " --sample-rate-khz=200 --time=1").code, 0);
+    const std::string json = (folder / "s.json").string();
+    std::string relativeOut;
+    double relativeTop = 0;
+    for (const auto& [option, unit] : {std::pair{"relative", "dB"}, std::pair{"dbfs", "dBFS"},
+                                       std::pair{"dbfs-hz", "dBFS/Hz"}}) {
+        const CliRun run = RunCli(folder, "analyze " + wav + " --level-unit=" + option + " --json=" + json);
+        ASSERT_EQ(run.code, 0) << option << "\n" << run.err;
+        if (relativeOut.empty())
+            relativeOut = run.out;
+        EXPECT_EQ(run.out, relativeOut) << option;
+        const nlohmann::json summary = ReadSummary(json);
+        int spectra = 0;
+        for (const auto& graph : summary.at("graphs")) {
+            if (graph.at("role") != "spectrum")
+                continue;
+            ++spectra;
+            EXPECT_EQ(graph.at("level_unit"), unit) << option;
+            EXPECT_EQ(graph.at("y_axis").at("unit"), unit) << option;
+            double top = -1e9;
+            for (const auto& y : graph.at("traces").at(0).at("y"))
+                top = std::max(top, y.get<double>());
+            if (std::string(option) == "relative")
+                relativeTop = top;
+            else
+                EXPECT_LT(top, relativeTop - 20) << option << ": a generated recording lies well below full scale";
+        }
+        EXPECT_EQ(spectra, 1) << option;
+        std::filesystem::remove(json);
+    }
 }

@@ -151,3 +151,30 @@ TEST_F(DocumentTest, BrokenNewHeadersAreRefusedWithTheirReason)
         EXPECT_TRUE(m_application.m_recordings.Empty());
     }
 }
+
+// 0 dBFS follows the stored format: its full scale (32767 for 16 bits, 8388607 for 24, 1.0
+// for floats, 127 for 8) in the 16-bit units the reader scales everything else to, the
+// largest magnitude becoming 16383.
+TEST_F(DocumentTest, TheFullScaleFollowsTheStoredFormat)
+{
+    struct Case {
+        const char* name;
+        std::function<void(WavBuilder&)> make;
+        double fullScale;
+    };
+    const Case cases[] = {
+        {"16 bit", [](WavBuilder& w) { w.Samples16({16384, -100, 50, 0}); }, 32767.0},
+        {"24 bit", [](WavBuilder& w) { w.Samples24({4194304, -100, 50, 0}); }, 8388607.0 * 16383 / 4194304},
+        {"32 bit", [](WavBuilder& w) { w.Samples32({1073741824, -100, 50, 0}); }, 2147483647.0 * 16383 / 1073741824},
+        {"float", [](WavBuilder& w) { w.SamplesFloat({0.5f, -0.001f, 0.002f, 0.0f}); }, 16383 / 0.5},
+        {"8 bit", [](WavBuilder& w) { w.Samples8({192, 127, 129, 128}); }, 127.0 * 16383 / 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_doc = std::make_unique<CQuorvaneDoc>();
+        WavBuilder wav;
+        c.make(wav);
+        ASSERT_EQ(Read(wav.Bytes()).status, OpenStatus::Accepted) << m_console;
+        EXPECT_NEAR(m_doc->GetRecording().m_fullScale, c.fullScale, c.fullScale * 1e-9);
+    }
+}

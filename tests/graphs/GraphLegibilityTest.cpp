@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -32,7 +35,7 @@ void ForEveryPainting(
 
 TEST(GraphLegibility, NoTextCoversAnotherAtAnyPaneSize)
 {
-    ForEveryPainting([](const PaneSize& pane, const Graph&, const PaintedLayout& layout, const RecordingSurface& surface) {
+    ForEveryPainting([](const PaneSize& pane, const Graph& graph, const PaintedLayout& layout, const RecordingSurface& surface) {
         ASSERT_FALSE(layout.plot.IsEmpty());
         EXPECT_EQ(surface.OverlappingTexts(), std::vector<std::string>{});
         const PlotRect& plot = layout.plot;
@@ -44,7 +47,11 @@ TEST(GraphLegibility, NoTextCoversAnotherAtAnyPaneSize)
             EXPECT_GE(box.top, 0) << text.text;
             EXPECT_LE(box.bottom, pane.height) << text.text;
             // Tick labels stay out of the plot: y labels left of it, x labels below it.
-            const bool tickLabel = text.colour == Rgb{} && text.font.height > 0;
+            // The y axis' title reads up left of the plot too, beside the y labels.
+            const bool yTitle =
+                text.font.rotated && (text.text == graph.m_yTitle.Text() || text.text == graph.m_yTitle.m_unit);
+            EXPECT_FALSE(yTitle && box.right > plot.left) << text.text;
+            const bool tickLabel = text.colour == Rgb{} && text.font.height > 0 && !yTitle;
             if (tickLabel && text.font.rotated) {
                 EXPECT_GT(box.top, plot.bottom) << text.text;
             }
@@ -73,4 +80,50 @@ TEST(GraphLegibility, LegendAndBandNamesHideNoTraceUnlessOutlined)
             EXPECT_FALSE(crossed) << "\"" << text.text << "\" hides a trace";
         }
     });
+}
+
+TEST(GraphLegibility, AxisTitlesStandBelowAndLeftOfTheInnerPlot)
+{
+    int drawn = 0;
+    ForEveryPainting([&](const PaneSize& pane, const Graph& graph, const PaintedLayout& layout,
+                         const RecordingSurface& surface) {
+        if (graph.m_xTitle.m_name.empty() || pane.width < 640)
+            return;
+        bool x = false, y = false;
+        for (const SurfaceCall& text : surface.CallsOf(Kind::Text)) {
+            const TextBox box = RecordingSurface::BoxOf(text);
+            if (text.text == graph.m_xTitle.Text() && !text.font.rotated) {
+                x = true;
+                EXPECT_GT(box.top, layout.plot.bottom);
+            }
+            if (text.text == graph.m_yTitle.Text() && text.font.rotated) {
+                y = true;
+                EXPECT_LE(box.right, layout.plot.left);
+            }
+        }
+        EXPECT_TRUE(x && y);
+        ++drawn;
+    });
+    EXPECT_GT(drawn, 0);
+}
+
+// Values of some 1e12 read as a few digits, the title naming the power of ten.
+TEST(GraphLegibility, TickScaleShortensTheLabelsButNotTheValues)
+{
+    Graph graph;
+    std::vector<double> x{-180, 0, 180}, y{-1e12, 4e12, 7e12};
+    AddPoints(graph, x, y, "Real correlation");
+    graph.SetAxisTitles({"Phase advance per sample", "degrees"}, {"Correlation", "x10^12", 1e-12});
+    RecordingSurface surface;
+    TraceCapture capture;
+    PaintGraph(graph, surface, 0, 0, 800, 500);
+    std::vector<std::string> labels;
+    for (const SurfaceCall& text : surface.CallsOf(Kind::Text))
+        if (!text.font.rotated && text.text.find_first_not_of("-0123456789.") == std::string::npos)
+            labels.push_back(text.text);
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "4"), labels.end());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "-1"), labels.end());
+    for (const SurfaceCall& text : surface.CallsOf(Kind::Text))
+        EXPECT_EQ(text.text.find("e+"), std::string::npos) << text.text;
+    EXPECT_EQ(graph.m_traces[0]->m_y[1], 4e12);
 }

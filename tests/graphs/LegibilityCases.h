@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,14 @@ inline Graph ManyTraces()
     return graph;
 }
 
+// The same graphs with the axis titles the analysis gives them, the y title reading up
+// beside the tick labels and the x title below them.
+inline Graph Titled(Graph graph, AxisTitle x, AxisTitle y)
+{
+    graph.SetAxisTitles(std::move(x), std::move(y));
+    return graph;
+}
+
 struct GraphCase {
     const char* name;
     std::function<Graph()> make;
@@ -87,6 +96,12 @@ inline const GraphCase GRAPHS[] = {
     {"wide y labels", WideYLabels},
     {"long legend names", LongNames},
     {"many traces", ManyTraces},
+    {"spectrum with axis titles",
+     [] { return Titled(FillingSpectrum(), {"Frequency", "MHz"}, {"Density", "dBFS/Hz"}); }},
+    {"sweep with axis titles",
+     [] { return Titled(LongNames(), {"Sample-rate error", "ppm"}, {"Plateau height", "%"}); }},
+    {"many traces with axis titles",
+     [] { return Titled(ManyTraces(), {"Frequency from centre", "kHz"}, {"Relative level", "dB"}); }},
 };
 
 struct PaneSize {

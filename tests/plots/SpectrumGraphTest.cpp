@@ -7,6 +7,7 @@
 #include "plots/SpectrumGraph.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -237,5 +238,51 @@ TEST(SpectrumGraph, BandPlanNeedsAKnownCentreAndSpansAreShaded)
         EXPECT_DOUBLE_EQ(graph.m_shadedSpans[0].m_low, c.low);
         EXPECT_DOUBLE_EQ(graph.m_shadedSpans[0].m_high, c.high);
         EXPECT_EQ(graph.m_shadedSpans[0].m_name, "xDSL");
+    }
+}
+
+// Each level unit: the main trace's values, whether the view curve is added, the tick format
+// and the y axis' title; the calibrated unit falls back to dBFS/Hz without a curve, and every
+// absolute unit to the relative scale without a full scale.
+TEST(SpectrumGraph, LevelUnitsScaleTheTraceAndNameTheAxis)
+{
+    struct Case {
+        LevelUnit wanted;
+        double fullScale;
+        bool curve;
+        LevelUnit drawn;
+        const char* unit;
+    };
+    const Case cases[] = {
+        {LevelUnit::Relative, 32767, true, LevelUnit::Relative, "dB"},
+        {LevelUnit::Dbfs, 32767, true, LevelUnit::Dbfs, "dBFS"},
+        {LevelUnit::DbfsPerHz, 32767, true, LevelUnit::DbfsPerHz, "dBFS/Hz"},
+        {LevelUnit::Calibrated, 32767, true, LevelUnit::Calibrated, "dB/Hz"},
+        {LevelUnit::Calibrated, 32767, false, LevelUnit::DbfsPerHz, "dBFS/Hz"},
+        {LevelUnit::Dbfs, 0, true, LevelUnit::Relative, "dB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(LevelUnitOption(c.wanted)) + (c.curve ? " with a curve" : ""));
+        SpectrumFixture f(2, 32, 32000, 0);
+        f.spectra->m_level.fullScale = c.fullScale;
+        if (c.curve)
+            f.here.SetPoints({{-16000, 3.0}, {16000, 3.0}});
+        f.view.m_levelUnit = c.wanted;
+        EXPECT_EQ(DrawnLevelUnit(*f.spectra, c.wanted), c.drawn);
+        const Graph graph = f.Build();
+        ASSERT_GE(graph.m_traceCount, 1);
+        EXPECT_EQ(graph.m_yTitle.m_unit, c.unit);
+        EXPECT_EQ(graph.m_xTitle.Text(), "Frequency from centre (kHz)");
+        EXPECT_EQ(graph.m_yFormat, c.drawn == LevelUnit::Relative ? "%g dB" : "%g");
+        const bool calibrated = c.curve && (c.drawn == LevelUnit::Relative || c.drawn == LevelUnit::Calibrated);
+        const GraphTrace& main = *graph.m_traces[0];
+        ASSERT_EQ(main.m_count, f.spectra->m_binCount);
+        for (int i = 0; i < main.m_count; ++i) {
+            const double value = f.spectra->m_spectrum[i];
+            const double level = c.drawn == LevelUnit::Relative
+                                     ? 20 * std::log10(value / 14.0)
+                                     : 20 * std::log10(value * *AbsoluteLevelFactor(f.spectra->m_level, c.drawn));
+            EXPECT_NEAR(main.m_y[i], level + (calibrated ? 3.0 : 0.0), 1e-4) << i;
+        }
     }
 }
