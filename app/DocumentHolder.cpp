@@ -31,8 +31,20 @@ void DocumentHolder::SetTitle(const QString& title)
 
 void DocumentHolder::SetBusy(bool busy)
 {
+    if (busy == m_busy)
+        return;
+    // Taken before the work may touch the document.
+    if (busy)
+        m_recentResults = m_doc->Results();
     m_busy = busy;
-    // Panes keep showing their last picture while busy; they catch up afterwards.
-    if (!busy)
-        emit RepaintRequested();
+    // Panes show their last picture, marked, while busy; they catch up afterwards.
+    emit RepaintRequested();
+}
+
+void DocumentHolder::SetCancelled(bool cancelled)
+{
+    if (cancelled == m_cancelled)
+        return;
+    m_cancelled = cancelled;
+    emit RepaintRequested();
 }

@@ -3,6 +3,7 @@
 // stand above the local noise floor are notched, and the recording is rebuilt from its
 // stored segment transforms without them.
 #include "platform/CpuClones.h"
+#include "platform/Progress.h"
 #include "platform/Trace.h"
 #include "platform/WorkerPool.h"
 #include "samples/Allocation.h"
@@ -211,6 +212,7 @@ bool ChannelSpectra::RebuildBlocks(size_t first, size_t end, size_t frames, floa
         const float* head = b < frames ? current.get() : nullptr;
         largest = std::max(largest, OverlapAddBlock(tail, head, hop, inverse, re + b * hop, im + b * hop));
         previous.swap(current);
+        ProgressAdd(1);
     }
     return true;
 }
@@ -246,6 +248,7 @@ void ChannelSpectra::SuppressNarrowband(std::span<std::unique_ptr<SampleChannel>
     const size_t runs = std::min(blocks, static_cast<size_t>(WorkerThreads()) * RUNS_PER_THREAD);
     std::vector<float> largestOfRun(runs);
     std::vector<char> rebuiltRun(runs);
+    ProgressTotal(blocks);
     ParallelFor(runs, [&](size_t run) {
         rebuiltRun[run] = RebuildBlocks(RunStart(blocks, runs, run), RunStart(blocks, runs, run + 1), frames,
                                         rebuilt.get(), rebuilt.get() + plane, largestOfRun[run]);
