@@ -123,8 +123,10 @@ bool CommandRunner::Run(const QString& what, const std::vector<DocumentHolder*>&
     m_subject = documents.empty() ? nullptr : documents.back();
     m_progress = std::make_unique<Progress>();
     emit Started(m_subject ? m_subject->Title() : QString(), m_subject.data());
-    for (DocumentHolder* document : documents)
+    for (DocumentHolder* document : documents) {
+        document->KeepRecentResults();
         document->SetBusy(true);
+    }
     m_escape->setEnabled(kind == Kind::Cancellable);
     m_indicatorTimer->start(INDICATOR_DELAY_MS);
 

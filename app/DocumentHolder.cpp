@@ -33,12 +33,14 @@ void DocumentHolder::SetBusy(bool busy)
 {
     if (busy == m_busy)
         return;
-    // Taken before the work may touch the document.
-    if (busy)
-        m_recentResults = m_doc->Results();
     m_busy = busy;
     // Panes show their last picture, marked, while busy; they catch up afterwards.
     emit RepaintRequested();
+}
+
+void DocumentHolder::KeepRecentResults()
+{
+    m_recentResults = m_doc->Results();
 }
 
 void DocumentHolder::SetCancelled(bool cancelled)

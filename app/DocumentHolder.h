@@ -36,6 +36,9 @@ public:
     bool IsBusy() const { return m_busy; }
     void SetBusy(bool busy);
     const AnalysisResults& RecentResults() const { return m_recentResults; }
+    // Takes the figures the results pane shows while the work to come runs: as the work
+    // begins, before it may touch the document (and before its dialogs change values).
+    void KeepRecentResults();
     // The last analysis on the document was cancelled: its figures are the run's before.
     bool WasCancelled() const { return m_cancelled; }
     void SetCancelled(bool cancelled);

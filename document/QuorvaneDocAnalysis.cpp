@@ -103,7 +103,6 @@ void CQuorvaneDoc::Analyse(double peak)
     run.m_sweepCentre = m_analysisParams.m_ppmCentre;
     run.m_useRefinedPpm = m_analysisParams.m_useRefinedPpm;
     run.m_drawFftCorrelation = m_viewParams.m_showIqRotate;
-    ProgressStage("symbol analysis");
     m_analysis.m_symbolOutcome = std::make_unique<SymbolOutcome>(m_analysis.m_symbolAnalysis->Run(run));
     m_analysis.m_lineSpectraOn = symbolSpectra;
     // Clicks redo the FFT correlation at the rotation the run ended with: with the refined

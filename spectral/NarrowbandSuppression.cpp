@@ -18,6 +18,9 @@
 
 namespace {
 
+// Samples converted between two checks for a cancel.
+constexpr size_t CANCEL_BLOCK = size_t{1} << 20;
+
 // Runs of blocks per worker thread in the rebuild: enough to even out the threads' pace,
 // few enough that remaking each run's first frame costs little.
 constexpr size_t RUNS_PER_THREAD = 8;
@@ -275,11 +278,15 @@ void ChannelSpectra::SuppressNarrowband(std::span<std::unique_ptr<SampleChannel>
     }
     if (channels > 0 && out[0]) {
         ParallelFor(runs, [&](size_t run) {
-            const size_t from = RunStart(outLength, runs, run);
             const size_t to = RunStart(outLength, runs, run + 1);
-            for (int c = 0; c < channels; ++c)
-                ToSamples(rebuilt.get() + static_cast<size_t>(c) * plane + from, to - from, scale,
-                          out[c]->m_samples.get() + from);
+            // In blocks, each a place where a cancelled job may stop.
+            for (size_t from = RunStart(outLength, runs, run); from < to; from += CANCEL_BLOCK) {
+                CheckCancelled();
+                const size_t end = std::min(to, from + CANCEL_BLOCK);
+                for (int c = 0; c < channels; ++c)
+                    ToSamples(rebuilt.get() + static_cast<size_t>(c) * plane + from, end - from, scale,
+                              out[c]->m_samples.get() + from);
+            }
         });
     }
     m_storedCount = 0;
