@@ -69,6 +69,7 @@ void BM_CancelLatency(benchmark::State& state)
 
 BENCHMARK(BM_CancelLatency)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)
     ->Arg(200)->Arg(1000)->Arg(2000)->Arg(3000)->Arg(4000)->Arg(6000)->Arg(8000)->Arg(10000)->Arg(14000)->Arg(18000)
-    ->Arg(24000)->Arg(26000)->Arg(28000)->Arg(30000)->Arg(32000)->Arg(34000)->Arg(36000)->Arg(40000);
+    ->Arg(24000)->Arg(26000)->Arg(28000)->Arg(30000)->Arg(32000)->Arg(34000)->Arg(36000)->Arg(40000)
+    ->Arg(44000)->Arg(48000)->Arg(52000);
 
 } // namespace
