@@ -1,23 +1,28 @@
 #include "app/CommandRunner.h"
 
+#include "app/ConsoleDock.h"
 #include "app/DocumentHolder.h"
 #include "app/UserMessages.h"
 #include "platform/DialogHost.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QEvent>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 
-#include <memory>
+#include <cmath>
 #include <new>
 
 namespace {
+
+// How long a refusal stays in the status bar.
+constexpr int REFUSAL_SHOWN_MS = 6000;
 
 // Hands each dialog of the work to the user-interface thread and waits for the answer; the
 // worker is stopped meanwhile, so the dialog may edit the document's values.
@@ -54,55 +59,75 @@ private:
     std::function<void(bool)> m_onDialog; // told when a dialog comes up and when it goes
 };
 
-bool IsUserInput(QEvent::Type type)
+// "Analysing a.wav..." without its dots, to be followed by the stage.
+QString WithoutDots(const QString& what)
 {
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TabletPress:
-        return true;
-    default:
-        return false;
-    }
+    QString plain = what;
+    while (plain.endsWith(QLatin1Char('.')))
+        plain.chop(1);
+    return plain;
 }
 
 } // namespace
 
-CommandRunner::CommandRunner(QMainWindow& frame, std::function<DialogHost&()> host)
-    : QObject(&frame), m_frame(frame), m_host(std::move(host)), m_progress(new QProgressBar),
-      m_indicatorTimer(new QTimer(this))
+CommandRunner::CommandRunner(QMainWindow& frame, QLabel& status, std::function<DialogHost&()> host)
+    : QObject(&frame), m_frame(frame), m_status(status), m_host(std::move(host)), m_progressBar(new QProgressBar),
+      m_cancelButton(new QToolButton), m_escape(new QShortcut(QKeySequence(Qt::Key_Escape), &frame)),
+      m_indicatorTimer(new QTimer(this)), m_pollTimer(new QTimer(this))
 {
-    m_progress->setRange(0, 0);
-    m_progress->setMaximumWidth(160);
-    m_progress->setMaximumHeight(16);
-    m_progress->setObjectName(QStringLiteral("BusyIndicator"));
-    m_progress->hide();
-    frame.statusBar()->addPermanentWidget(m_progress);
+    m_progressBar->setRange(0, 0);
+    m_progressBar->setMaximumWidth(160);
+    m_progressBar->setMaximumHeight(16);
+    m_progressBar->setObjectName(QStringLiteral("BusyIndicator"));
+    m_progressBar->hide();
+    m_cancelButton->setText(QStringLiteral("Cancel"));
+    m_cancelButton->setToolTip(QStringLiteral("Stop the work (Esc); the figures from before stay"));
+    m_cancelButton->setObjectName(QStringLiteral("CancelWork"));
+    m_cancelButton->setAutoRaise(true);
+    m_cancelButton->hide();
+    frame.statusBar()->addPermanentWidget(m_progressBar);
+    frame.statusBar()->addPermanentWidget(m_cancelButton);
+    connect(m_cancelButton, &QToolButton::clicked, this, &CommandRunner::Cancel);
+    // Esc cancels only while there is work to cancel, and is any other widget's otherwise.
+    m_escape->setEnabled(false);
+    m_escape->setContext(Qt::WindowShortcut);
+    connect(m_escape, &QShortcut::activated, this, &CommandRunner::Cancel);
     m_indicatorTimer->setSingleShot(true);
     connect(m_indicatorTimer, &QTimer::timeout, this, &CommandRunner::ShowIndicator);
+    connect(m_pollTimer, &QTimer::timeout, this, &CommandRunner::ShowProgress);
 }
 
 CommandRunner::~CommandRunner() = default;
 
-bool CommandRunner::Run(const QString& what, const std::vector<DocumentHolder*>& documents, const Work& work)
+bool CommandRunner::RefuseWhileBusy(const QString& command)
 {
-    if (m_busy)
+    if (!m_busy)
+        return false;
+    const QString running = StatusText();
+    const QString why = CanCancel() ? QStringLiteral("%1 must wait: %2 (Esc cancels)").arg(command, running)
+                                    : QStringLiteral("%1 must wait: %2").arg(command, running);
+    m_frame.statusBar()->showMessage(why, REFUSAL_SHOWN_MS);
+    return true;
+}
+
+bool CommandRunner::Run(const QString& what, const std::vector<DocumentHolder*>& documents, const Work& work, Kind kind)
+{
+    if (RefuseWhileBusy(WithoutDots(what)))
         return false;
     m_busy = true;
+    m_kind = kind;
+    m_cancelled = false;
     m_dialogShown = false;
     m_indicatorDue = false;
     m_what = what;
-    emit Started(documents.empty() ? QString() : documents.back()->Title());
-    for (DocumentHolder* document : documents)
+    m_subject = documents.empty() ? nullptr : documents.back();
+    m_progress = std::make_unique<Progress>();
+    emit Started(m_subject ? m_subject->Title() : QString(), m_subject.data());
+    for (DocumentHolder* document : documents) {
+        document->KeepRecentResults();
         document->SetBusy(true);
-    qApp->installEventFilter(this);
+    }
+    m_escape->setEnabled(kind == Kind::Cancellable);
     m_indicatorTimer->start(INDICATOR_DELAY_MS);
 
     // While a dialog is up the worker waits, so the documents may paint from their graphs.
@@ -115,12 +140,20 @@ bool CommandRunner::Run(const QString& what, const std::vector<DocumentHolder*>&
             document->SetBusy(!shown);
     });
     bool outOfMemory = false;
+    bool cancelled = false;
+    const QObject* subject = m_subject.data();
+    Progress& progress = *m_progress;
     std::unique_ptr<QThread> worker(QThread::create([&] {
+        ConsoleDock::RouteThreadTo(subject);
+        const ProgressScope scope(progress);
         try {
             work(host);
         } catch (const std::bad_alloc&) {
             outOfMemory = true;
+        } catch (const OperationCancelled&) {
+            cancelled = true;
         }
+        ConsoleDock::RouteThreadTo(nullptr);
     }));
     QEventLoop loop;
     connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
@@ -130,13 +163,47 @@ bool CommandRunner::Run(const QString& what, const std::vector<DocumentHolder*>&
 
     m_indicatorTimer->stop();
     ShowBusySigns(false);
-    qApp->removeEventFilter(this);
+    m_escape->setEnabled(false);
     for (DocumentHolder* document : documents)
         document->SetBusy(false);
     m_busy = false;
+    m_cancelled = cancelled;
+    m_subject = nullptr;
+    m_progress.reset();
+    if (cancelled)
+        m_frame.statusBar()->showMessage(QStringLiteral("Cancelled: %1").arg(WithoutDots(what)), REFUSAL_SHOWN_MS);
+    emit Finished();
     if (outOfMemory)
         TellUser(&m_frame, QStringLiteral("Not enough memory for this command."));
     return true;
+}
+
+bool CommandRunner::Cancel()
+{
+    if (!CanCancel() || !m_progress)
+        return false;
+    m_progress->Cancel();
+    m_cancelButton->setEnabled(false);
+    ShowProgress();
+    return true;
+}
+
+QString CommandRunner::StatusText() const
+{
+    if (!m_busy)
+        return QStringLiteral("Ready");
+    const QString what = WithoutDots(m_what);
+    if (!m_progress)
+        return what;
+    if (m_progress->Cancelled())
+        return QStringLiteral("%1: cancelling").arg(what);
+    const QString stage = QString::fromStdString(m_progress->Stage());
+    if (stage.isEmpty())
+        return what;
+    const double fraction = m_progress->Fraction();
+    if (fraction <= 0.0)
+        return QStringLiteral("%1: %2").arg(what, stage);
+    return QStringLiteral("%1: %2 %3 %").arg(what, stage).arg(static_cast<int>(std::floor(fraction * 100.0)));
 }
 
 void CommandRunner::ShowIndicator()
@@ -147,14 +214,34 @@ void CommandRunner::ShowIndicator()
     ShowBusySigns(!m_dialogShown);
 }
 
+void CommandRunner::ShowProgress()
+{
+    if (!m_busy)
+        return;
+    m_status.setText(StatusText());
+    const double fraction = m_progress && !m_progress->Cancelled() ? m_progress->Fraction() : 0.0;
+    // A stage of unknown length, or one just begun, shows the bar's busy motion.
+    if (fraction > 0.0) {
+        m_progressBar->setRange(0, 100);
+        m_progressBar->setValue(static_cast<int>(std::floor(fraction * 100.0)));
+    } else {
+        m_progressBar->setRange(0, 0);
+    }
+}
+
 void CommandRunner::ShowBusySigns(bool show)
 {
     if (show) {
-        m_frame.statusBar()->showMessage(m_what);
-        m_progress->show();
+        ShowProgress();
+        m_progressBar->show();
+        m_cancelButton->setEnabled(true);
+        m_cancelButton->setVisible(CanCancel());
+        m_pollTimer->start(PROGRESS_POLL_MS);
     } else {
-        m_progress->hide();
-        m_frame.statusBar()->clearMessage();
+        m_pollTimer->stop();
+        m_progressBar->hide();
+        m_cancelButton->hide();
+        m_status.setText(QStringLiteral("Ready"));
     }
     SetBusyCursor(show);
 }
@@ -168,36 +255,4 @@ void CommandRunner::SetBusyCursor(bool busy)
         QApplication::setOverrideCursor(Qt::BusyCursor);
     else
         QApplication::restoreOverrideCursor();
-}
-
-bool CommandRunner::IsBlocked(QObject* target) const
-{
-    auto* widget = qobject_cast<QWidget*>(target);
-    if (!widget)
-        return false;
-    QWidget* top = widget->window();
-    // The work's own dialogs and message boxes must take input.
-    if (qobject_cast<QDialog*>(top))
-        return false;
-    for (QWidget* w = top; w; w = w->parentWidget())
-        if (w == &m_frame)
-            return true;
-    return false;
-}
-
-bool CommandRunner::eventFilter(QObject* watched, QEvent* event)
-{
-    if (!m_busy)
-        return false;
-    if (event->type() == QEvent::Close && watched == &m_frame) {
-        event->ignore();
-        return true;
-    }
-    if (IsUserInput(event->type()) && IsBlocked(watched)) {
-        // An accepted override stops the key from reaching any shortcut.
-        if (event->type() == QEvent::ShortcutOverride)
-            event->accept();
-        return true;
-    }
-    return false;
 }

@@ -31,8 +31,22 @@ void DocumentHolder::SetTitle(const QString& title)
 
 void DocumentHolder::SetBusy(bool busy)
 {
+    if (busy == m_busy)
+        return;
     m_busy = busy;
-    // Panes keep showing their last picture while busy; they catch up afterwards.
-    if (!busy)
-        emit RepaintRequested();
+    // Panes show their last picture, marked, while busy; they catch up afterwards.
+    emit RepaintRequested();
+}
+
+void DocumentHolder::KeepRecentResults()
+{
+    m_recentResults = m_doc->Results();
+}
+
+void DocumentHolder::SetCancelled(bool cancelled)
+{
+    if (cancelled == m_cancelled)
+        return;
+    m_cancelled = cancelled;
+    emit RepaintRequested();
 }

@@ -30,9 +30,18 @@ public:
     bool IsModified() const { return m_modified; }
     void SetModified(bool modified) { m_modified = modified; }
 
-    // While work runs on the document in the background its panes must not read it.
+    // While work runs on the document in the background its panes must not read it: they
+    // show what they showed before, marked as stale, and the results pane the figures taken
+    // as the work began (RecentResults).
     bool IsBusy() const { return m_busy; }
     void SetBusy(bool busy);
+    const AnalysisResults& RecentResults() const { return m_recentResults; }
+    // Takes the figures the results pane shows while the work to come runs: as the work
+    // begins, before it may touch the document (and before its dialogs change values).
+    void KeepRecentResults();
+    // The last analysis on the document was cancelled: its figures are the run's before.
+    bool WasCancelled() const { return m_cancelled; }
+    void SetCancelled(bool cancelled);
 
 signals:
     // Emitted from whichever thread the document asked on; connections to widgets queue it.
@@ -45,4 +54,6 @@ private:
     QString m_title;
     bool m_modified = false;
     bool m_busy = false;
+    bool m_cancelled = false;
+    AnalysisResults m_recentResults;
 };

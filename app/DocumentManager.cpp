@@ -22,6 +22,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -63,6 +64,12 @@ DocumentManager::DocumentManager(QMainWindow& frame, Workspace& workspace, QMdiA
     : QObject(&frame), m_frame(frame), m_workspace(workspace), m_area(area), m_runner(runner), m_recent(recent)
 {
     connect(&area, &QMdiArea::subWindowActivated, this, &DocumentManager::WindowsChanged);
+    // Documents whose closing waited for their work close once it has ended, after the
+    // command that ran it has finished with them.
+    connect(&runner, &CommandRunner::Finished, this, [this] {
+        if (!m_closeWhenIdle.isEmpty())
+            QTimer::singleShot(0, this, &DocumentManager::CloseWaiting);
+    });
 }
 
 DocumentManager::~DocumentManager()
@@ -167,11 +174,13 @@ bool DocumentManager::ReadInto(DocumentHolder& document, const QString& path, co
         cutOff = found;
         return false;
     };
+    // A cancelled reading leaves nothing, and says so in the status bar.
     const auto read = [&] {
-        return m_runner.Run(what.arg(name), {&document},
-                            [&](DialogHost&) {
-                                result = OpenRecording(document.Doc(), FsPath(path), options, m_workspace);
-                            });
+        return m_runner.Run(
+                   what.arg(name), {&document},
+                   [&](DialogHost&) { result = OpenRecording(document.Doc(), FsPath(path), options, m_workspace); },
+                   CommandRunner::Kind::Cancellable) &&
+               !m_runner.Cancelled();
     };
     if (!read())
         return false;
@@ -224,9 +233,10 @@ bool DocumentManager::NewDocument()
     bool kept = false;
     // Making a comparison reads the other documents, so they are busy as well.
     if (!m_runner.Run(QStringLiteral("Making a new document..."), AllWith(document.get()),
-                      [&](DialogHost& host) { kept = document->Doc().OnNewDocument(host, m_workspace); }))
+                      [&](DialogHost& host) { kept = document->Doc().OnNewDocument(host, m_workspace); },
+                      CommandRunner::Kind::Cancellable))
         return false;
-    if (!kept)
+    if (!kept || m_runner.Cancelled())
         return false;
     ++m_untitledCount;
     // A simulated recording exists nowhere else until it is saved.
@@ -330,9 +340,32 @@ bool DocumentManager::OfferToSave(DocumentHolder& document)
     return false;
 }
 
-bool DocumentManager::MayCloseWindow(CChildFrame& window)
+bool DocumentManager::FreeToClose(DocumentHolder& document)
+{
+    if (!document.IsBusy())
+        return true;
+    if (AskYesNo(&m_frame, QStringLiteral("%1 is busy: %2.\n\nStop the work and close it?")
+                               .arg(document.Title(), m_runner.StatusText()))) {
+        m_runner.Cancel();
+        if (!m_closeWhenIdle.contains(&document))
+            m_closeWhenIdle.append(&document);
+    }
+    return false;
+}
+
+void DocumentManager::CloseWaiting()
 {
     if (m_runner.IsBusy())
+        return;
+    const QList<QPointer<DocumentHolder>> waiting = std::exchange(m_closeWhenIdle, {});
+    for (const QPointer<DocumentHolder>& document : waiting)
+        if (document)
+            CloseDocument(*document);
+}
+
+bool DocumentManager::MayCloseWindow(CChildFrame& window)
+{
+    if (!FreeToClose(window.GetDocument()))
         return false;
     if (m_closingAsked || WindowsOf(window.GetDocument()).size() > 1)
         return true;
@@ -341,7 +374,7 @@ bool DocumentManager::MayCloseWindow(CChildFrame& window)
 
 bool DocumentManager::CloseDocument(DocumentHolder& document)
 {
-    if (m_runner.IsBusy() || !OfferToSave(document))
+    if (!FreeToClose(document) || !OfferToSave(document))
         return false;
     m_closingAsked = true;
     for (CChildFrame* window : WindowsOf(document))
@@ -443,15 +476,27 @@ void DocumentManager::AnalyseAgain(DocumentHolder& document)
     // file, or made again from its generator values, in the same window.
     const bool again = !doc.GetRecording().m_isComparison && (!document.Path().isEmpty() || doc.GetRecording().m_generated);
     OpenResult result{OpenStatus::Accepted, std::string(), std::string()};
-    m_runner.Run(QStringLiteral("Analysing %1...").arg(document.Title()), {&document}, [&](DialogHost& host) {
-        if (doc.OnAnalysisParams(host) != AnalysisParamsOutcome::LengthChanged)
+    AnalysisParamsOutcome outcome = AnalysisParamsOutcome::Kept;
+    const bool ran = m_runner.Run(QStringLiteral("Analysing %1...").arg(document.Title()), {&document}, [&](DialogHost& host) {
+        // A cancel stops the analysis before OnAnalysisParams returns its outcome.
+        outcome = AnalysisParamsOutcome::Analysed;
+        outcome = doc.OnAnalysisParams(host);
+        if (outcome != AnalysisParamsOutcome::LengthChanged)
             return;
         // The new maximum length becomes the application's default, which the read uses.
         m_workspace.m_analysisDefaults.CopyFrom(doc.AnalysisParams());
         if (again)
             result = ReadAgain(doc, document.Path().isEmpty() ? std::filesystem::path() : FsPath(document.Path()),
                                m_workspace);
-    });
+    }, CommandRunner::Kind::Cancellable);
+    if (!ran)
+        return;
+    // A cancelled analysis leaves the figures of the one before, marked as such until the
+    // next one ends; a cancelled reading again leaves the document empty.
+    if (m_runner.Cancelled())
+        document.SetCancelled(outcome != AnalysisParamsOutcome::LengthChanged);
+    else if (outcome != AnalysisParamsOutcome::Kept)
+        document.SetCancelled(false);
     if (result.status != OpenStatus::Accepted)
         TellCannotRead(document.Title(), result);
 }

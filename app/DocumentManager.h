@@ -4,7 +4,9 @@
 // document runs through the CommandRunner, one at a time.
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -70,6 +72,10 @@ signals:
 private:
     CChildFrame* AddWindow(DocumentHolder& document);
     bool MayCloseWindow(CChildFrame& window);
+    // True when nothing works on the document; otherwise asks whether to stop the work and
+    // close it once stopped.
+    bool FreeToClose(DocumentHolder& document);
+    void CloseWaiting();
     bool OfferToSave(DocumentHolder& document);
     void ForgetWindow(DocumentHolder* document, QObject* window);
     void RenumberWindows(const DocumentHolder& document);
@@ -93,4 +99,5 @@ private:
     std::vector<Entry> m_entries;
     int m_untitledCount = 0;
     bool m_closingAsked = false; // the document's save question is already answered
+    QList<QPointer<DocumentHolder>> m_closeWhenIdle; // to close once the work on them ends
 };

@@ -45,6 +45,7 @@
 #include <QStatusBar>
 #include <QDir>
 #include <QTabBar>
+#include <QTimer>
 
 namespace {
 const QString GEOMETRY_KEY = QStringLiteral("MainFrame/Geometry");
@@ -57,7 +58,8 @@ constexpr int RESULTS_WIDTH = 360;
 CMainFrame::CMainFrame(CQuorvaneApp& app)
     : m_app(app), m_qtHost(std::make_unique<QtDialogHost>(this)), m_area(new QMdiArea(this)),
       m_console(new ConsoleDock(this)), m_results(new ResultsPanel(*this)), m_recent(new RecentFileList(this)),
-      m_runner(new CommandRunner(*this, [this]() -> DialogHost& { return Host(); })),
+      m_status(new QLabel(QStringLiteral("Ready"))),
+      m_runner(new CommandRunner(*this, *m_status, [this]() -> DialogHost& { return Host(); })),
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setWindowIcon(ApplicationIcon());
@@ -86,8 +88,8 @@ CMainFrame::CMainFrame(CQuorvaneApp& app)
     m_results->toggleViewAction()->setText(QStringLiteral("&Results"));
     addDockWidget(ResultsPanel::KeptArea(), m_results);
 
-    auto* ready = new QLabel(QStringLiteral("Ready"), statusBar());
-    statusBar()->addWidget(ready, 1);
+    m_status->setObjectName(QStringLiteral("StatusText"));
+    statusBar()->addWidget(m_status, 1);
     m_indicators = new LockIndicators(*statusBar());
 
     m_actions = std::make_unique<FrameActions>(*this, *m_recent, QList<QAction*>{m_console->toggleViewAction(), m_results->toggleViewAction()});
@@ -106,6 +108,11 @@ CMainFrame::CMainFrame(CQuorvaneApp& app)
     m_documents = std::make_unique<DocumentManager>(*this, m_state, *m_area, *m_runner, *m_recent);
     connect(m_documents.get(), &DocumentManager::WindowsChanged, this, &CMainFrame::UpdateFrame);
     connect(m_runner, &CommandRunner::Started, m_console, &ConsoleDock::BeginRun);
+    // A quit that waited for the work to stop goes on once it has.
+    connect(m_runner, &CommandRunner::Finished, this, [this] {
+        if (m_quitWhenIdle)
+            QTimer::singleShot(0, this, &QWidget::close);
+    });
 
     QSettings settings;
     if (!restoreGeometry(settings.value(GEOMETRY_KEY).toByteArray())) {
@@ -139,6 +146,7 @@ void CMainFrame::UpdateFrame()
 {
     DocumentHolder* document = m_documents->ActiveDocument();
     m_results->SetDocument(document);
+    m_console->ShowConsoleOf(document);
     m_actions->ShowMenus(!m_area->subWindowList().isEmpty());
     for (int command : {CMD_FILE_CLOSE, CMD_FILE_SAVE, CMD_FILE_SAVE_AS, CMD_FILE_PRINT, CMD_FILE_PRINT_PREVIEW,
                         CMD_SET_ANALYSIS_PARAMS, CMD_SET_VIEW_PARAMS, CMD_WINDOW_NEW, CMD_NEXT_PANE, CMD_PREV_PANE,
@@ -387,7 +395,16 @@ void CMainFrame::OnApplicationLook(int look)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (m_runner->IsBusy() || !m_documents->CloseAll()) {
+    if (m_runner->IsBusy()) {
+        event->ignore();
+        if (AskYesNo(this, QStringLiteral("Work is running: %1.\n\nStop it and quit?").arg(m_runner->StatusText()))) {
+            m_quitWhenIdle = true;
+            m_runner->Cancel();
+        }
+        return;
+    }
+    m_quitWhenIdle = false;
+    if (!m_documents->CloseAll()) {
         event->ignore();
         return;
     }

@@ -21,6 +21,7 @@ class FrameActions;
 class LockIndicators;
 class MouseKeysDialog;
 class QMimeData;
+class QLabel;
 class QMdiArea;
 class QPrinter;
 class QtDialogHost;
@@ -91,12 +92,14 @@ private:
     ConsoleDock* m_console;
     ResultsPanel* m_results;
     RecentFileList* m_recent;
+    QLabel* m_status; // the status bar's standing text: "Ready", or what runs
     CommandRunner* m_runner;
     std::unique_ptr<FrameActions> m_actions;
     LockIndicators* m_indicators;
     std::unique_ptr<QPrinter> m_printer;
     MouseKeysDialog* m_mouseKeys = nullptr;
     QStringList m_draggedFiles; // the files of the drag now over the window
+    bool m_quitWhenIdle = false; // the user chose to quit once the running work has stopped
     // Last member: its windows and documents go first.
     std::unique_ptr<DocumentManager> m_documents;
 };

@@ -97,9 +97,12 @@ void CQuorvaneView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     if (m_document.IsBusy()) {
-        // Work in the background may be changing the graphs: show the last picture instead.
+        // Work in the background may be changing the graphs: show the last picture instead,
+        // greyed, as stale.
         painter.fillRect(rect(), Qt::white);
         painter.drawPixmap(0, 0, m_lastPicture);
+        painter.fillRect(rect(), QColor(255, 255, 255, 150));
+        PaintBanner(painter, QStringLiteral("Recomputing\u2026"));
         return;
     }
     const qreal ratio = devicePixelRatioF();
@@ -108,6 +111,17 @@ void CQuorvaneView::paintEvent(QPaintEvent*)
     m_lastPicture.fill(Qt::white);
     OnDraw(m_lastPicture, rect());
     painter.drawPixmap(0, 0, m_lastPicture);
+    if (m_document.WasCancelled())
+        PaintBanner(painter, QStringLiteral("Cancelled: the figures are from the previous run"));
+}
+
+void CQuorvaneView::PaintBanner(QPainter& painter, const QString& text)
+{
+    const QFontMetrics metrics(font());
+    const QRect box(0, 0, width(), metrics.height() + 6);
+    painter.fillRect(box, QColor(255, 243, 196, 230));
+    painter.setPen(QColor(90, 67, 0));
+    painter.drawText(box, Qt::AlignCenter, text);
 }
 
 std::unique_ptr<QMenu> CQuorvaneView::CreateContextMenu()
@@ -146,7 +160,11 @@ void CQuorvaneView::focusInEvent(QFocusEvent* event)
 void CQuorvaneView::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
-    if (event->button() != Qt::LeftButton || m_document.IsBusy())
+    if (m_document.IsBusy()) {
+        ShowReadout(QStringLiteral("%1 is being worked on: its graphs take clicks once that is done").arg(m_document.Title()));
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
         return;
     m_frame.SetActiveView(this);
     const QPoint at = PanePixel(event->position());

@@ -65,6 +65,8 @@ private:
     const class Graph* GraphToPaint(int slotCount);
     // Puts `text` in the main window's status bar (empty: its usual text again).
     void ShowReadout(const QString& text);
+    // A strip across the top of the pane saying the figures are stale or from before.
+    void PaintBanner(QPainter& painter, const QString& text);
 
     CChildFrame& m_frame;
     DocumentHolder& m_document;

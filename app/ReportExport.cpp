@@ -39,7 +39,7 @@ void AskAndExportReport(CMainFrame& frame, DocumentHolder& document)
     QString error;
     // Every graph is painted twice and the summary holds every point: a moment's work.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = ExportReport(document, folder, frame.Console().Text(), &error);
+    const bool written = ExportReport(document, folder, frame.Console().TextOf(&document), &error);
     QApplication::restoreOverrideCursor();
     if (!written)
         TellUser(&frame, QStringLiteral("The report was not written: %1").arg(error));

@@ -95,11 +95,16 @@ void ResultsPanel::SetDocument(DocumentHolder* document)
 
 void ResultsPanel::Refresh()
 {
-    // A document at work is not read; its end of work asks again.
-    if (m_document && m_document->IsBusy())
-        return;
+    // A document at work is not read: the figures taken as the work began stand in, marked
+    // as stale, until its end of work asks again.
+    m_stale = m_document && m_document->IsBusy();
+    m_banner.clear();
+    if (m_stale)
+        m_banner = QStringLiteral("Recomputing\u2026 the figures are from before");
+    else if (m_document && m_document->WasCancelled())
+        m_banner = QStringLiteral("Cancelled: the figures are from the previous run");
     if (m_document)
-        m_rows = ResultRows(m_document->Doc().Results(), m_document->Title());
+        m_rows = ResultRows(m_stale ? m_document->RecentResults() : m_document->Doc().Results(), m_document->Title());
     else
         m_rows = {{QStringLiteral("Recording"), QStringLiteral("no document open")}};
     Lay();
@@ -113,6 +118,16 @@ void ResultsPanel::Lay()
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(4);
     const int perLine = m_strip ? STRIP_COLUMNS : 1;
+    const int first = m_banner.isEmpty() ? 0 : 1;
+    if (first) {
+        auto* banner = new QLabel(m_banner, body);
+        banner->setObjectName(QStringLiteral("ResultsBanner"));
+        banner->setWordWrap(true);
+        banner->setStyleSheet(QStringLiteral("QLabel { background: #fff3c4; color: #5a4300; padding: 3px; }"));
+        grid->addWidget(banner, 0, 0, 1, perLine * 2);
+    }
+    // Stale figures are greyed, as disabled text is.
+    body->setEnabled(!m_stale);
     for (size_t i = 0; i < m_rows.size(); ++i) {
         const ResultRow& row = m_rows[i];
         auto* label = new QLabel(row.label + QLatin1Char(':'), body);
@@ -131,7 +146,7 @@ void ResultsPanel::Lay()
             value->setFont(bold);
             label->setFont(bold);
         }
-        const int line = static_cast<int>(i) / perLine;
+        const int line = first + static_cast<int>(i) / perLine;
         const int column = static_cast<int>(i) % perLine * 2;
         grid->addWidget(label, line, column, Qt::AlignRight | Qt::AlignTop);
         grid->addWidget(value, line, column + 1, Qt::AlignLeft | Qt::AlignTop);

@@ -24,6 +24,8 @@ public:
     const std::vector<ResultRow>& Rows() const { return m_rows; }
     // The value of the row labelled `label`, or a null string.
     QString Value(const QString& label) const;
+    // The note above the rows (figures being recomputed, or from before a cancel), or empty.
+    const QString& Banner() const { return m_banner; }
 
     // The dock area kept in the settings store (the right by default).
     static Qt::DockWidgetArea KeptArea();
@@ -41,5 +43,7 @@ private:
     QPointer<DocumentHolder> m_document;
     QScrollArea* m_scroll;
     std::vector<ResultRow> m_rows;
+    QString m_banner;     // above the rows: the figures are stale or from before a cancel
+    bool m_stale = false; // the document is at work: the rows are its figures from before
     bool m_strip = false; // docked at the top or bottom
 };

@@ -5,6 +5,8 @@
 
 AnalysisState::AnalysisState() = default;
 AnalysisState::~AnalysisState() = default;
+AnalysisState::AnalysisState(AnalysisState&&) noexcept = default;
+AnalysisState& AnalysisState::operator=(AnalysisState&&) noexcept = default;
 
 void AnalysisState::Free()
 {

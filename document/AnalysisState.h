@@ -20,6 +20,8 @@ struct AnalysisState {
     ~AnalysisState();
     AnalysisState(const AnalysisState&) = delete;
     AnalysisState& operator=(const AnalysisState&) = delete;
+    AnalysisState(AnalysisState&&) noexcept;
+    AnalysisState& operator=(AnalysisState&&) noexcept;
 
     // Releases the symbol analysis, both spectra and the suppressed channels.
     void Free();

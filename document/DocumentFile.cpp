@@ -7,6 +7,8 @@
 #include "recording/SampleCoding.h"
 #include "recording/WavFile.h"
 
+#include <exception>
+
 namespace {
 
 // What a document adds to a recording read: the calibration curves of the file `fileName`
@@ -33,11 +35,34 @@ void FinishLoad(Recording& recording, CviewParams& view, const std::string& file
         view.m_showIqRotate = true;
 }
 
+// Empties the document when the scope is left by an exception (a cancelled reading or
+// analysis, memory run out): nothing of a recording half read or half analysed stays.
+class EmptiedOnThrow {
+public:
+    EmptiedOnThrow(CQuorvaneDoc& doc, Workspace* workspace) : m_doc(doc), m_workspace(workspace) {}
+    ~EmptiedOnThrow()
+    {
+        if (std::uncaught_exceptions() <= m_exceptions)
+            return;
+        m_doc.ClearRecording();
+        if (m_workspace)
+            m_workspace->m_recordings.Remove(m_doc);
+    }
+    EmptiedOnThrow(const EmptiedOnThrow&) = delete;
+    EmptiedOnThrow& operator=(const EmptiedOnThrow&) = delete;
+
+private:
+    CQuorvaneDoc& m_doc;
+    Workspace* m_workspace;
+    int m_exceptions = std::uncaught_exceptions();
+};
+
 } // namespace
 
 OpenResult LoadRecording(CQuorvaneDoc& doc, Archive& archive, const std::filesystem::path& path, const ReadFunction& read,
                          const ReadOptions& options, Workspace* workspace)
 {
+    const EmptiedOnThrow emptied(doc, workspace);
     doc.ClearRecording();
     // The front end's analysis values are the ones a recording is read and analysed with.
     if (workspace)
@@ -100,6 +125,7 @@ OpenResult ReadAgain(CQuorvaneDoc& doc, const std::filesystem::path& path, Works
     const CgenParams gen = doc.GenParams();
     if (!doc.GenerateRecording(gen, workspace))
         return {OpenStatus::Refused, "The recording could not be generated again.", std::string()};
+    const EmptiedOnThrow emptied(doc, nullptr);
     doc.RunAnalysis(gen.m_peakSignal);
     return {OpenStatus::Accepted, std::string(), std::string()};
 }

@@ -30,6 +30,8 @@ const char* SlotRoleName(SlotRole role)
 
 GraphSlots::GraphSlots() = default;
 GraphSlots::~GraphSlots() = default;
+GraphSlots::GraphSlots(GraphSlots&&) noexcept = default;
+GraphSlots& GraphSlots::operator=(GraphSlots&&) noexcept = default;
 
 SlotRole GraphSlots::RoleOf(int slot) const
 {

@@ -33,6 +33,8 @@ public:
     ~GraphSlots();
     GraphSlots(const GraphSlots&) = delete;
     GraphSlots& operator=(const GraphSlots&) = delete;
+    GraphSlots(GraphSlots&&) noexcept;
+    GraphSlots& operator=(GraphSlots&&) noexcept;
 
     SlotRole RoleOf(int slot) const;
     bool IsSpectrum(int slot) const { return slot >= 0 && (slot == m_spectrumSlot || slot == m_suppressedSpectrumSlot); }

@@ -79,6 +79,8 @@ public:
     bool Serialize(Archive& archive, Workspace* workspace = nullptr);
 
     // Turns the channels into results: DC removal, spectra, symbol analysis, graph slots.
+    // Reports to the current job's progress (platform/Progress.h); cancelled, it throws
+    // OperationCancelled with the previous results (and graphs) back in place.
     void RunAnalysis(double peak);
 
     // Rebuilds the spectrum graphs (and, withFftOfFft, the FFT-of-FFT graphs, keeping the
@@ -191,6 +193,7 @@ private:
     // The list of recordings read and the document it holds know of each other.
     friend class RecordingList;
 
+    void Analyse(double peak);
     void RemoveDcOffsets();
     void CreateSymbolAnalysis(ChannelSpan source);
     // Numbers the graph slots of a run from what it made.

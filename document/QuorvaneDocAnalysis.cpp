@@ -4,6 +4,7 @@
 #include "graphs/Graph.h"
 #include "plots/SymbolGraphs.h"
 #include "platform/CpuClones.h"
+#include "platform/Progress.h"
 #include "platform/StageClock.h"
 #include "platform/Trace.h"
 #include "platform/WorkerPool.h"
@@ -18,8 +19,32 @@
 
 void CQuorvaneDoc::RunAnalysis(double peak)
 {
+    // A run that may be cancelled keeps what the last one computed until it has finished,
+    // so that a cancel leaves the document as it was (at the cost of both in memory).
+    const bool keep = JobMayBeCancelled();
+    AnalysisState previous;
+    GraphSlots previousSlots;
+    if (keep) {
+        previous = std::move(m_analysis);
+        previousSlots = std::move(m_slots);
+        m_slots.Clear();
+    }
+    try {
+        Analyse(peak);
+    } catch (const OperationCancelled&) {
+        if (keep) {
+            m_analysis = std::move(previous);
+            m_slots = std::move(previousSlots);
+        }
+        throw;
+    }
+}
+
+void CQuorvaneDoc::Analyse(double peak)
+{
     StageMark("reading");
     FreeAnalysis();
+    ProgressStage("DC removal");
     RemoveDcOffsets();
     StageMark("statistics and DC removal");
     if (m_recording.m_channelCount == 0)
@@ -34,6 +59,7 @@ void CQuorvaneDoc::RunAnalysis(double peak)
     const int fftLength = ChooseFftLength(first.m_sampleRate, first.m_count, m_analysisParams.m_rawFftBandwidth);
     m_analysis.m_narrowSuppression = m_analysisParams.m_carrierNotchLevel > 0;
     const ChannelSpan channels(m_recording.m_channels.data(), m_recording.m_channels.size());
+    ProgressStage("spectra");
     m_analysis.m_spectra = std::make_unique<ChannelSpectra>(channels, m_recording.m_channelCount, fftLength, m_recording.m_centreFrequency,
                                                  m_analysis.m_narrowSuppression, m_recording.m_hereCalibration.get(), nullptr,
                                                  m_recording.m_responseCalibration.get());
@@ -48,11 +74,13 @@ void CQuorvaneDoc::RunAnalysis(double peak)
         const float* mask = nullptr;
         // The peak travels as a 16-bit value.
         const int16_t suppressedPeak = static_cast<int16_t>(static_cast<int32_t>(std::trunc(peak)));
+        ProgressStage("suppression");
         const double gain = m_analysis.m_spectra->SuppressNarrowband(m_analysis.m_suppressed, m_recording.m_channelCount,
                                                                      suppressedPeak, &mask);
         StageMark("suppression and rebuild");
         const ChannelSpan suppressed(m_analysis.m_suppressed.data(), m_analysis.m_suppressed.size());
         if (m_analysis.m_suppressed[0]) {
+            ProgressStage("suppressed spectra");
             m_analysis.m_suppressedSpectra = std::make_unique<ChannelSpectra>(suppressed, m_recording.m_channelCount, fftLength,
                                                                    m_recording.m_centreFrequency, false, m_recording.m_hereCalibration.get(),
                                                                    mask, nullptr);
@@ -89,6 +117,7 @@ void CQuorvaneDoc::RunAnalysis(double peak)
     m_analysis.m_rate.m_windowShift = windowShift;
     const double centreRotation = m_analysis.m_symbolAnalysis->LoRotation(outcome.m_rate.m_ppm);
     m_analysis.m_rate.m_rotation = outcome.m_figures.m_loRotation.value_or(centreRotation);
+    ProgressStage("graphs");
     AssignGraphSlots();
     BuildSymbolGraphs(true, true);
     RebuildSpectrumGraphs(true);

@@ -2,6 +2,7 @@
 #include "document/QuorvaneDoc.h"
 
 #include "platform/DialogHost.h"
+#include "platform/Progress.h"
 #include "platform/Trace.h"
 
 void CQuorvaneDoc::OnViewParams(DialogHost& host)
@@ -41,6 +42,7 @@ AnalysisParamsOutcome CQuorvaneDoc::OnAnalysisParams(DialogHost& host)
     if (m_recording.m_isComparison)
         return AnalysisParamsOutcome::Kept;
     const double maxFileLength = m_analysisParams.m_maxFileLength;
+    const CanalysisParams before = m_analysisParams;
     const DialogResult result = host.ShowModal(m_analysisParams);
     if (m_recording.m_channelCount < 2 && m_analysisParams.m_carrierNotchLevel != 0) {
         Trace("Error. We cant do Narrow Suppression without 2 channels currently\n");
@@ -50,7 +52,13 @@ AnalysisParamsOutcome CQuorvaneDoc::OnAnalysisParams(DialogHost& host)
         return AnalysisParamsOutcome::Kept;
     AnalysisParamsOutcome outcome = AnalysisParamsOutcome::LengthChanged;
     if (m_analysisParams.m_maxFileLength == maxFileLength) {
-        RunAnalysis(m_genParams.m_peakSignal);
+        try {
+            RunAnalysis(m_genParams.m_peakSignal);
+        } catch (const OperationCancelled&) {
+            // The previous results are back: so are the values they were computed with.
+            m_analysisParams = before;
+            throw;
+        }
         RebuildSpectrumGraphs(true);
         outcome = AnalysisParamsOutcome::Analysed;
     } else {

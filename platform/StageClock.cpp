@@ -1,5 +1,7 @@
 #include "platform/StageClock.h"
 
+#include "platform/Progress.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +46,8 @@ void StageClockStart()
 
 void StageMark(const char* name)
 {
+    // The end of every stage is a place where a cancelled job may stop.
+    CheckCancelled();
     StageClock& clock = TheClock();
     if (!clock.enabled)
         return;

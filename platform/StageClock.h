@@ -7,5 +7,6 @@
 
 // Starts the clock afresh: the next mark counts from here.
 void StageClockStart();
-// Ends the stage `name` here and starts the next one.
+// Ends the stage `name` here and starts the next one. The end of a stage is also where a
+// cancelled job stops (CheckCancelled in Progress.h).
 void StageMark(const char* name);

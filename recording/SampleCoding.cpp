@@ -3,6 +3,7 @@
 #include "recording/Recording.h"
 #include "platform/Archive.h"
 #include "platform/CpuClones.h"
+#include "platform/Progress.h"
 #include "platform/Trace.h"
 #include "platform/WorkerPool.h"
 
@@ -131,6 +132,7 @@ ConvertStatus ReadScaledSamples(Archive& archive, const SampleCoding& coding, in
     float min = 0.0f;
     int64_t notFinite = 0;
     std::vector<uint8_t> block(static_cast<size_t>(std::min(frames, FRAMES_PER_BLOCK) * channels * bytesPerSample));
+    ProgressStage("reading", static_cast<uint64_t>(frames));
     for (int64_t done = 0; done < frames;) {
         const int64_t count = std::min(frames - done, FRAMES_PER_BLOCK);
         if (!archive.Read(block.data(), static_cast<size_t>(count * channels * bytesPerSample)))
@@ -151,6 +153,7 @@ ConvertStatus ReadScaledSamples(Archive& archive, const SampleCoding& coding, in
             }
         }
         done += count;
+        ProgressAdd(static_cast<uint64_t>(count));
     }
 
     if (coding.IsFloat())
@@ -232,6 +235,7 @@ ConvertStatus ReadSixteenBitSamples(Archive& archive, bool bigEndian, int channe
     std::vector<uint16_t> blocks[2] = {std::vector<uint16_t>(blockWords), std::vector<uint16_t>(blockWords)};
     const auto framesIn = [&](int64_t block) { return std::min(frames - block * blockFrames, blockFrames); };
     const int64_t blockCount = blockFrames > 0 ? (frames + blockFrames - 1) / blockFrames : 0;
+    ProgressStage("reading", static_cast<uint64_t>(frames));
     bool read = blockCount == 0 || archive.Read(blocks[0].data(), static_cast<size_t>(framesIn(0) * channels) * 2);
     // Block b is split while block b + 1 is read; a failed read ends the reading.
     for (int64_t b = 0; read && b < blockCount; ++b) {
@@ -244,6 +248,7 @@ ConvertStatus ReadSixteenBitSamples(Archive& archive, bool bigEndian, int channe
             SplitSixteenBitBlock(blocks[b % 2].data(), framesIn(b), channels, swap, out[0], out[1], masks,
                                  b * blockFrames);
         });
+        ProgressAdd(static_cast<uint64_t>(framesIn(b)));
     }
     return read ? ConvertStatus::Done : ConvertStatus::ReadFailed;
 }

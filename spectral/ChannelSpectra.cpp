@@ -2,6 +2,7 @@
 
 #include "calibration/CalibrationTable.h"
 #include "platform/CpuClones.h"
+#include "platform/Progress.h"
 #include "platform/WorkerPool.h"
 #include "samples/Allocation.h"
 #include "spectral/Fft.h"
@@ -227,6 +228,7 @@ void ChannelSpectra::Accumulate(size_t segments)
     }
     float* spectrum = m_spectrum.get();
     const size_t binRuns = std::min(bins, threads);
+    ProgressTotal(segments);
     for (size_t first = 0; first < segments; first += slots) {
         const size_t count = std::min(slots, segments - first);
         const size_t runs = std::min(count, workers);
@@ -245,6 +247,7 @@ void ChannelSpectra::Accumulate(size_t segments)
             for (size_t slot = 0; slot < count; ++slot)
                 AddPowers(spectrum + from, powers.get() + slot * bins + from, to - from);
         });
+        ProgressAdd(count);
     }
 }
 

@@ -3,6 +3,7 @@
 // stand above the local noise floor are notched, and the recording is rebuilt from its
 // stored segment transforms without them.
 #include "platform/CpuClones.h"
+#include "platform/Progress.h"
 #include "platform/Trace.h"
 #include "platform/WorkerPool.h"
 #include "samples/Allocation.h"
@@ -16,6 +17,9 @@
 #include <vector>
 
 namespace {
+
+// Samples converted between two checks for a cancel.
+constexpr size_t CANCEL_BLOCK = size_t{1} << 20;
 
 // Runs of blocks per worker thread in the rebuild: enough to even out the threads' pace,
 // few enough that remaking each run's first frame costs little.
@@ -211,6 +215,7 @@ bool ChannelSpectra::RebuildBlocks(size_t first, size_t end, size_t frames, floa
         const float* head = b < frames ? current.get() : nullptr;
         largest = std::max(largest, OverlapAddBlock(tail, head, hop, inverse, re + b * hop, im + b * hop));
         previous.swap(current);
+        ProgressAdd(1);
     }
     return true;
 }
@@ -246,6 +251,7 @@ double ChannelSpectra::SuppressNarrowband(std::span<std::unique_ptr<SampleChanne
     const size_t runs = std::min(blocks, static_cast<size_t>(WorkerThreads()) * RUNS_PER_THREAD);
     std::vector<float> largestOfRun(runs);
     std::vector<char> rebuiltRun(runs);
+    ProgressTotal(blocks);
     ParallelFor(runs, [&](size_t run) {
         rebuiltRun[run] = RebuildBlocks(RunStart(blocks, runs, run), RunStart(blocks, runs, run + 1), frames,
                                         rebuilt.get(), rebuilt.get() + plane, largestOfRun[run]);
@@ -272,11 +278,15 @@ double ChannelSpectra::SuppressNarrowband(std::span<std::unique_ptr<SampleChanne
     }
     if (channels > 0 && out[0]) {
         ParallelFor(runs, [&](size_t run) {
-            const size_t from = RunStart(outLength, runs, run);
             const size_t to = RunStart(outLength, runs, run + 1);
-            for (int c = 0; c < channels; ++c)
-                ToSamples(rebuilt.get() + static_cast<size_t>(c) * plane + from, to - from, scale,
-                          out[c]->m_samples.get() + from);
+            // In blocks, each a place where a cancelled job may stop.
+            for (size_t from = RunStart(outLength, runs, run); from < to; from += CANCEL_BLOCK) {
+                CheckCancelled();
+                const size_t end = std::min(to, from + CANCEL_BLOCK);
+                for (int c = 0; c < channels; ++c)
+                    ToSamples(rebuilt.get() + static_cast<size_t>(c) * plane + from, end - from, scale,
+                              out[c]->m_samples.get() + from);
+            }
         });
     }
     m_storedCount = 0;

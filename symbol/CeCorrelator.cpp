@@ -2,6 +2,7 @@
 
 #include "samples/SampleChannel.h"
 #include "platform/CpuClones.h"
+#include "platform/Progress.h"
 #include "platform/Trace.h"
 #include "platform/WorkerPool.h"
 #include "samples/Allocation.h"
@@ -274,6 +275,7 @@ bool CeCorrelator::Accumulate(const SampleChannel& a, const SampleChannel& b, in
     if (rowStarts.back().symbol < after.symbol)
         rowStarts.push_back(after); // the end of the incomplete last row
     ParallelFor(rowStarts.size() - 1, [&](size_t r) {
+        CheckCancelled();
         const ProductFold row{&a, &b, m_rowData.get() + r * m_bins};
         FoldRun({{&row, 1}, nullptr, offset}, rowStarts[r], rowStarts[r + 1].symbol - rowStarts[r].symbol, step, m_bins);
     });

@@ -1,6 +1,7 @@
 #include "symbol/CeCrossSpectrum.h"
 
 #include "platform/CpuClones.h"
+#include "platform/Progress.h"
 #include "platform/Trace.h"
 #include "platform/WorkerPool.h"
 #include "spectral/Fft.h"
@@ -113,6 +114,7 @@ bool CeCrossSpectrum(ChannelSpan channels, int length, double position, int wind
     if (!products || !windows)
         return false;
     for (size_t round = 0; round < starts.size(); round += slots) {
+        CheckCancelled();
         const size_t count = std::min(slots, starts.size() - round);
         ParallelFor(std::min(count, threads), [&](size_t run) {
             for (size_t slot = RunStart(count, threads, run); slot < RunStart(count, threads, run + 1); ++slot) {

@@ -3,6 +3,7 @@
 #include "samples/SampleChannel.h"
 #include "symbol/Sinc.h"
 #include "platform/CpuClones.h"
+#include "platform/Progress.h"
 #include "platform/Trace.h"
 #include "platform/WorkerPool.h"
 
@@ -195,6 +196,7 @@ bool FilterBlocks(const FirFilter& filter, double divisor, const SampleChannel& 
     const int centre = (taps - 1) / 2;
     const double highScale = filter.m_centreHigh * 256.0;
     for (int32_t first = from; first < to; first += BLOCK) {
+        CheckCancelled();
         const int count = static_cast<int>(std::min<int32_t>(BLOCK, to - first));
         phases.Load(input.m_samples.get(), static_cast<size_t>(start) + static_cast<size_t>(first) * static_cast<size_t>(decimation),
                     count, taps);

@@ -1,6 +1,7 @@
 #include "symbol/SymbolAnalysis.h"
 
 #include "platform/CpuClones.h"
+#include "platform/Progress.h"
 #include "platform/StageClock.h"
 #include "platform/Trace.h"
 #include "platform/WorkerPool.h"
@@ -116,6 +117,8 @@ namespace {
 
 // Samples below which rotating on more than one thread does not pay.
 constexpr size_t ROTATION_RUN = 65536;
+// Samples rotated between two checks for a cancel.
+constexpr size_t CANCEL_BLOCK = size_t{1} << 20;
 
 // floor(v + 0.5) kept within the 16-bit range the analysis works in (never -32768). A
 // rotated pair of 16-bit samples stays below 46341 in magnitude, so the conversion to 32
@@ -196,10 +199,14 @@ bool SymbolAnalysis::Derotate(double rotation)
     const size_t samples = static_cast<size_t>(n);
     const size_t runs = std::min<size_t>(samples / ROTATION_RUN + 1, static_cast<size_t>(WorkerThreads()));
     ParallelFor(runs, [&](size_t run) {
-        const size_t from = RunStart(samples, runs, run);
-        RotatePair(m_delayed[0]->m_samples.get() + from, m_delayed[1]->m_samples.get() + from,
-                   m_rotated[0]->m_samples.get() + from, m_rotated[1]->m_samples.get() + from,
-                   RunStart(samples, runs, run + 1) - from, c, s);
+        // In blocks, each a place where a cancelled job may stop.
+        const size_t end = RunStart(samples, runs, run + 1);
+        for (size_t from = RunStart(samples, runs, run); from < end; from += CANCEL_BLOCK) {
+            CheckCancelled();
+            RotatePair(m_delayed[0]->m_samples.get() + from, m_delayed[1]->m_samples.get() + from,
+                       m_rotated[0]->m_samples.get() + from, m_rotated[1]->m_samples.get() + from,
+                       std::min(end - from, CANCEL_BLOCK), c, s);
+        }
     });
     m_rotationMade = true;
     return true;
@@ -225,9 +232,11 @@ SymbolOutcome SymbolAnalysis::Run(const SymbolRunParams& params)
     if (!SetCyclicExtension(params.m_cyclicExtension == 0 ? 5 : params.m_cyclicExtension))
         return out;
     double rotate = LoRotation(out.m_rate.m_ppm);
+    ProgressStage("delay and rotation");
     if (!Derotate(rotate))
         return out;
     StageMark("delay and rotation");
+    ProgressStage("sweep");
 
     const bool sweep = params.m_sweepRange >= 0.5;
     double centre = params.m_sweepCentre;
@@ -241,6 +250,7 @@ SymbolOutcome SymbolAnalysis::Run(const SymbolRunParams& params)
     if (!Derotate(rotate))
         return out;
     StageMark("rotation at the swept rate");
+    ProgressStage("refinement");
     RefineRate(params.m_sweepRange, params.m_sweepCentre, picked, figures);
     StageMark("refined rate and detection");
     // The sweep reads the real part of the correlation only, so an LO near a quarter of the
@@ -285,9 +295,11 @@ SymbolOutcome SymbolAnalysis::Run(const SymbolRunParams& params)
 
     const int start = CorrelationStart();
     const int length = UsableLength();
+    ProgressStage("noise");
     MeasureNoise(start, length, std::fmod(m_symRepeat * 0.5 + RealignOf(rate), m_symRepeat), rate, out);
     out.m_zeroLinesAtRun = out.m_zeroLines;
     StageMark("noise measurement");
+    ProgressStage("FFT correlation");
     out.m_rateCorrection = params.m_rateCorrection;
     FftCorrelate(start, length, params.m_drawFftCorrelation, false, centre,
                  std::fmod(2 * m_symRepeat - RealignOf(rate), m_symRepeat), rate, out);

@@ -2,6 +2,7 @@
 // highest plateau. One pass over the samples per refinement, then a fold per trial rate.
 #include "symbol/SymbolAnalysis.h"
 
+#include "platform/Progress.h"
 #include "platform/Trace.h"
 #include "platform/WorkerPool.h"
 #include "samples/Allocation.h"
@@ -148,6 +149,7 @@ double SymbolAnalysis::SweepPpm(double range, double centre, double ppm, SymbolO
         double previousStep = 1e10;
         int warnings = 0;
         for (int i = 0; i < REFINEMENTS; ++i) {
+            CheckCancelled();
             int points = 0;
             int corLength = 0;
             double step = 0.0;

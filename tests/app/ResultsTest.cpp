@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <tuple>
+
 #include <chrono>
 #include <filesystem>
 
@@ -210,13 +212,19 @@ void ResultsTest::EachRunsConsoleLinesComeUnderItsRecordingsName()
 {
     QVERIFY(Frame().Documents().OpenFile(QString::fromStdString(WriteRecording(m_folder, "a.wav").string())));
     QVERIFY(Frame().Documents().OpenFile(QString::fromStdString(WriteRecording(m_folder, "b.wav").string())));
-    const QString text = Frame().Console().Text();
-    const qsizetype a = text.indexOf(QStringLiteral("\u2501\u2501\u2501\u2501 a.wav \u2501\u2501\u2501\u2501\n"));
-    const qsizetype b = text.indexOf(QStringLiteral("\u2501\u2501\u2501\u2501 b.wav \u2501\u2501\u2501\u2501\n"));
-    QVERIFY2(a >= 0 && b > a, qPrintable(text.left(200)));
-    // Each heading is followed by its own reading's account.
-    QVERIFY(text.indexOf(QStringLiteral("ChunkID = 0x46464952 = RIFF"), a) < b);
-    QVERIFY(text.indexOf(QStringLiteral("ChunkID = 0x46464952 = RIFF"), b) > b);
+    const QString aHeading = QStringLiteral("\u2501\u2501\u2501\u2501 a.wav \u2501\u2501\u2501\u2501\n");
+    const QString bHeading = QStringLiteral("\u2501\u2501\u2501\u2501 b.wav \u2501\u2501\u2501\u2501\n");
+    // Each recording's console holds its own reading's account under its name, and only that.
+    for (const auto& [document, own, other] :
+         {std::tuple{Frame().Documents().Documents()[0], aHeading, bHeading},
+          std::tuple{Frame().Documents().Documents()[1], bHeading, aHeading}}) {
+        const QString text = Frame().Console().TextOf(document);
+        QVERIFY2(text.startsWith(own), qPrintable(text.left(200)));
+        QVERIFY(!text.contains(other));
+        QVERIFY(text.indexOf(QStringLiteral("ChunkID = 0x46464952 = RIFF")) > 0);
+    }
+    // The pane shows the active tab's.
+    QVERIFY(Frame().Console().Text().startsWith(bHeading));
 }
 
 void ResultsTest::SavingATruncatedRecordingAsksAndCancelKeepsTheFile()

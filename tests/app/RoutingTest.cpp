@@ -27,6 +27,7 @@
 #include <QMessageBox>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <atomic>
@@ -336,18 +337,22 @@ void RoutingTest::WorkRunsOneAtATimeAndItsLinesReachTheConsole()
     CMainFrame& frame = *m_app->MainFrame();
     DocumentHolder& document = Show(DocumentWithGraphs(1), QStringLiteral("busy"));
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
     int newCommands = 0;
     connect(frame.Actions().Action(CMD_FILE_NEW), &QAction::triggered, [&] { ++newCommands; });
 
     std::atomic<bool> release{false};
     bool busyMeanwhile = false;
     bool secondRefused = false;
+    QString refusal;
     QTimer::singleShot(20, [&] {
         busyMeanwhile = frame.Runner().IsBusy() && document.IsBusy();
         secondRefused = !frame.Runner().Run(QStringLiteral("second"), {}, [](DialogHost&) {});
-        // Keys and clicks meant for the window are dropped while the work runs.
+        // Keys reach the window while the work runs, and a command that would start other
+        // work is refused with the reason in the status bar.
         QTest::keyClick(&frame, Qt::Key_N, Qt::ControlModifier);
-        QTest::mouseClick(frame.menuBar(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
+        refusal = frame.statusBar()->currentMessage();
         release = true;
     });
     bool ranOnWorker = false;
@@ -362,16 +367,17 @@ void RoutingTest::WorkRunsOneAtATimeAndItsLinesReachTheConsole()
     QVERIFY(busyMeanwhile);
     QVERIFY(secondRefused);
     QVERIFY(!document.IsBusy());
-    QCOMPARE(newCommands, 0);
-    QVERIFY(QApplication::activePopupWidget() == nullptr);
+    QCOMPARE(newCommands, 1);
+    QVERIFY2(refusal.startsWith(QStringLiteral("Making a new document must wait: first")), qPrintable(refusal));
+    QCOMPARE(frame.Documents().Documents().size(), size_t{1});
     QVERIFY(frame.Console().Text().contains(QStringLiteral("worker line 42\n")));
 
-    // Afterwards the same key works again.
+    // Afterwards the same key makes a new document (cancelled here in its dialog).
     m_host.answer = DialogResult::Cancel;
-    frame.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    m_host.shown.clear();
     QTest::keyClick(&frame, Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(newCommands, 1);
+    QCOMPARE(newCommands, 2);
+    QVERIFY(!m_host.shown.empty());
 }
 
 void RoutingTest::BusySignsGiveWayToTheWorksDialogs()

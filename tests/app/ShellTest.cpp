@@ -28,6 +28,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QWidgetAction>
+#include <QCheckBox>
 #include <QtTest>
 
 #include <algorithm>
@@ -358,6 +359,9 @@ void ShellTest::ConsoleShowsTheAccountWithoutPaintingLines()
     QVERIFY(app.InitInstance({QStringLiteral("quorvane")}));
     ConsoleDock& console = app.MainFrame()->Console();
     QCOMPARE(console.windowTitle(), QStringLiteral("Console"));
+    auto* diagnostics = console.findChild<QCheckBox*>(QStringLiteral("ShowDiagnostics"));
+    QVERIFY(diagnostics);
+    QVERIFY(!diagnostics->isChecked());
     Trace("ChunkID = 0x%x = %s\n", 0x46464952u, "RIFF");
     Trace("idealPixStep = %d\n", 50);
     Trace("Window [%d, %d] [%d, %d] too small for graph\n", 40, 30, 5, 4);
@@ -365,8 +369,15 @@ void ShellTest::ConsoleShowsTheAccountWithoutPaintingLines()
     Trace("%2.2x ", 0xcd);
     QCOMPARE(console.Text(), QStringLiteral("ChunkID = 0x46464952 = RIFF\n"));
     Trace("\n");
-    console.SetShowPaintingLines(true);
+    // The switch in the pane, clicked as a user would.
+    app.MainFrame()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app.MainFrame()));
+    QTest::mouseClick(diagnostics, Qt::LeftButton, Qt::NoModifier, QPoint(6, diagnostics->height() / 2));
+    QVERIFY(console.ShowsDiagnostics());
     Trace("idealPixStep = %d\n", 45);
+    QCOMPARE(console.Text(), QStringLiteral("ChunkID = 0x46464952 = RIFF\nab cd \nidealPixStep = 45\n"));
+    QTest::mouseClick(diagnostics, Qt::LeftButton, Qt::NoModifier, QPoint(6, diagnostics->height() / 2));
+    Trace("idealPixStep = %d\n", 40);
     QCOMPARE(console.Text(), QStringLiteral("ChunkID = 0x46464952 = RIFF\nab cd \nidealPixStep = 45\n"));
 }
 
