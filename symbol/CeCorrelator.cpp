@@ -72,12 +72,13 @@ void ForEachRun(int64_t count, double position, double step, Run run)
 
 // run[j] += a[j] * b[j], each product rounded to single precision: the loop every fold
 // spends its time in.
-CLONED_FOR_AVX512 __attribute__((noinline))
-void AddProducts(double* __restrict run, const int16_t* __restrict a, const int16_t* __restrict b, int64_t length)
+CLONE_BODY
+void AddProductsLoop(double* __restrict run, const int16_t* __restrict a, const int16_t* __restrict b, int64_t length)
 {
     for (int64_t j = 0; j < length; ++j)
         run[j] += static_cast<float>(a[j]) * static_cast<float>(b[j]);
 }
+constexpr auto AddProducts = CLONED_FOR_AVX512(AddProductsLoop);
 
 // The position after a symbol of `samples` samples, back inside [0, bins). More than one
 // wrap happens only for a step above the bin count (a fold of one bin); each counts.
@@ -93,12 +94,13 @@ double NextSymbolStart(double position, int64_t samples, double step, double bin
 }
 
 // What the products add to their bins when they are all 1: the count fold.
-CLONED_FOR_AVX512 __attribute__((noinline))
-void AddOnes(double* run, int64_t length)
+CLONE_BODY
+void AddOnesLoop(double* run, int64_t length)
 {
     for (int64_t j = 0; j < length; ++j)
         run[j] += 1.0;
 }
+constexpr auto AddOnes = CLONED_FOR_AVX512(AddOnesLoop);
 
 // Where a symbol of a fold starts: its first sample of a, its position (bins) and how many
 // symbols came before it in the walk.
@@ -172,12 +174,13 @@ int64_t RangeEnd(const SampleChannel& a, const SampleChannel& b, int start, int 
     return std::min(end, static_cast<int64_t>(start) + std::max(length, 0));
 }
 
-CLONED_FOR_AVX512
-void AddInto(double* __restrict sum, const double* __restrict values, size_t count)
+CLONE_BODY
+void AddIntoLoop(double* __restrict sum, const double* __restrict values, size_t count)
 {
     for (size_t j = 0; j < count; ++j)
         sum[j] += values[j];
 }
+constexpr auto AddInto = CLONED_FOR_AVX512(AddIntoLoop);
 
 // Whether sums of `symbols` symbols' products are integers a double holds exactly, so that
 // adding them up in another grouping gives the same bits: a product of two 16-bit samples

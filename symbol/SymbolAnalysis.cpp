@@ -133,8 +133,9 @@ inline int16_t RoundToSample(double v)
 
 // (I + jQ) e^(-j rotate) with c = cos(rotate), s = sin(rotate). The baseline instruction
 // set cannot vectorise the 16-bit to double conversions; AVX2 machines get a clone that does.
-CLONED_FOR_AVX2
-void RotatePair(const int16_t* in, const int16_t* qn, int16_t* outI, int16_t* outQ, size_t count, double c, double s)
+CLONE_BODY
+void RotatePairLoop(const int16_t* in, const int16_t* qn, int16_t* outI, int16_t* outQ, size_t count, double c,
+                    double s)
 {
     for (size_t k = 0; k < count; ++k) {
         const double i = in[k];
@@ -143,6 +144,7 @@ void RotatePair(const int16_t* in, const int16_t* qn, int16_t* outI, int16_t* ou
         outQ[k] = RoundToSample(q * c - i * s);
     }
 }
+constexpr auto RotatePair = CLONED_FOR_AVX2(RotatePairLoop);
 
 } // namespace
 
