@@ -55,3 +55,12 @@ void StageMark(const char* name)
     clock.last = now;
     clock.lastCpu = cpu;
 }
+
+void StageNote(const char* what, const char* text)
+{
+    StageClock& clock = TheClock();
+    if (!clock.enabled)
+        return;
+    std::lock_guard lock(clock.mutex);
+    std::fprintf(stderr, "%s: %s\n", what, text);
+}

@@ -9,3 +9,5 @@
 void StageClockStart();
 // Ends the stage `name` here and starts the next one.
 void StageMark(const char* name);
+// Writes "<what>: <text>" to stderr beside the marks (what the stages ran with).
+void StageNote(const char* what, const char* text);
