@@ -187,7 +187,7 @@ constexpr int64_t SIXTEEN_BIT_FRAMES_PER_BLOCK = 1 << 17;
 // is not the processor's, else 0), then unscrambled. Written so that it vectorises.
 CLONE_BODY
 void SplitSixteenBitBlockLoop(const uint16_t* __restrict in, int64_t count, int channels, unsigned int swap,
-                          int16_t* __restrict first, int16_t* __restrict second, ScrambleMasks masks, int64_t at)
+                              int16_t* __restrict first, int16_t* __restrict second, ScrambleMasks masks, int64_t at)
 {
     const auto sample = [swap](uint32_t word, uint16_t mask) {
         return static_cast<int16_t>(static_cast<uint16_t>((word >> swap) | (word << (16 - swap))) ^ mask);

@@ -28,7 +28,7 @@ void Load(float* buffer, ChannelSpan channels, int64_t p, int points, const floa
 // (vfmsubadd) wherever the target has them, contraction off or not.
 CLONE_BODY
 void CrossProductsLoop(const float* __restrict first, const float* __restrict second, size_t points,
-                   float* __restrict product)
+                       float* __restrict product)
 {
     for (size_t k = 0; k < points; ++k) {
         const float a0 = first[2 * k], b0 = first[2 * k + 1];

@@ -76,7 +76,8 @@ double Divisor(double gain)
 // 16-bit taps.
 CLONE_BODY
 void AccumulateTapsLoop(int32_t* __restrict sums, const int16_t* __restrict first, const int16_t* __restrict second,
-                    const int16_t* __restrict third, int count, int16_t firstTap, int16_t secondTap, int16_t thirdTap)
+                        const int16_t* __restrict third, int count, int16_t firstTap, int16_t secondTap,
+                        int16_t thirdTap)
 {
     for (int k = 0; k < count; ++k) {
         sums[k] += ((first[k] * firstTap) >> PRODUCT_SHIFT) + ((second[k] * secondTap) >> PRODUCT_SHIFT) +
@@ -89,7 +90,7 @@ constexpr auto AccumulateTaps = CLONED_FOR_AVX512(AccumulateTapsLoop);
 // (correctly rounded division and exact conversions: every clone gives the same quotients).
 CLONE_BODY
 void QuotientsLoop(int32_t* __restrict quotients, const int32_t* __restrict sums, const int16_t* __restrict centre,
-               int count, double highScale, double divisor)
+                   int count, double highScale, double divisor)
 {
     for (int k = 0; k < count; ++k) {
         const double total = static_cast<double>(sums[k]) + static_cast<double>(centre[k]) * highScale;
@@ -111,7 +112,7 @@ constexpr auto StoreClamped = CLONED_FOR_AVX512(StoreClampedLoop);
 // The residual samples: the centre samples less the quotients, held within +-32767.
 CLONE_BODY
 void StoreResidualLoop(int16_t* __restrict out, const int16_t* __restrict centre, const int32_t* __restrict quotients,
-                   int count)
+                       int count)
 {
     for (int k = 0; k < count; ++k)
         out[k] = Clamp16(centre[k] - quotients[k]);
