@@ -22,19 +22,29 @@ CloneIsa ProcessorIsa()
 #endif
 }
 
+CloneIsa CappedIsa(CloneIsa widest, const char* cap, bool& known)
+{
+    known = true;
+    if (!cap || !*cap)
+        return widest;
+    for (CloneIsa isa : {CloneIsa::Avx512, CloneIsa::Avx2, CloneIsa::Baseline})
+        if (std::strcmp(cap, CloneIsaName(isa)) == 0)
+            return isa < widest ? isa : widest;
+    known = false;
+    return widest;
+}
+
 CloneIsa ClonesIsa()
 {
     static const CloneIsa chosen = [] {
         const CloneIsa widest = ProcessorIsa();
         const char* cap = std::getenv("QUORVANE_ISA");
-        if (!cap || !*cap)
-            return widest;
-        for (CloneIsa isa : {CloneIsa::Avx512, CloneIsa::Avx2, CloneIsa::Baseline})
-            if (std::strcmp(cap, CloneIsaName(isa)) == 0)
-                return isa < widest ? isa : widest;
-        std::fprintf(stderr, "QUORVANE_ISA=%s is none of avx512, avx2, sse2: ignored, %s used\n", cap,
-                     CloneIsaName(widest));
-        return widest;
+        bool known = true;
+        const CloneIsa isa = CappedIsa(widest, cap, known);
+        if (!known)
+            std::fprintf(stderr, "QUORVANE_ISA=%s is none of avx512, avx2, sse2: ignored, %s used\n", cap,
+                         CloneIsaName(widest));
+        return isa;
     }();
     return chosen;
 }

@@ -28,6 +28,9 @@ enum class CloneIsa {
 CloneIsa ClonesIsa();
 // The widest set this processor has, whatever the cap.
 CloneIsa ProcessorIsa();
+// The set a cap (QUORVANE_ISA's value; null or empty for none) leaves of `widest`: never
+// wider than it. `known` says whether the cap was one of the names.
+CloneIsa CappedIsa(CloneIsa widest, const char* cap, bool& known);
 // "avx512", "avx2" or "sse2" (the baseline also on other processors).
 const char* CloneIsaName(CloneIsa isa);
 

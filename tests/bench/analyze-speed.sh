@@ -24,7 +24,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 wav=${TMPDIR:-/tmp}/quorvane-analyze-bench-$frames.wav
 centred=${TMPDIR:-/tmp}/quorvane-analyze-bench-$frames-centred.wav
-cmake --build "$build" --target quorvane-cli >/dev/null
+# A build folder is brought up to date; a folder that only holds cli/quorvane-cli is timed as it is.
+[ ! -f "$build/CMakeCache.txt" ] || cmake --build "$build" --target quorvane-cli >/dev/null
 cli=$build/cli/quorvane-cli
 if [ ! -f "$wav" ]; then
   # At 2000 kHz with a 3.7 ppm error and three carriers.
