@@ -8,13 +8,9 @@
 #include "recording/Readers.h"
 #include "document/SigmfMeta.h"
 #include "document/Workspace.h"
-#include "platform/CpuClones.h"
 #include "platform/StageClock.h"
-#include "spectral/FftKernels.h"
 
 #include <CLI/CLI.hpp>
-
-#include <string>
 
 namespace {
 
@@ -45,9 +41,6 @@ private:
         m_options.Apply(workspace.m_analysisDefaults);
         m_options.Apply(workspace.m_viewDefaults);
         StageClockStart();
-        StageNote("instruction set", (std::string("cloned loops ") + CloneIsaName(ClonesIsa()) + ", FFT kernels " +
-                                      FftIsaName(BestFftIsa()))
-                                         .c_str());
         CQuorvaneDoc doc;
         if (const int code = OpenForCommand(doc, m_files[0], m_open, workspace); code != EXIT_DONE)
             return code;

@@ -1,5 +1,7 @@
 #include "platform/StageClock.h"
 
+#include "platform/CpuClones.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,9 +39,12 @@ void StageClockStart()
     StageClock& clock = TheClock();
     if (!clock.enabled)
         return;
-    std::lock_guard lock(clock.mutex);
-    clock.last = Clock::now();
-    clock.lastCpu = CpuSeconds();
+    {
+        std::lock_guard lock(clock.mutex);
+        clock.last = Clock::now();
+        clock.lastCpu = CpuSeconds();
+    }
+    StageNote("instruction set", CloneIsaName(ClonesIsa()));
 }
 
 void StageMark(const char* name)

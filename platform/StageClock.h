@@ -5,7 +5,8 @@
 // meanwhile, which a busy machine stretches less. The console account on stdout never changes.
 #pragma once
 
-// Starts the clock afresh: the next mark counts from here.
+// Starts the clock afresh: the next mark counts from here. Names the instruction set the
+// cloned loops run with (StageNote).
 void StageClockStart();
 // Ends the stage `name` here and starts the next one.
 void StageMark(const char* name);

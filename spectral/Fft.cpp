@@ -1,6 +1,7 @@
 #include "spectral/Fft.h"
 
 #include "platform/CpuClones.h"
+#include "platform/StageClock.h"
 #include "platform/Trace.h"
 #include "spectral/FftKernels.h"
 
@@ -123,6 +124,8 @@ FftIsa BestFftIsa()
                 return isa;
         return FftIsa::Portable;
     }();
+    static const bool named = (StageNote("FFT kernels", FftIsaName(best)), true);
+    (void)named;
     return best;
 }
 

@@ -89,7 +89,8 @@ else
   echo "scipy not installed (scripts/setup.sh installs it): no yardstick"
 fi
 isa_of() { # the instruction set the analysis names under the cap
-  analyze "$1" "$2" plain 0 --max-length 1 2>&1 >/dev/null | sed -n 's/^instruction set: //p' | head -1
+  analyze "$1" "$2" plain 0 --max-length 1 2>&1 >/dev/null |
+    sed -n 's/^instruction set: \(.*\)/cloned loops \1/p; s/^FFT kernels: \(.*\)/FFT kernels \1/p' | paste -sd, -
 }
 for b in "${!builds[@]}"; do
   echo "${builds[$b]}:"
