@@ -90,7 +90,7 @@ else
 fi
 isa_of() { # the instruction set the analysis names under the cap
   analyze "$1" "$2" plain 0 --max-length 1 2>&1 >/dev/null |
-    sed -n 's/^instruction set: \(.*\)/cloned loops \1/p; s/^FFT kernels: \(.*\)/FFT kernels \1/p' | paste -sd, -
+    sed -n 's/^instruction set: \(.*\)/cloned loops \1/p; s/^FFT kernels: \(.*\)/FFT kernels \1/p' | paste -sd, - | sed 's/,/, /g'
 }
 for b in "${!builds[@]}"; do
   echo "${builds[$b]}:"
