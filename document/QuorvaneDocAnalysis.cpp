@@ -173,8 +173,8 @@ struct SampleStats {
 
 // Sum, largest and smallest sample in one pass. Blocks of 32768 samples keep the partial
 // sum inside 32 bits, which lets the compiler vectorise the loop.
-CLONED_FOR_AVX512
-SampleStats StatsOf(std::span<const int16_t> samples)
+CLONE_BODY
+SampleStats StatsOfLoop(std::span<const int16_t> samples)
 {
     constexpr size_t BLOCK = 32768;
     SampleStats stats;
@@ -195,16 +195,18 @@ SampleStats StatsOf(std::span<const int16_t> samples)
     }
     return stats;
 }
+constexpr auto StatsOf = CLONED_FOR_AVX512(StatsOfLoop);
 
 // Every sample less `offset`, held within +-32767.
-CLONED_FOR_AVX512
-void ShiftSamples(std::span<int16_t> samples, int32_t offset)
+CLONE_BODY
+void ShiftSamplesLoop(std::span<int16_t> samples, int32_t offset)
 {
     for (int16_t& s : samples) {
         const int32_t shifted = s - offset;
         s = static_cast<int16_t>(shifted < -32767 ? -32767 : (shifted > 32767 ? 32767 : shifted));
     }
 }
+constexpr auto ShiftSamples = CLONED_FOR_AVX512(ShiftSamplesLoop);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/StageClock.h"
 
+#include "platform/CpuClones.h"
 #include "platform/Progress.h"
 
 #include <chrono>
@@ -39,9 +40,12 @@ void StageClockStart()
     StageClock& clock = TheClock();
     if (!clock.enabled)
         return;
-    std::lock_guard lock(clock.mutex);
-    clock.last = Clock::now();
-    clock.lastCpu = CpuSeconds();
+    {
+        std::lock_guard lock(clock.mutex);
+        clock.last = Clock::now();
+        clock.lastCpu = CpuSeconds();
+    }
+    StageNote("instruction set", CloneIsaName(ClonesIsa()));
 }
 
 void StageMark(const char* name)
@@ -58,4 +62,13 @@ void StageMark(const char* name)
                  std::chrono::duration<double>(now - clock.last).count(), cpu - clock.lastCpu);
     clock.last = now;
     clock.lastCpu = cpu;
+}
+
+void StageNote(const char* what, const char* text)
+{
+    StageClock& clock = TheClock();
+    if (!clock.enabled)
+        return;
+    std::lock_guard lock(clock.mutex);
+    std::fprintf(stderr, "%s: %s\n", what, text);
 }

@@ -5,8 +5,11 @@
 // meanwhile, which a busy machine stretches less. The console account on stdout never changes.
 #pragma once
 
-// Starts the clock afresh: the next mark counts from here.
+// Starts the clock afresh: the next mark counts from here. Names the instruction set the
+// cloned loops run with (StageNote).
 void StageClockStart();
 // Ends the stage `name` here and starts the next one. The end of a stage is also where a
 // cancelled job stops (CheckCancelled in Progress.h).
 void StageMark(const char* name);
+// Writes "<what>: <text>" to stderr beside the marks (what the stages ran with).
+void StageNote(const char* what, const char* text);

@@ -196,9 +196,9 @@ constexpr int64_t SIXTEEN_BIT_FRAMES_PER_BLOCK = 1 << 17;
 // One block of interleaved 16-bit words of one or two channels into the channels from
 // frame `at` on: each word turned end for end by `swap` bits (8 when the file's byte order
 // is not the processor's, else 0), then unscrambled. Written so that it vectorises.
-CLONED_FOR_AVX512
-void SplitSixteenBitBlock(const uint16_t* __restrict in, int64_t count, int channels, unsigned int swap,
-                          int16_t* __restrict first, int16_t* __restrict second, ScrambleMasks masks, int64_t at)
+CLONE_BODY
+void SplitSixteenBitBlockLoop(const uint16_t* __restrict in, int64_t count, int channels, unsigned int swap,
+                              int16_t* __restrict first, int16_t* __restrict second, ScrambleMasks masks, int64_t at)
 {
     const auto sample = [swap](uint32_t word, uint16_t mask) {
         return static_cast<int16_t>(static_cast<uint16_t>((word >> swap) | (word << (16 - swap))) ^ mask);
@@ -213,6 +213,7 @@ void SplitSixteenBitBlock(const uint16_t* __restrict in, int64_t count, int chan
         second[at + f] = sample(in[2 * f + 1], masks.other);
     }
 }
+constexpr auto SplitSixteenBitBlock = CLONED_FOR_AVX512(SplitSixteenBitBlockLoop);
 
 ConvertStatus ReadSixteenBitSamples(Archive& archive, bool bigEndian, int channels, int64_t frames,
                                     Recording& recording, ScrambleMasks masks)

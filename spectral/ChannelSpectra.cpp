@@ -24,19 +24,21 @@ constexpr size_t ROUND_BYTES = size_t{8} << 20;
 constexpr size_t SEGMENTS_PER_THREAD = 8;
 
 // power[i] = |transform[i]|^2 for interleaved complex points.
-CLONED_FOR_AVX512
-void Powers(const float* __restrict transform, size_t bins, float* __restrict power)
+CLONE_BODY
+void PowersLoop(const float* __restrict transform, size_t bins, float* __restrict power)
 {
     for (size_t i = 0; i < bins; ++i)
         power[i] = transform[2 * i] * transform[2 * i] + transform[2 * i + 1] * transform[2 * i + 1];
 }
+constexpr auto Powers = CLONED_FOR_AVX512(PowersLoop);
 
-CLONED_FOR_AVX512
-void AddPowers(float* __restrict sum, const float* __restrict power, size_t count)
+CLONE_BODY
+void AddPowersLoop(float* __restrict sum, const float* __restrict power, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
         sum[i] += power[i];
 }
+constexpr auto AddPowers = CLONED_FOR_AVX512(AddPowersLoop);
 
 const int16_t* SamplesOf(const SampleChannel* channel)
 {

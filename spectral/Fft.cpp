@@ -1,6 +1,7 @@
 #include "spectral/Fft.h"
 
 #include "platform/CpuClones.h"
+#include "platform/StageClock.h"
 #include "platform/Trace.h"
 #include "spectral/FftKernels.h"
 
@@ -113,12 +114,18 @@ bool FftIsaSupported(FftIsa isa)
 
 FftIsa BestFftIsa()
 {
+    // Capped as the cloned loops are (QUORVANE_ISA): AVX-512 kernels only where they may
+    // run, the AVX ones on an AVX2 machine, SSE2 at the baseline.
     static const FftIsa best = [] {
+        const CloneIsa cap = ClonesIsa();
         for (FftIsa isa : {FftIsa::Avx512, FftIsa::Avx, FftIsa::Sse2})
-            if (CpuHas(isa))
+            if (CpuHas(isa) && (isa != FftIsa::Avx512 || cap == CloneIsa::Avx512) &&
+                (isa == FftIsa::Sse2 || cap != CloneIsa::Baseline))
                 return isa;
         return FftIsa::Portable;
     }();
+    static const bool named = (StageNote("FFT kernels", FftIsaName(best)), true);
+    (void)named;
     return best;
 }
 
@@ -208,8 +215,10 @@ void LoadPoints(const int16_t* real, const int16_t* imaginary, size_t n, const f
 
 } // namespace
 
-CLONED_FOR_AVX512
-void LoadWindowed(const int16_t* real, const int16_t* imaginary, size_t n, const float* window, float* out)
+namespace {
+
+CLONE_BODY
+void LoadWindowedLoop(const int16_t* real, const int16_t* imaginary, size_t n, const float* window, float* out)
 {
     if (window)
         imaginary ? LoadPoints<true, true>(real, imaginary, n, window, out)
@@ -218,3 +227,12 @@ void LoadWindowed(const int16_t* real, const int16_t* imaginary, size_t n, const
         imaginary ? LoadPoints<false, true>(real, imaginary, n, window, out)
                   : LoadPoints<false, false>(real, imaginary, n, window, out);
 }
+constexpr auto LoadWindowedClones = CLONED_FOR_AVX512(LoadWindowedLoop);
+
+} // namespace
+
+void LoadWindowed(const int16_t* real, const int16_t* imaginary, size_t n, const float* window, float* out)
+{
+    LoadWindowedClones(real, imaginary, n, window, out);
+}
+

@@ -145,8 +145,8 @@ namespace {
 // the largest magnitude among the tail's values and the sums. Eight lanes of maxima keep
 // the loop free of a serial dependency so that it vectorises; the largest of finite values
 // does not depend on the order it is taken in.
-CLONED_FOR_AVX2
-float OverlapAddBlock(const float* tail, const float* head, size_t hop, float inverse, float* re, float* im)
+CLONE_BODY
+float OverlapAddBlockLoop(const float* tail, const float* head, size_t hop, float inverse, float* re, float* im)
 {
     constexpr size_t LANES = 8;
     float lanes[LANES] = {};
@@ -177,17 +177,19 @@ float OverlapAddBlock(const float* tail, const float* head, size_t hop, float in
     }
     return *std::max_element(lanes, lanes + LANES);
 }
+constexpr auto OverlapAddBlock = CLONED_FOR_AVX2(OverlapAddBlockLoop);
 
 // The rebuilt values as 16-bit samples: floor(v * scale + 0.5), held inside what a 32-bit
 // conversion keeps, then truncated to 16 bits.
-CLONED_FOR_AVX2
-void ToSamples(const float* values, size_t count, float scale, int16_t* samples)
+CLONE_BODY
+void ToSamplesLoop(const float* values, size_t count, float scale, int16_t* samples)
 {
     for (size_t i = 0; i < count; ++i) {
         const float v = std::floor(values[i] * scale + 0.5f);
         samples[i] = static_cast<int16_t>(static_cast<int32_t>(std::clamp(v, -2147483648.0f, 2147483520.0f)));
     }
 }
+constexpr auto ToSamples = CLONED_FOR_AVX2(ToSamplesLoop);
 
 } // namespace
 

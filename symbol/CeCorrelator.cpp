@@ -73,12 +73,13 @@ void ForEachRun(int64_t count, double position, double step, Run run)
 
 // run[j] += a[j] * b[j], each product rounded to single precision: the loop every fold
 // spends its time in.
-CLONED_FOR_AVX512 __attribute__((noinline))
-void AddProducts(double* __restrict run, const int16_t* __restrict a, const int16_t* __restrict b, int64_t length)
+CLONE_BODY
+void AddProductsLoop(double* __restrict run, const int16_t* __restrict a, const int16_t* __restrict b, int64_t length)
 {
     for (int64_t j = 0; j < length; ++j)
         run[j] += static_cast<float>(a[j]) * static_cast<float>(b[j]);
 }
+constexpr auto AddProducts = CLONED_FOR_AVX512(AddProductsLoop);
 
 // The position after a symbol of `samples` samples, back inside [0, bins). More than one
 // wrap happens only for a step above the bin count (a fold of one bin); each counts.
@@ -94,12 +95,13 @@ double NextSymbolStart(double position, int64_t samples, double step, double bin
 }
 
 // What the products add to their bins when they are all 1: the count fold.
-CLONED_FOR_AVX512 __attribute__((noinline))
-void AddOnes(double* run, int64_t length)
+CLONE_BODY
+void AddOnesLoop(double* run, int64_t length)
 {
     for (int64_t j = 0; j < length; ++j)
         run[j] += 1.0;
 }
+constexpr auto AddOnes = CLONED_FOR_AVX512(AddOnesLoop);
 
 // Where a symbol of a fold starts: its first sample of a, its position (bins) and how many
 // symbols came before it in the walk.
@@ -135,14 +137,31 @@ struct Folding {
     int offset;
 };
 
+// Samples of a turned partner formed at a time: a piece the first-level cache holds.
+constexpr int64_t PARTNER_PIECE = 2048;
+
+// AddProducts with the partner's samples from `from` on, a turned partner's formed a piece
+// at a time (each product stands alone, so the pieces change nothing).
+void AddPartnerProducts(double* run, const int16_t* a, const PartnerChannel& b, int64_t from, int64_t length)
+{
+    if (!b.IsRotated()) {
+        AddProducts(run, a, b.Read(from, length, nullptr), length);
+        return;
+    }
+    alignas(64) int16_t piece[PARTNER_PIECE];
+    for (int64_t done = 0; done < length; done += PARTNER_PIECE) {
+        const int64_t count = std::min(PARTNER_PIECE, length - done);
+        AddProducts(run + done, a + done, b.Read(from + done, count, piece), count);
+    }
+}
+
 // Folds the symbol of `samples` samples starting at `at`: the bins' runs found once, every
 // fold taking its products run by run.
 void FoldSymbol(const Folding& f, const WalkPoint& at, int64_t samples, double step)
 {
     ForEachRun(samples, at.position, step, [&](int64_t bin, int64_t k, int64_t length) {
         for (const CeCorrelator::ProductFold& p : f.products)
-            AddProducts(p.fold + bin, p.a->m_samples.get() + at.first + k, p.b->m_samples.get() + at.first + f.offset + k,
-                        length);
+            AddPartnerProducts(p.fold + bin, p.a->m_samples.get() + at.first + k, *p.b, at.first + f.offset + k, length);
         if (f.counts)
             AddOnes(f.counts + bin, length);
     });
@@ -163,22 +182,23 @@ void FoldRun(const Folding& f, WalkPoint at, size_t count, double step, unsigned
 // First sample at which no further symbol may start: a symbol started before it ends with
 // both a and b still inside their channels. The symbol spans bins / step samples; the
 // margin covers that also for steps below 1, where bins * step alone would fall short.
-int64_t RangeEnd(const SampleChannel& a, const SampleChannel& b, int start, int length, int offset, double bins,
+int64_t RangeEnd(const SampleChannel& a, const PartnerChannel& b, int start, int length, int offset, double bins,
                  double step)
 {
     const auto symbolSpan = static_cast<int64_t>(std::ceil(bins / step));
     const int64_t margin = std::max(static_cast<int64_t>(bins * step), symbolSpan);
-    int64_t end = static_cast<int64_t>(b.m_count) - margin - offset - 2;
+    int64_t end = static_cast<int64_t>(b.Count()) - margin - offset - 2;
     end = std::min(end, static_cast<int64_t>(a.m_count) - symbolSpan - 2);
     return std::min(end, static_cast<int64_t>(start) + std::max(length, 0));
 }
 
-CLONED_FOR_AVX512
-void AddInto(double* __restrict sum, const double* __restrict values, size_t count)
+CLONE_BODY
+void AddIntoLoop(double* __restrict sum, const double* __restrict values, size_t count)
 {
     for (size_t j = 0; j < count; ++j)
         sum[j] += values[j];
 }
+constexpr auto AddInto = CLONED_FOR_AVX512(AddIntoLoop);
 
 // Whether sums of `symbols` symbols' products are integers a double holds exactly, so that
 // adding them up in another grouping gives the same bits: a product of two 16-bit samples
@@ -197,7 +217,7 @@ bool UsableStep(double step, unsigned int bins)
 }
 
 // RangeEnd for a fold that can be made; otherwise `start`, so that nothing is folded.
-int64_t FoldEnd(const SampleChannel& a, const SampleChannel& b, int start, int length, int offset, unsigned int bins,
+int64_t FoldEnd(const SampleChannel& a, const PartnerChannel& b, int start, int length, int offset, unsigned int bins,
                 double step)
 {
     if (bins == 0 || !UsableStep(step, bins) || start < 0 || static_cast<int64_t>(start) + offset < 0)
@@ -232,7 +252,7 @@ std::unique_ptr<CeCorrelator> CeCorrelator::Create(unsigned int bins)
     return correlator;
 }
 
-bool CeCorrelator::Accumulate(const SampleChannel& a, const SampleChannel& b, int start, int length, int offset,
+bool CeCorrelator::Accumulate(const SampleChannel& a, const PartnerChannel& b, int start, int length, int offset,
                               double step)
 {
     m_step = step;
@@ -313,13 +333,13 @@ int CeCorrelator::FoldRowsInto(double trialStep, double* fold) const
     return m_rowSymbols * m_rows;
 }
 
-double CeCorrelator::FoldOnce(const SampleChannel& a, const SampleChannel& b, int start, int length, int offset,
+double CeCorrelator::FoldOnce(const SampleChannel& a, const PartnerChannel& b, int start, int length, int offset,
                               double position, double step, bool countOnly)
 {
     return FoldInto(a, b, start, length, offset, position, step, m_fold.get(), m_symbols, countOnly);
 }
 
-double CeCorrelator::FoldInto(const SampleChannel& a, const SampleChannel& b, int start, int length, int offset,
+double CeCorrelator::FoldInto(const SampleChannel& a, const PartnerChannel& b, int start, int length, int offset,
                               double position, double step, double* fold, int& folded, bool countOnly) const
 {
     const ProductFold product{&a, &b, fold};
@@ -327,7 +347,7 @@ double CeCorrelator::FoldInto(const SampleChannel& a, const SampleChannel& b, in
                         countOnly ? fold : nullptr, start, length, offset, position, step, folded);
 }
 
-int CeCorrelator::FoldOnceInParts(const SampleChannel& a, const SampleChannel& b, int start, int length, int offset,
+int CeCorrelator::FoldOnceInParts(const SampleChannel& a, const PartnerChannel& b, int start, int length, int offset,
                                   double position, double step, int parts, std::vector<double>& partFolds,
                                   std::vector<int>& partSymbols)
 {
@@ -373,7 +393,7 @@ int CeCorrelator::FoldOnceInParts(const SampleChannel& a, const SampleChannel& b
     return static_cast<int>(count);
 }
 
-double CeCorrelator::FoldEachInto(const SampleChannel& a, const SampleChannel& b,
+double CeCorrelator::FoldEachInto(const SampleChannel& a, const PartnerChannel& b,
                                   std::span<const ProductFold> products, double* counts, int start, int length,
                                   int offset, double position, double step, int& folded) const
 {
@@ -387,7 +407,7 @@ double CeCorrelator::FoldEachInto(const SampleChannel& a, const SampleChannel& b
     position = ReducedPosition(position, m_bins);
     // Every product reads where a and b would: none of its channels may be shorter.
     for (const ProductFold& p : products)
-        if (p.a->m_count < a.m_count || p.b->m_count < b.m_count)
+        if (p.a->m_count < a.m_count || p.b->Count() < b.Count())
             return position;
     const int64_t end = FoldEnd(a, b, start, length, offset, m_bins, step);
     if (end <= start)

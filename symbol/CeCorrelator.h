@@ -3,11 +3,14 @@
 // trial sample rates be folded from one pass over the recording.
 //
 // Positions are in bins (one bin per sample of an extended symbol at the nominal rate).
-// A channel pair (a, b) is read as a[n] * b[n + offset]: b is the delayed (and derotated)
-// copy, so that product pairs a sample with the sample one symbol later. Products are formed
+// A channel pair (a, b) is read as a[n] * b[n + offset]: b is the delayed copy (for an I/Q
+// pair turned as it is read, see PartnerChannel), so that product pairs a sample with the
+// sample one symbol later. Products are formed
 // in single precision and summed in double precision; for 16-bit samples every such sum is
 // an integer held exactly, so the fold does not depend on the order of the additions.
 #pragma once
+
+#include "symbol/PartnerChannel.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,7 +35,7 @@ public:
     // With less than one extended symbol in range there are no rows (m_rowSymbols 0). The
     // rows are filled on the worker threads, each row by one of them.
     // False, after a console line, when the row store cannot be had.
-    bool Accumulate(const SampleChannel& a, const SampleChannel& b, int start, int length, int offset, double step);
+    bool Accumulate(const SampleChannel& a, const PartnerChannel& b, int start, int length, int offset, double step);
 
     // Folds the stored rows as if the true bin step were trialStep: row r is read from bin
     // 0.5 + r * drift on, drift = (m_step - trialStep) * m_bins * m_rowSymbols, wrapping.
@@ -48,11 +51,11 @@ public:
     // sample instead of its product: how many products each bin of that fold holds. Long
     // folds are shared out over the worker threads; the sums are exact, so the fold is the
     // same with any number of them.
-    double FoldOnce(const SampleChannel& a, const SampleChannel& b, int start, int length, int offset,
+    double FoldOnce(const SampleChannel& a, const PartnerChannel& b, int start, int length, int offset,
                     double position, double step, bool countOnly = false);
     // The same fold into `fold` (m_bins doubles) instead of m_fold, its symbols into `folded`,
     // leaving the correlator as it is: folds of several stretches may be made at once.
-    double FoldInto(const SampleChannel& a, const SampleChannel& b, int start, int length, int offset,
+    double FoldInto(const SampleChannel& a, const PartnerChannel& b, int start, int length, int offset,
                     double position, double step, double* fold, int& folded, bool countOnly = false) const;
 
     // FoldOnce, the walk's symbols also shared out in order among up to `parts` folds of
@@ -61,7 +64,7 @@ public:
     // makes them, the sum of the parts. Returns the parts made: fewer with fewer symbols,
     // none when nothing was folded or when the parts' sums would not be exact (a fold too
     // long: FoldOnce alone then runs).
-    int FoldOnceInParts(const SampleChannel& a, const SampleChannel& b, int start, int length, int offset,
+    int FoldOnceInParts(const SampleChannel& a, const PartnerChannel& b, int start, int length, int offset,
                         double position, double step, int parts, std::vector<double>& partFolds,
                         std::vector<int>& partSymbols);
 
@@ -69,14 +72,14 @@ public:
     // doubles.
     struct ProductFold {
         const SampleChannel* a;
-        const SampleChannel* b;
+        const PartnerChannel* b;
         double* fold;
     };
     // FoldInto for several products in one walk over the samples, the range set by (a, b)
     // as there: each product's fold, and `counts` when not null (the countOnly fold), is
     // what FoldInto would make of it alone. Nothing is folded when a product's channels are
     // shorter than a and b.
-    double FoldEachInto(const SampleChannel& a, const SampleChannel& b, std::span<const ProductFold> products,
+    double FoldEachInto(const SampleChannel& a, const PartnerChannel& b, std::span<const ProductFold> products,
                         double* counts, int start, int length, int offset, double position, double step,
                         int& folded) const;
 

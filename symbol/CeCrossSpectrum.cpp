@@ -27,9 +27,9 @@ void Load(float* buffer, ChannelSpan channels, int64_t p, int points, const floa
 // product = second * conj(first), point by point, for `points` interleaved complex points.
 // Not built for AVX-512: GCC 12 turns these complex products into fused multiply-adds
 // (vfmsubadd) wherever the target has them, contraction off or not.
-CLONED_FOR_AVX2
-void CrossProducts(const float* __restrict first, const float* __restrict second, size_t points,
-                   float* __restrict product)
+CLONE_BODY
+void CrossProductsLoop(const float* __restrict first, const float* __restrict second, size_t points,
+                       float* __restrict product)
 {
     for (size_t k = 0; k < points; ++k) {
         const float a0 = first[2 * k], b0 = first[2 * k + 1];
@@ -38,18 +38,20 @@ void CrossProducts(const float* __restrict first, const float* __restrict second
         product[2 * k + 1] = b1 * a0 - a1 * b0;
     }
 }
+constexpr auto CrossProducts = CLONED_FOR_AVX2(CrossProductsLoop);
 
-CLONED_FOR_AVX512
-void AddToSums(double* __restrict sum, const float* __restrict product, size_t count)
+CLONE_BODY
+void AddToSumsLoop(double* __restrict sum, const float* __restrict product, size_t count)
 {
     for (size_t k = 0; k < count; ++k)
         sum[k] += product[k];
 }
+constexpr auto AddToSums = CLONED_FOR_AVX512(AddToSumsLoop);
 
 // power[k] += |product k|^2, for `points` interleaved complex points. AVX2 at most, as the
 // products above: a sum of two squares is what an AVX-512 build would fuse.
-CLONED_FOR_AVX2
-void AddPowers(double* __restrict power, const float* __restrict product, size_t points)
+CLONE_BODY
+void AddPowersLoop(double* __restrict power, const float* __restrict product, size_t points)
 {
     for (size_t k = 0; k < points; ++k) {
         const double a = product[2 * k];
@@ -57,6 +59,7 @@ void AddPowers(double* __restrict power, const float* __restrict product, size_t
         power[k] += a * a + b * b;
     }
 }
+constexpr auto AddPowers = CLONED_FOR_AVX2(AddPowersLoop);
 
 } // namespace
 

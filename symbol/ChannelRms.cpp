@@ -10,8 +10,8 @@ namespace {
 
 // Squares of 16-bit samples are at most 2^30, so even 2^31 of them sum exactly in 64 bits:
 // the exact sum a double accumulator only approximates, and it vectorises.
-CLONED_FOR_AVX512
-int64_t SumOfSquares(const int16_t* samples, int32_t count)
+CLONE_BODY
+int64_t SumOfSquaresLoop(const int16_t* samples, int32_t count)
 {
     int64_t sum = 0;
     for (int32_t i = 0; i < count; ++i) {
@@ -20,6 +20,7 @@ int64_t SumOfSquares(const int16_t* samples, int32_t count)
     }
     return sum;
 }
+constexpr auto SumOfSquares = CLONED_FOR_AVX512(SumOfSquaresLoop);
 
 } // namespace
 

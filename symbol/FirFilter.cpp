@@ -75,21 +75,23 @@ double Divisor(double gain)
 // AVX-512 one; integer arithmetic, so the same results). The shift stays per product as
 // the fixed-point arithmetic prescribes. Kept out of line so that the vectoriser sees
 // 16-bit taps.
-CLONED_FOR_AVX512 __attribute__((noinline))
-void AccumulateTaps(int32_t* __restrict sums, const int16_t* __restrict first, const int16_t* __restrict second,
-                    const int16_t* __restrict third, int count, int16_t firstTap, int16_t secondTap, int16_t thirdTap)
+CLONE_BODY
+void AccumulateTapsLoop(int32_t* __restrict sums, const int16_t* __restrict first, const int16_t* __restrict second,
+                        const int16_t* __restrict third, int count, int16_t firstTap, int16_t secondTap,
+                        int16_t thirdTap)
 {
     for (int k = 0; k < count; ++k) {
         sums[k] += ((first[k] * firstTap) >> PRODUCT_SHIFT) + ((second[k] * secondTap) >> PRODUCT_SHIFT) +
                    ((third[k] * thirdTap) >> PRODUCT_SHIFT);
     }
 }
+constexpr auto AccumulateTaps = CLONED_FOR_AVX512(AccumulateTapsLoop);
 
 // Adds the centre tap's upper part, divides and keeps the quotient; vectorises as well
 // (correctly rounded division and exact conversions: every clone gives the same quotients).
-CLONED_FOR_AVX512
-void Quotients(int32_t* __restrict quotients, const int32_t* __restrict sums, const int16_t* __restrict centre,
-               int count, double highScale, double divisor)
+CLONE_BODY
+void QuotientsLoop(int32_t* __restrict quotients, const int32_t* __restrict sums, const int16_t* __restrict centre,
+                   int count, double highScale, double divisor)
 {
     for (int k = 0; k < count; ++k) {
         const double total = static_cast<double>(sums[k]) + static_cast<double>(centre[k]) * highScale;
@@ -97,23 +99,26 @@ void Quotients(int32_t* __restrict quotients, const int32_t* __restrict sums, co
         quotients[k] = static_cast<int32_t>(quotient);
     }
 }
+constexpr auto Quotients = CLONED_FOR_AVX512(QuotientsLoop);
 
 // The filtered samples: the quotients held within +-32767.
-CLONED_FOR_AVX512
-void StoreClamped(int16_t* __restrict out, const int32_t* __restrict quotients, int count)
+CLONE_BODY
+void StoreClampedLoop(int16_t* __restrict out, const int32_t* __restrict quotients, int count)
 {
     for (int k = 0; k < count; ++k)
         out[k] = Clamp16(quotients[k]);
 }
+constexpr auto StoreClamped = CLONED_FOR_AVX512(StoreClampedLoop);
 
 // The residual samples: the centre samples less the quotients, held within +-32767.
-CLONED_FOR_AVX512
-void StoreResidual(int16_t* __restrict out, const int16_t* __restrict centre, const int32_t* __restrict quotients,
-                   int count)
+CLONE_BODY
+void StoreResidualLoop(int16_t* __restrict out, const int16_t* __restrict centre, const int32_t* __restrict quotients,
+                       int count)
 {
     for (int k = 0; k < count; ++k)
         out[k] = Clamp16(centre[k] - quotients[k]);
 }
+constexpr auto StoreResidual = CLONED_FOR_AVX512(StoreResidualLoop);
 
 // to[j] = from[j * step]; with a constant step g++ vectorises the gather.
 template <typename Step>

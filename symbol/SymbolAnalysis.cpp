@@ -1,10 +1,8 @@
 #include "symbol/SymbolAnalysis.h"
 
-#include "platform/CpuClones.h"
 #include "platform/Progress.h"
 #include "platform/StageClock.h"
 #include "platform/Trace.h"
-#include "platform/WorkerPool.h"
 #include "symbol/FirFilter.h"
 #include "symbol/SymbolText.h"
 
@@ -56,9 +54,9 @@ int SymbolAnalysis::UsableLength() const
     return std::max(m_source[0]->m_count - CorrelationStart(), 0);
 }
 
-const SampleChannel& SymbolAnalysis::Partner(int channel) const
+const PartnerChannel& SymbolAnalysis::Partner(int channel) const
 {
-    return m_rotated[channel] ? *m_rotated[channel] : *m_delayed[channel];
+    return m_partners[static_cast<size_t>(channel)];
 }
 
 bool SymbolAnalysis::SetCyclicExtension(int ce)
@@ -113,49 +111,13 @@ double SymbolAnalysis::LoRotation(double ppm) const
     return rotate;
 }
 
-namespace {
-
-// Samples below which rotating on more than one thread does not pay.
-constexpr size_t ROTATION_RUN = 65536;
-// Samples rotated between two checks for a cancel.
-constexpr size_t CANCEL_BLOCK = size_t{1} << 20;
-
-// floor(v + 0.5) kept within the 16-bit range the analysis works in (never -32768). A
-// rotated pair of 16-bit samples stays below 46341 in magnitude, so the conversion to 32
-// bits is exact; truncation adjusted downwards is floor. Written without branches so that
-// the rotation loop vectorises.
-inline int16_t RoundToSample(double v)
-{
-    v += 0.5;
-    auto t = static_cast<int32_t>(v);
-    t -= static_cast<int32_t>(static_cast<double>(t) > v);
-    t = t < -32767 ? -32767 : t;
-    t = t > 32767 ? 32767 : t;
-    return static_cast<int16_t>(t);
-}
-
-// (I + jQ) e^(-j rotate) with c = cos(rotate), s = sin(rotate). The baseline instruction
-// set cannot vectorise the 16-bit to double conversions; AVX2 machines get a clone that does.
-CLONED_FOR_AVX2
-void RotatePair(const int16_t* in, const int16_t* qn, int16_t* outI, int16_t* outQ, size_t count, double c, double s)
-{
-    for (size_t k = 0; k < count; ++k) {
-        const double i = in[k];
-        const double q = qn[k];
-        outI[k] = RoundToSample(i * c + q * s);
-        outQ[k] = RoundToSample(q * c - i * s);
-    }
-}
-
-} // namespace
-
 bool SymbolAnalysis::Derotate(double rotation)
 {
     if (!HasSource() || !m_correlator)
         return false;
     if (m_rotationMade && m_appliedRotate == rotation)
         return true;
-    m_rotated = {};
+    m_partners = {};
     m_rotationMade = false;
 
     if (!m_delayed[0]) {
@@ -174,40 +136,19 @@ bool SymbolAnalysis::Derotate(double rotation)
     }
 
     m_appliedRotate = rotation;
+    for (int i = 0; i < m_channelCount; ++i)
+        m_partners[static_cast<size_t>(i)] = *m_delayed[static_cast<size_t>(i)];
     if (m_channelCount < MAX_ANALYSED_CHANNELS)
         return true; // no Q channel: the delayed copy serves unrotated
     const double rotate = std::isfinite(rotation) ? rotation : 0.0;
     const double c = std::cos(rotate);
     const double s = std::sin(rotate);
-    if (c == 1.0 && s == 0.0) {
-        // No rotation at all (a recording without a centre frequency): every rotated sample
-        // would equal its delayed one, which serves in its place.
-        m_rotationMade = true;
-        return true;
+    // No rotation at all (a recording without a centre frequency): every turned sample
+    // would equal its delayed one, which serves as it is.
+    if (c != 1.0 || s != 0.0) {
+        for (int i = 0; i < MAX_ANALYSED_CHANNELS; ++i)
+            m_partners[static_cast<size_t>(i)] = PartnerChannel(*m_delayed[0], *m_delayed[1], c, s, i == 1);
     }
-    const int32_t n = std::min(m_delayed[0]->m_count, m_delayed[1]->m_count);
-    const double rate = SampleRate();
-    for (auto& rotated : m_rotated) {
-        rotated = SampleChannel::Create(n, rate, SampleFill::Uninitialised);
-        if (!rotated) {
-            Trace("Error: no memory for the rotated copies (%d samples)\n", n);
-            m_rotated = {};
-            return false;
-        }
-    }
-    // Each sample on its own: runs on the worker threads give the same samples.
-    const size_t samples = static_cast<size_t>(n);
-    const size_t runs = std::min<size_t>(samples / ROTATION_RUN + 1, static_cast<size_t>(WorkerThreads()));
-    ParallelFor(runs, [&](size_t run) {
-        // In blocks, each a place where a cancelled job may stop.
-        const size_t end = RunStart(samples, runs, run + 1);
-        for (size_t from = RunStart(samples, runs, run); from < end; from += CANCEL_BLOCK) {
-            CheckCancelled();
-            RotatePair(m_delayed[0]->m_samples.get() + from, m_delayed[1]->m_samples.get() + from,
-                       m_rotated[0]->m_samples.get() + from, m_rotated[1]->m_samples.get() + from,
-                       std::min(end - from, CANCEL_BLOCK), c, s);
-        }
-    });
     m_rotationMade = true;
     return true;
 }

@@ -11,6 +11,7 @@
 
 #include "samples/SampleChannel.h"
 #include "symbol/CeCorrelator.h"
+#include "symbol/PartnerChannel.h"
 #include "symbol/PlateauDrift.h"
 #include "symbol/RateChoice.h"
 #include "symbol/SymbolOutcome.h"
@@ -147,14 +148,13 @@ public:
     CeCorrelator* Correlator() const { return m_correlator.get(); }
     ChannelSpan Source() const { return m_source; }
     double CentreFrequency() const { return m_centreFrequency; }
-    // The delayed copy, the rotated one (null for a rotation of 0 or a single channel), and
-    // the rotation the pair stands rotated by.
+    // The delayed copy, and the rotation the pair stands rotated by.
     const SampleChannel* Delayed(int channel) const { return m_delayed[static_cast<size_t>(channel)].get(); }
-    const SampleChannel* Rotated(int channel) const { return m_rotated[static_cast<size_t>(channel)].get(); }
     double AppliedRotation() const { return m_appliedRotate; }
-    // The copy channel `channel` is multiplied with: its delayed copy, rotated for a pair.
-    // Only once the copies are made (Derotate).
-    const SampleChannel& Partner(int channel) const;
+    // What channel `channel` is multiplied with: its delayed copy, for a pair that pair
+    // turned by the rotation (as it is read; as it is for a rotation of 0). No channel until
+    // the copies are made (Derotate).
+    const PartnerChannel& Partner(int channel) const;
 
 private:
     int CorrelationStart() const;    // first sample whose partner lies inside the copies
@@ -180,15 +180,14 @@ private:
     unsigned int m_irepeat = 0;                     // m_symRepeat rounded: correlator bins
     // Per analysed channel, advanced by 31 samples plus the fractional part of a symbol.
     std::array<std::unique_ptr<SampleChannel>, MAX_ANALYSED_CHANNELS> m_delayed;
-    // The delayed pair as one I/Q signal rotated by -m_appliedRotate (two channels only;
-    // none for a rotation of 0, where the delayed pair serves).
-    std::array<std::unique_ptr<SampleChannel>, MAX_ANALYSED_CHANNELS> m_rotated;
-    bool m_rotationMade = false;                    // the pair stands rotated by m_appliedRotate
+    // The delayed copies, for a pair read as one I/Q signal rotated by -m_appliedRotate.
+    std::array<PartnerChannel, MAX_ANALYSED_CHANNELS> m_partners;
+    bool m_rotationMade = false;                    // the partners stand rotated by m_appliedRotate
     ChannelSpan m_source;                           // not owned: the suppressed or the original channels
     double m_realign = 0.0;                         // bins moving the correlation peak to mid-symbol
     double m_realignRefined = 0.0;                  // bins: the same for the refined rate error
     double m_centreFrequency = 0.0;                 // tuned centre frequency, Hz (0 when unknown)
-    double m_appliedRotate = 0.0;                   // the rotation m_rotated was made with, radians
+    double m_appliedRotate = 0.0;                   // the rotation the partners are turned by, radians
     // Per-product xDSL power (summed over the analysed channels) at which the detection
     // significance would reach its threshold; 0 where detection could not judge.
     double m_detectablePower = 0.0;

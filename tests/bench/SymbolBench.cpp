@@ -127,7 +127,8 @@ void FoldRowsFindPeakSweep4000(benchmark::State& state)
     state.counters["bins"] = correlator.m_bins;
 }
 
-// The delayed copies (the fractional-delay filter over both channels) and the rotated pair.
+// The delayed copies (the fractional-delay filter over both channels); the pair is turned
+// where the folds read it.
 void DerotateFirstTime30M(benchmark::State& state)
 {
     int64_t samples = 0;
@@ -135,13 +136,13 @@ void DerotateFirstTime30M(benchmark::State& state)
         const auto prepared = PrepareOrSkip(state);
         if (!prepared)
             return;
-        benchmark::DoNotOptimize(prepared->analysis.Partner(1).m_samples.get());
+        benchmark::DoNotOptimize(prepared->analysis.Partner(1).Channel());
         samples += 2 * int64_t{SAMPLES};
     }
     SetRates(state, samples);
 }
 
-// A new rotation only: the rotated pair is remade from the delayed copies.
+// A new rotation only: nothing to remake, the folds turn the delayed pair as they read it.
 void DerotateNewRotation30M(benchmark::State& state)
 {
     const auto prepared = PrepareOrSkip(state);
@@ -154,7 +155,7 @@ void DerotateNewRotation30M(benchmark::State& state)
             state.SkipWithError("no memory");
             return;
         }
-        benchmark::DoNotOptimize(prepared->analysis.Partner(1).m_samples.get());
+        benchmark::DoNotOptimize(prepared->analysis.Partner(1).Channel());
         samples += 2 * int64_t{SAMPLES};
     }
     SetRates(state, samples);

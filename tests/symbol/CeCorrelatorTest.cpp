@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -309,9 +310,12 @@ TEST(CeCorrelator, FoldEachIntoMatchesTheSampleBySampleRuleForEveryProduct)
             const WorkerThreadsSetTo set(threads);
             auto correlator = Correlator(k.bins);
             std::vector<std::vector<double>> folds(4, std::vector<double>(k.bins, -1.0));
-            const CeCorrelator::ProductFold products[] = {{channelA.get(), channelB.get(), folds[0].data()},
-                                                          {channelC.get(), channelB.get(), folds[1].data()},
-                                                          {channelA.get(), channelD.get(), folds[2].data()}};
+            const PartnerChannel b(*channelB);
+            const PartnerChannel d(*channelD);
+            const PartnerChannel dShort(*shortD);
+            const CeCorrelator::ProductFold products[] = {
+                {channelA.get(), &b, folds[0].data()}, {channelC.get(), &b, folds[1].data()},
+                {channelA.get(), &d, folds[2].data()}};
             int folded = 0;
             const double end = correlator->FoldEachInto(*channelA, *channelB, products, folds[3].data(), k.start,
                                                         k.length, k.offset, k.position, k.step, folded);
@@ -321,8 +325,8 @@ TEST(CeCorrelator, FoldEachIntoMatchesTheSampleBySampleRuleForEveryProduct)
                 for (unsigned j = 0; j < k.bins; ++j)
                     EXPECT_EQ(folds[i][j], expected[i].store[j]) << "fold " << i << ", bin " << j;
 
-            const CeCorrelator::ProductFold tooShort[] = {{channelA.get(), channelB.get(), folds[0].data()},
-                                                          {channelA.get(), shortD.get(), folds[1].data()}};
+            const CeCorrelator::ProductFold tooShort[] = {{channelA.get(), &b, folds[0].data()},
+                                                          {channelA.get(), &dShort, folds[1].data()}};
             correlator->FoldEachInto(*channelA, *channelB, tooShort, nullptr, k.start, k.length, k.offset,
                                      k.position, k.step, folded);
             EXPECT_EQ(folded, 0);
@@ -445,6 +449,47 @@ TEST(CeCorrelator, FoldInPartsAddsUpToTheFold)
             if (made > 0) {
                 ASSERT_EQ(sum, whole->m_fold[j]) << j;
             }
+        }
+    }
+}
+
+// A turned partner reads as the rule makes its samples (I c + Q s, or Q c - I s, rounded
+// half up and kept within -32767 .. 32767), as long as the shorter channel of its pair, and
+// folds exactly as a copy of those samples would, also where a symbol (5003 samples) spans
+// several of the pieces it is formed in.
+TEST(CeCorrelator, TurnedPartnerFoldsAsACopyOfItsSamples)
+{
+    const std::vector<int16_t> a = RandomSamples(40000, 32767, 41);
+    const std::vector<int16_t> i = RandomSamples(39990, 32767, 42);
+    const std::vector<int16_t> q = RandomSamples(39995, 32767, 43);
+    const auto channelA = MakeChannel(a);
+    const auto channelI = MakeChannel(i);
+    const auto channelQ = MakeChannel(q);
+    const double c = std::cos(0.9);
+    const double s = std::sin(0.9);
+    for (const bool imaginary : {false, true}) {
+        SCOPED_TRACE(imaginary ? "imaginary part" : "real part");
+        const PartnerChannel turned(*channelI, *channelQ, c, s, imaginary);
+        ASSERT_TRUE(turned.IsRotated());
+        ASSERT_EQ(turned.Count(), 39990);
+        std::vector<int16_t> copy(i.size());
+        for (size_t k = 0; k < copy.size(); ++k) {
+            const double v = imaginary ? q[k] * c - i[k] * s : i[k] * c + q[k] * s;
+            copy[k] = static_cast<int16_t>(std::clamp(std::floor(v + 0.5), -32767.0, 32767.0));
+            ASSERT_EQ(turned.At(static_cast<int64_t>(k)), copy[k]) << k;
+        }
+        const auto channelCopy = MakeChannel(copy);
+        for (const int threads : THREAD_COUNTS) {
+            SCOPED_TRACE(std::to_string(threads) + " threads");
+            const WorkerThreadsSetTo set(threads);
+            auto fromTurned = Correlator(5003);
+            auto fromCopy = Correlator(5003);
+            fromTurned->FoldOnce(*channelA, turned, 3, 100000, 7, 0.5, 1.0001);
+            fromCopy->FoldOnce(*channelA, *channelCopy, 3, 100000, 7, 0.5, 1.0001);
+            ASSERT_GT(fromCopy->m_symbols, 4);
+            EXPECT_EQ(fromTurned->m_symbols, fromCopy->m_symbols);
+            EXPECT_EQ(std::vector<double>(fromTurned->m_fold.get(), fromTurned->m_fold.get() + 5003),
+                      std::vector<double>(fromCopy->m_fold.get(), fromCopy->m_fold.get() + 5003));
         }
     }
 }

@@ -105,7 +105,7 @@ TEST(SymbolRun, OneChannelIsAnalysedAlone)
     Graph fft;
     TraceCapture console;
     ASSERT_TRUE(run.Run(5, 0, &fft, 25.0, 0.0));
-    EXPECT_EQ(run->Rotated(0), nullptr);
+    EXPECT_FALSE(run->Partner(0).IsRotated());
     EXPECT_EQ(run.sweep.m_traceCount, 1);
     EXPECT_EQ(LinesStartingWith(console.Text(), "channel=").size(), 1u);
     ASSERT_TRUE(run.outcome.m_figures.m_sharePercent);

@@ -19,7 +19,7 @@ void ExpectNothingComputed(const SymbolAnalysis& analysis)
     EXPECT_EQ(analysis.Geometry().m_irepeat, 0u);
     for (int i = 0; i < SymbolAnalysis::MAX_ANALYSED_CHANNELS; ++i) {
         EXPECT_EQ(analysis.Delayed(i), nullptr);
-        EXPECT_EQ(analysis.Rotated(i), nullptr);
+        EXPECT_EQ(analysis.Partner(i).Channel(), nullptr);
     }
     EXPECT_EQ(analysis.AppliedRotation(), 0.0);
 }
@@ -174,7 +174,7 @@ TEST(SymbolGeometry, LoRotationIsTheTurnOfTheGridPerSymbol)
 }
 
 // The delayed copy stands for the source one fractional symbol later, less the integer part
-// carried by m_ioffset; the rotated pair is that copy turned by -rotation.
+// carried by m_ioffset; the partners are that pair turned by -rotation.
 TEST(SymbolGeometry, DerotateDelaysByTheFractionAndRotatesThePair)
 {
     const double omega = 0.05;
@@ -189,16 +189,16 @@ TEST(SymbolGeometry, DerotateDelaysByTheFractionAndRotatesThePair)
     EXPECT_EQ(analysis.Geometry().m_ioffset, 464 - 31);
     EXPECT_EQ(analysis.AppliedRotation(), 0.7);
     ASSERT_NE(analysis.Delayed(1), nullptr);
-    ASSERT_NE(analysis.Rotated(1), nullptr);
+    ASSERT_TRUE(analysis.Partner(1).IsRotated());
     EXPECT_EQ(analysis.Delayed(0)->m_count, 2000 - 63);
-    EXPECT_EQ(analysis.Rotated(0)->m_count, 2000 - 63);
+    EXPECT_EQ(analysis.Partner(0).Count(), 2000 - 63);
     const double fraction = symWidth - 464;
     for (int32_t k = 100; k < 1800; k += 37) {
         const double phase = omega * (k + 31 + fraction);
         EXPECT_NEAR(analysis.Delayed(0)->m_samples[k], amplitude * std::cos(phase), 3.0) << k;
         EXPECT_NEAR(analysis.Delayed(1)->m_samples[k], amplitude * std::sin(phase), 3.0) << k;
-        EXPECT_NEAR(analysis.Rotated(0)->m_samples[k], amplitude * std::cos(phase - 0.7), 3.0) << k;
-        EXPECT_NEAR(analysis.Rotated(1)->m_samples[k], amplitude * std::sin(phase - 0.7), 3.0) << k;
+        EXPECT_NEAR(analysis.Partner(0).At(k), amplitude * std::cos(phase - 0.7), 3.0) << k;
+        EXPECT_NEAR(analysis.Partner(1).At(k), amplitude * std::sin(phase - 0.7), 3.0) << k;
     }
 }
 
@@ -209,21 +209,23 @@ TEST(SymbolGeometry, DerotateRemakesOnlyWhatTheRotationChanged)
     ASSERT_TRUE(analysis.SetCyclicExtension(5));
     ASSERT_TRUE(analysis.Derotate(0.5));
     const SampleChannel* delayed = analysis.Delayed(0);
-    const SampleChannel* rotated = analysis.Rotated(0);
-    ASSERT_NE(rotated, nullptr);
+    ASSERT_TRUE(analysis.Partner(0).IsRotated());
+    const auto samples = [&] {
+        std::vector<int16_t> all(static_cast<size_t>(analysis.Partner(0).Count()));
+        for (size_t k = 0; k < all.size(); ++k)
+            all[k] = analysis.Partner(0).At(static_cast<int64_t>(k));
+        return all;
+    };
+    const std::vector<int16_t> before = samples();
 
     TraceCapture console;
     ASSERT_TRUE(analysis.Derotate(0.5));
-    EXPECT_EQ(analysis.Rotated(0), rotated);
+    EXPECT_EQ(samples(), before);
 
-    // A copy remade may land where the old one was freed: its samples tell it apart.
-    const std::vector<int16_t> before(rotated->m_samples.get(), rotated->m_samples.get() + rotated->m_count);
     ASSERT_TRUE(analysis.Derotate(1.0));
     EXPECT_EQ(analysis.Delayed(0), delayed);
-    ASSERT_NE(analysis.Rotated(0), nullptr);
-    EXPECT_NE(std::vector<int16_t>(analysis.Rotated(0)->m_samples.get(),
-                                   analysis.Rotated(0)->m_samples.get() + analysis.Rotated(0)->m_count),
-              before);
+    ASSERT_TRUE(analysis.Partner(0).IsRotated());
+    EXPECT_NE(samples(), before);
     EXPECT_EQ(analysis.AppliedRotation(), 1.0);
     EXPECT_EQ(console.Text(), ""); // the delayed copies are made once
 }
@@ -238,14 +240,13 @@ TEST(SymbolGeometry, NoRotationUsesTheDelayedPair)
     for (const double rotate : {0.0, -0.0, 0.4, 0.0}) {
         ASSERT_TRUE(analysis.Derotate(rotate)) << rotate;
         for (int i = 0; i < 2; ++i) {
-            const SampleChannel& partner = analysis.Partner(i);
+            const PartnerChannel& partner = analysis.Partner(i);
             if (rotate == 0.0) {
-                EXPECT_EQ(analysis.Rotated(i), nullptr) << rotate;
-                EXPECT_EQ(&partner, analysis.Delayed(i)) << rotate;
+                EXPECT_FALSE(partner.IsRotated()) << rotate;
+                EXPECT_EQ(partner.Channel(), analysis.Delayed(i)) << rotate;
             } else {
-                ASSERT_NE(analysis.Rotated(i), nullptr);
-                EXPECT_EQ(&partner, analysis.Rotated(i));
-                EXPECT_NE(partner.m_samples[200], analysis.Delayed(i)->m_samples[200]);
+                ASSERT_TRUE(partner.IsRotated());
+                EXPECT_NE(partner.At(200), analysis.Delayed(i)->m_samples[200]);
             }
         }
     }
@@ -265,8 +266,8 @@ TEST(SymbolGeometry, RotatedValuesBeyondSixteenBitsAreClamped)
     };
     for (const Case& c : {Case{PI / 4, 32767, 0}, Case{-PI / 4, 0, 32767}}) {
         ASSERT_TRUE(analysis.Derotate(c.rotate));
-        EXPECT_NEAR(analysis.Rotated(0)->m_samples[100], c.i, 1) << c.rotate;
-        EXPECT_NEAR(analysis.Rotated(1)->m_samples[100], c.q, 1) << c.rotate;
+        EXPECT_NEAR(analysis.Partner(0).At(100), c.i, 1) << c.rotate;
+        EXPECT_NEAR(analysis.Partner(1).At(100), c.q, 1) << c.rotate;
     }
 }
 
@@ -280,6 +281,7 @@ TEST(SymbolGeometry, OneChannelIsNotRotated)
     ASSERT_TRUE(analysis.Derotate(0.5));
     EXPECT_NE(analysis.Delayed(0), nullptr);
     EXPECT_EQ(analysis.Delayed(1), nullptr);
-    EXPECT_EQ(analysis.Rotated(0), nullptr);
+    EXPECT_FALSE(analysis.Partner(0).IsRotated());
+    EXPECT_EQ(analysis.Partner(0).Channel(), analysis.Delayed(0));
     EXPECT_EQ(analysis.AppliedRotation(), 0.5);
 }
