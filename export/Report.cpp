@@ -65,6 +65,7 @@ void WriteRecording(Json& json, const AnalysisResults& r)
 void WriteAnalysis(Json& json, const AnalysisResults& r)
 {
     Json& analysis = json["analysis"];
+    analysis["range"] = RangeJson(r);
     analysis["fft_length"] = r.m_fftLength ? Json(*r.m_fftLength) : Json(nullptr);
     analysis["clippings"] = r.m_clippings ? Json(*r.m_clippings) : Json(nullptr);
     WriteSymbolFigures(analysis, r.m_symbols);

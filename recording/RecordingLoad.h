@@ -25,12 +25,31 @@ struct RawIqSettings {
     std::optional<double> centre;    // Hz; absent: from the name, else 0
 };
 
+// The stretch of a recording to analyse, in seconds from its first sample: from `start` on,
+// `length` long (to the end without one). "Max file length" applies from the start.
+struct AnalysedRange {
+    double start = 0.0;
+    std::optional<double> length;
+
+    bool Given() const { return start > 0.0 || length.has_value(); }
+};
+
+// The part of the file a recording's channels hold, in frames of the file: where it starts,
+// how many were read, and whether a range asked for more than the file had after its start.
+struct RangeRead {
+    int64_t startFrame = 0;
+    int64_t frames = 0;
+    bool given = false;       // a range was asked for
+    bool cutShort = false;    // its length ran past the end of the file
+};
+
 // How a recording was read, kept with it so that reading it again after a change of length
 // reads it alike: a recovered cut-off recording is recovered again, a raw file keeps the
 // rate and centre it was given.
 struct ReadAlike {
     RawIqSettings raw;
     bool cutOffRecovered = false;
+    AnalysedRange range;
 };
 
 // What the front ends choose about a read.
@@ -39,6 +58,7 @@ struct ReadOptions {
     // Without it such a recording is refused.
     std::function<bool(const CutOff&)> recoverCutOff;
     RawIqSettings raw;
+    AnalysedRange range;
 };
 
 // Everything a reader is told: the options, and how many frames it may read at most.
@@ -53,6 +73,18 @@ int64_t FramesWithin(double maxFileLengthMsamples);
 // How many of `frames` are read: at most `maxFrames`, with the warning and the untruncated
 // length kept in the recording when that is fewer.
 int64_t LimitFrames(Recording& recording, int64_t frames, int64_t maxFrames);
+
+// The frames a read takes: from `first` on, `count` of them.
+struct FrameSpan {
+    int64_t first = 0;
+    int64_t count = 0;
+};
+
+// Which of a recording's `frames` (at `sampleRate`) are read: the limits' range, cut to
+// what the recording holds (with a warning) and to maxFrames (LimitFrames). Notes the span
+// in the recording; nothing, with the refusal, when the range starts at or after the end.
+std::optional<FrameSpan> FramesToRead(Recording& recording, int64_t frames, double sampleRate,
+                                      const ReadLimits& limits, Refusals& refusals);
 
 // `channels` channel slots with room for `frames` samples each at `sampleRate`; false,
 // with the refusal, when the memory cannot be had.

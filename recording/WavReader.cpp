@@ -74,8 +74,11 @@ ReadResult WavReader::Load()
     int64_t frames = 0;
     if (step == Step::Continue)
         step = CountFrames(frames);
-    if (step == Step::Continue)
-        step = ReadSamples(LimitFrames(m_recording, frames, m_limits.maxFrames));
+    if (step == Step::Continue) {
+        const std::optional<FrameSpan> span =
+            FramesToRead(m_recording, frames, m_recording.m_header.SampleRate, m_limits, m_refusals);
+        step = span ? ReadSamples(*span) : Step::Refused;
+    }
     if (step == Step::Continue) {
         NoteFileContents();
         m_refusals.Forget();
@@ -417,14 +420,19 @@ WavReader::Step WavReader::CountFrames(int64_t& frames)
     return Step::Continue;
 }
 
-WavReader::Step WavReader::ReadSamples(int64_t frames)
+WavReader::Step WavReader::ReadSamples(const FrameSpan& span)
 {
     const WavHeader& h = m_recording.m_header;
+    const int64_t frames = span.count;
     if (!CreateChannels(m_recording, h.NumChannels, frames, h.SampleRate, m_refusals))
         return Step::Refused;
+    // The frames before the range are passed by a seek, never read.
+    const uint64_t first = m_dataStart + static_cast<uint64_t>(span.first) * h.BlockAlign;
+    if (m_archive.Position() > first || !m_archive.Skip(first - m_archive.Position()))
+        return Step::Failed;
     // Scrambled samples are no datatype SigMF knows.
     const bool scrambled = m_recording.m_auxiVersion == SCRAMBLED_VERSION;
-    m_recording.m_stored = {m_dataStart, static_cast<uint64_t>(frames) * h.BlockAlign,
+    m_recording.m_stored = {first, static_cast<uint64_t>(frames) * h.BlockAlign,
                                   scrambled ? std::string() : SigmfDatatypeOf(m_coding, h.NumChannels)};
     const ScrambleMasks masks =
         scrambled ? ScrambleMasks{SCRAMBLE_MASK_FIRST, SCRAMBLE_MASK_OTHER} : ScrambleMasks{};
