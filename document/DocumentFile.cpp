@@ -43,7 +43,9 @@ OpenResult LoadRecording(CQuorvaneDoc& doc, Archive& archive, const std::filesys
     if (workspace)
         doc.m_analysisParams.CopyFrom(workspace->m_analysisDefaults);
     ReadAlike alike{options.raw, false, options.range};
-    ReadLimits limits{FramesWithin(doc.m_analysisParams.m_maxFileLength), options};
+    ReadLimits limits;
+    limits.maxFrames = FramesWithin(doc.m_analysisParams.m_maxFileLength);
+    limits.options = options;
     if (options.recoverCutOff)
         limits.options.recoverCutOff = [&](const CutOff& cutOff) {
             return alike.cutOffRecovered = options.recoverCutOff(cutOff);

@@ -490,7 +490,7 @@ PaintedLayout PreparedPaint::Painted() const
 
 FrameKey PreparedPaint::Frame() const
 {
-    return {m_layout, m_graph.m_title, m_graph.m_xFormat, m_graph.m_yFormat};
+    return {m_layout, m_graph.m_title, m_graph.m_xFormat, m_graph.m_yFormat, m_graph.m_yLabelsNegated};
 }
 
 PlacedTexts PreparedPaint::DrawFrame(Surface& surface) const

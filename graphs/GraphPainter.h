@@ -27,6 +27,7 @@ struct FrameKey {
     std::string title;
     std::string xFormat;
     std::string yFormat;
+    bool yLabelsNegated = false;
     friend bool operator==(const FrameKey&, const FrameKey&) = default;
 };
 

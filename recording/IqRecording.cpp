@@ -57,25 +57,19 @@ ReadResult ReadIqRecording(Archive& archive, const IqDescription& iq, Recording&
     const uint64_t first = iq.offset + static_cast<uint64_t>(span->first) * frameBytes;
     recording.m_stored.offset = first;
     recording.m_stored.bytes = static_cast<uint64_t>(frames) * frameBytes;
-    if (!CreateChannels(recording, iq.channels, frames, iq.sampleRate, refusals)) {
-        recording.ClearChannels();
-        return refusals.Result();
-    }
     // Archives are read forwards only; a description behind the reading is a fault of the
     // caller's bookkeeping, reported as a failed read rather than reading the wrong bytes.
     if (archive.Position() > first || !archive.Skip(first - archive.Position())) {
-        recording.ClearChannels();
         refusals.FileEndedEarly();
         return refusals.Result();
     }
-    switch (ReadRecordingSamples(archive, iq.coding, iq.channels, frames, recording)) {
-    case ConvertStatus::Done:
+    switch (ReadSpanSamples(archive, iq.coding, iq.channels, iq.sampleRate, *span, recording, limits, refusals)) {
+    case SpanStatus::Done:
         break;
-    case ConvertStatus::NoMemory:
-        refusals.Refuse(Refusal::NoMemory, "ERROR. Not enough memory for %d samples per channel\n", static_cast<int>(frames));
+    case SpanStatus::Refused:
         recording.ClearChannels();
         return refusals.Result();
-    case ConvertStatus::ReadFailed:
+    case SpanStatus::Failed:
         recording.ClearChannels();
         refusals.FileEndedEarly();
         return refusals.Result();

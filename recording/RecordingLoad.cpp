@@ -71,6 +71,35 @@ std::optional<FrameSpan> FramesToRead(Recording& recording, int64_t frames, doub
     return FrameSpan{first, count};
 }
 
+SpanStatus ReadSpanSamples(Archive& archive, const SampleCoding& coding, int channels, double sampleRate,
+                           const FrameSpan& span, Recording& recording, const ReadLimits& limits, Refusals& refusals,
+                           ScrambleMasks masks)
+{
+    const int64_t block =
+        limits.blocks && span.count > 0 ? std::clamp<int64_t>(limits.blockFrames, 1, span.count) : span.count;
+    if (!CreateChannels(recording, channels, block, sampleRate, refusals))
+        return SpanStatus::Refused;
+    int64_t done = 0;
+    do {
+        const int64_t frames = std::min(block, span.count - done);
+        switch (ReadRecordingSamples(archive, coding, channels, frames, recording, masks)) {
+        case ConvertStatus::Done:
+            break;
+        case ConvertStatus::NoMemory:
+            refusals.Refuse(Refusal::NoMemory, "ERROR. Not enough memory for %d samples per channel\n",
+                            static_cast<int>(frames));
+            return SpanStatus::Refused;
+        case ConvertStatus::ReadFailed:
+            return SpanStatus::Failed;
+        }
+        if (!limits.blocks)
+            break;
+        limits.blocks(recording, done, frames);
+        done += frames;
+    } while (done < span.count);
+    return SpanStatus::Done;
+}
+
 bool CreateChannels(Recording& recording, int channels, int64_t frames, double sampleRate, Refusals& refusals)
 {
     for (int c = 0; c < channels; ++c) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "recording/Refusal.h"
+#include "recording/SampleCoding.h"
 #include "recording/WavFormat.h"
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 
+class Archive;
 struct Recording;
 
 // A recording whose data (or RIFF size) claims more than the file holds, in frames.
@@ -61,10 +63,19 @@ struct ReadOptions {
     AnalysedRange range;
 };
 
+// A block of a recording read block by block: the recording's channels hold its `frames`
+// frames (from their first sample), the `first`-th to the last frame of the span read.
+using SampleBlockSink = std::function<void(const Recording& recording, int64_t first, int64_t frames)>;
+
 // Everything a reader is told: the options, and how many frames it may read at most.
 struct ReadLimits {
     int64_t maxFrames = MAX_RECORDING_FRAMES;
     ReadOptions options;
+    // When set, the frames are read `blockFrames` at a time into the same channels, each
+    // block handed here before the next replaces it: the recording never holds more than one
+    // block, whatever its length (maxFrames should then be no limit).
+    SampleBlockSink blocks;
+    int64_t blockFrames = int64_t{1} << 20;
 };
 
 // The frames "Max file length Msamples" allows, never more than MAX_RECORDING_FRAMES.
@@ -85,6 +96,16 @@ struct FrameSpan {
 // in the recording; nothing, with the refusal, when the range starts at or after the end.
 std::optional<FrameSpan> FramesToRead(Recording& recording, int64_t frames, double sampleRate,
                                       const ReadLimits& limits, Refusals& refusals);
+
+enum class SpanStatus { Done, Refused, Failed };
+
+// Makes the recording's channels for `span` and reads its frames from the archive's
+// position, which is the span's first frame: all at once, or block by block when the
+// limits ask for blocks. Refused, with the refusal, when the memory cannot be had; Failed
+// when the archive failed.
+SpanStatus ReadSpanSamples(Archive& archive, const SampleCoding& coding, int channels, double sampleRate,
+                           const FrameSpan& span, Recording& recording, const ReadLimits& limits, Refusals& refusals,
+                           ScrambleMasks masks = {});
 
 // `channels` channel slots with room for `frames` samples each at `sampleRate`; false,
 // with the refusal, when the memory cannot be had.
