@@ -82,7 +82,7 @@ SpanStatus ReadSpanSamples(Archive& archive, const SampleCoding& coding, int cha
     int64_t done = 0;
     do {
         const int64_t frames = std::min(block, span.count - done);
-        switch (ReadRecordingSamples(archive, coding, channels, frames, recording, masks)) {
+        switch (ReadRecordingSamples(archive, coding, channels, frames, recording, masks, bool(limits.blocks))) {
         case ConvertStatus::Done:
             break;
         case ConvertStatus::NoMemory:

@@ -73,7 +73,8 @@ struct ReadLimits {
     ReadOptions options;
     // When set, the frames are read `blockFrames` at a time into the same channels, each
     // block handed here before the next replaces it: the recording never holds more than one
-    // block, whatever its length (maxFrames should then be no limit).
+    // block, whatever its length (maxFrames should then be no limit). Samples other than
+    // 16-bit ones are then scaled by their coding's full scale, the same in every block.
     SampleBlockSink blocks;
     int64_t blockFrames = int64_t{1} << 20;
 };

@@ -51,8 +51,7 @@ OverviewLayout ChooseOverviewLayout(int64_t frames, int channels, int fftLength,
         return layout;
     // Rows of a short recording average more transforms each, so that its rows show levels
     // rather than the scatter of single transforms.
-    const int64_t perRow = std::clamp<int64_t>(layout.frames / n / maxRows, 2, ROW_TRANSFORMS);
-    layout.rows = static_cast<int>(std::clamp<int64_t>(layout.frames / (perRow * n), 1, maxRows));
+    layout.rows = static_cast<int>(std::clamp<int64_t>(layout.frames / (ROW_TRANSFORMS * n), 1, maxRows));
     return layout;
 }
 
