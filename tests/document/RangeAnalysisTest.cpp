@@ -7,6 +7,8 @@
 #include "document/DocumentFile.h"
 #include "support/WavBuilder.h"
 
+#include <cmath>
+
 namespace {
 
 class RangeAnalysisTest : public DocumentTest {

@@ -56,31 +56,31 @@ std::vector<Form> Forms()
     std::vector<Form> forms;
     WavBuilder stereo;
     stereo.sampleRate = static_cast<uint32_t>(RATE);
-    forms.push_back({"stereo.wav", stereo.Samples16(Interleaved(2)).Bytes()});
+    forms.push_back({"stereo.wav", stereo.Samples16(Interleaved(2)).Bytes(), false, "", ""});
     WavBuilder mono;
     mono.sampleRate = static_cast<uint32_t>(RATE);
     mono.channels = 1;
-    forms.push_back({"mono.wav", mono.Samples16(Interleaved(1)).Bytes()});
+    forms.push_back({"mono.wav", mono.Samples16(Interleaved(1)).Bytes(), false, "", ""});
     WavBuilder rf64;
     rf64.sampleRate = static_cast<uint32_t>(RATE);
     rf64.container = "RF64";
-    forms.push_back({"big.wav", rf64.Samples16(Interleaved(2)).Bytes()});
+    forms.push_back({"big.wav", rf64.Samples16(Interleaved(2)).Bytes(), false, "", ""});
     WavBuilder floats;
     floats.sampleRate = static_cast<uint32_t>(RATE);
     std::vector<float> values;
     for (int16_t v : Interleaved(2))
         values.push_back(v / 32768.0f);
-    forms.push_back({"float.wav", floats.SamplesFloat(values).Bytes(), true});
-    forms.push_back({"iq.cs16", Little16(Interleaved(2)), false, "ci16_le"});
+    forms.push_back({"float.wav", floats.SamplesFloat(values).Bytes(), true, "", ""});
+    forms.push_back({"iq.cs16", Little16(Interleaved(2)), false, "ci16_le", ""});
     std::vector<uint8_t> unsigned8;
     for (int16_t v : Interleaved(2))
         unsigned8.push_back(static_cast<uint8_t>(128 + v / 256));
-    forms.push_back({"iq.cu8", unsigned8, true, "cu8"});
+    forms.push_back({"iq.cu8", unsigned8, true, "cu8", ""});
     const auto header = SdriqHeader(static_cast<uint32_t>(RATE), 7000000, 0, 16);
     std::vector<uint8_t> sdriq(header.begin(), header.end());
     const std::vector<uint8_t> samples = Little16(Interleaved(2));
     sdriq.insert(sdriq.end(), samples.begin(), samples.end());
-    forms.push_back({"rec.sdriq", sdriq});
+    forms.push_back({"rec.sdriq", sdriq, false, "", ""});
     forms.push_back({"rec.sigmf-meta", samples, false, "",
                      R"({"global": {"core:datatype": "ci16_le", "core:sample_rate": 1000, "core:version": "1.2.0"},
                          "captures": [{"core:sample_start": 0}], "annotations": []})"});
