@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 class Archive;
 struct Recording;
@@ -69,6 +70,9 @@ using SampleBlockSink = std::function<void(const Recording& recording, int64_t f
 
 // Everything a reader is told: the options, and how many frames it may read at most.
 struct ReadLimits {
+    ReadLimits() = default;
+    ReadLimits(int64_t frames, ReadOptions readOptions) : maxFrames(frames), options(std::move(readOptions)) {}
+
     int64_t maxFrames = MAX_RECORDING_FRAMES;
     ReadOptions options;
     // When set, the frames are read `blockFrames` at a time into the same channels, each
