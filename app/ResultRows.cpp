@@ -226,6 +226,12 @@ std::vector<ResultRow> ResultRows(const AnalysisResults& r, const QString& name)
     if (!r.m_isComparison)
         rows.push_back({QStringLiteral("Sample format"), SampleFormat(r)});
     rows.push_back({QStringLiteral("Analysed"), Analysed(r)});
+    if (r.m_range.given && r.m_sampleRate > 0)
+        rows.push_back({QStringLiteral("Range"),
+                        QStringLiteral("%1 s to %2 s of the recording%3")
+                            .arg(Fixed(r.m_range.startFrame / r.m_sampleRate, 3),
+                                 Fixed((r.m_range.startFrame + r.m_range.frames) / r.m_sampleRate, 3),
+                                 r.m_range.cutShort ? QStringLiteral(" (cut short by its end)") : QString())});
 
     const bool shareMeasured = r.m_symbols.m_sharePercent && !r.m_symbols.m_shareNotMeasurable;
     rows.push_back({QStringLiteral("xDSL share"), Share(r), true});

@@ -48,7 +48,9 @@ private:
         // "View Params" would after opening.
         if (m_options.HasViewOptions())
             doc.OnViewParams(m_options);
-        const int code = FinishReport(doc, m_files[0], m_report);
+        int code = FinishReport(doc, m_files[0], m_report);
+        if (code == EXIT_DONE)
+            code = WriteOverviewImage(doc, m_files[0], m_report);
         StageMark("images, JSON and console");
         std::string error;
         if (code == EXIT_DONE && m_sigmf && !WriteSigmfMeta(doc, m_files[0], "quorvane-cli analyze", &error))

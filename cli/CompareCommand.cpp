@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/OpenOptions.h"
 #include "cli/OptionHost.h"
 #include "cli/ReportCommand.h"
 
@@ -21,6 +22,7 @@ public:
     {
         m_options.AddOptions(*m_command, {.view = true});
         AddReportOptions(*m_command, m_report);
+        AddRangeOptions(*m_command, m_open.range);
         m_command->footer("Without --width and --centre the spectrum spans the first recording's band.\n" +
                           m_command->get_footer());
     }
@@ -33,7 +35,7 @@ private:
         std::vector<std::unique_ptr<CQuorvaneDoc>> recordings;
         for (const std::string& file : m_files) {
             recordings.push_back(std::make_unique<CQuorvaneDoc>());
-            const int code = OpenForCommand(*recordings.back(), file, ReadOptions(), workspace);
+            const int code = OpenForCommand(*recordings.back(), file, m_open, workspace);
             if (code != EXIT_DONE)
                 return code;
         }
@@ -52,6 +54,7 @@ private:
 
     OptionHost m_options;
     ReportOptions m_report;
+    ReadOptions m_open; // the range only: both recordings are read over it
 };
 
 } // namespace

@@ -1,9 +1,14 @@
 #include "cli/ReportCommand.h"
 
 #include "cli/Options.h"
+#include "document/Overview.h"
+#include "document/QuorvaneDoc.h"
+#include "export/OverviewImage.h"
+#include "graphs/qt/GraphImage.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -45,5 +50,25 @@ int FinishReport(CQuorvaneDoc& doc, const std::string& file, const ReportOptions
     std::string error;
     if (!WriteReport(doc, file, true, report, &error))
         return Fail(error);
+    return EXIT_DONE;
+}
+
+int WriteOverviewImage(const CQuorvaneDoc& doc, const std::string& file, const ReportOptions& options)
+{
+    const Recording& recording = doc.GetRecording();
+    if (options.outFolder.empty() || recording.m_generated || recording.m_isComparison)
+        return EXIT_DONE;
+    OverviewPicture picture;
+    std::string error;
+    if (!BuildOverview(file, recording.m_readAlike, picture, {}, &error)) {
+        std::fprintf(stderr, "quorvane-cli: no overview.png: %s\n", error.c_str());
+        return EXIT_DONE;
+    }
+    // The overview keeps room for its colour bar even where the graphs are drawn small.
+    const std::string path = (std::filesystem::path(options.outFolder) / "overview.png").string();
+    if (!EnsureGuiApplication() ||
+        !WriteOverviewPng(picture, doc.Results().m_range, path, std::max(options.width, 400), std::max(options.height, 300),
+                          &error))
+        return Fail("overview.png: " + (error.empty() ? std::string("no graphics environment") : error));
     return EXIT_DONE;
 }

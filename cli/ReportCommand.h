@@ -12,3 +12,8 @@ void AddImageSizeOption(CLI::App& command, ReportOptions& options);
 
 // Writes the report of a finished document and returns the exit code.
 int FinishReport(CQuorvaneDoc& doc, const std::string& file, const ReportOptions& options);
+
+// analyze's overview of the whole recording as DIR/overview.png (none for a generated
+// recording or a comparison); a recording too short for one gets a note on stderr. Returns
+// the exit code.
+int WriteOverviewImage(const CQuorvaneDoc& doc, const std::string& file, const ReportOptions& options);

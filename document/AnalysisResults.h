@@ -4,6 +4,7 @@
 // into the document, so it stays valid while the document changes.
 #pragma once
 
+#include "recording/RecordingLoad.h" // RangeRead
 #include "symbol/SymbolResults.h"
 #include "symbol/SymbolText.h" // ClockInWords, for what a rate error means
 
@@ -38,6 +39,9 @@ struct AnalysisResults {
     int m_audioFormat = 0;          // as the header says: 1 integer PCM, 3 float
     int32_t m_frames = 0;           // frames read, that is analysed
     std::optional<int32_t> m_untruncatedFrames; // frames in the file when it was cut short
+    // Which of the file's frames were analysed (all those read from frame 0 when no range was
+    // asked for; those of a generated recording likewise).
+    RangeRead m_range;
     double m_centreFrequency = 0.0; // Hz; 0 when unknown
     std::optional<std::string> m_extraChunk;    // "auxi" or "rcvr" when the file had one
     int32_t m_rateCorrection = 0;   // Hz the reader added to the file's sample rate

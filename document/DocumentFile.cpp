@@ -67,8 +67,10 @@ OpenResult LoadRecording(CQuorvaneDoc& doc, Archive& archive, const std::filesys
     // The front end's analysis values are the ones a recording is read and analysed with.
     if (workspace)
         doc.m_analysisParams.CopyFrom(workspace->m_analysisDefaults);
-    ReadAlike alike{options.raw, false};
-    ReadLimits limits{FramesWithin(doc.m_analysisParams.m_maxFileLength), options};
+    ReadAlike alike{options.raw, false, options.range};
+    ReadLimits limits;
+    limits.maxFrames = FramesWithin(doc.m_analysisParams.m_maxFileLength);
+    limits.options = options;
     if (options.recoverCutOff)
         limits.options.recoverCutOff = [&](const CutOff& cutOff) {
             return alike.cutOffRecovered = options.recoverCutOff(cutOff);
@@ -117,6 +119,7 @@ OpenResult ReadAgain(CQuorvaneDoc& doc, const std::filesystem::path& path, Works
         const ReadAlike alike = recording.m_readAlike;
         ReadOptions options;
         options.raw = alike.raw;
+        options.range = alike.range;
         if (alike.cutOffRecovered)
             options.recoverCutOff = [](const CutOff&) { return true; };
         return OpenRecording(doc, path, options, workspace);

@@ -84,6 +84,9 @@ AnalysisResults CQuorvaneDoc::Results() const
     results.m_frames = r.m_channelCount > 0 ? r.m_channels[0]->m_count : 0;
     if (r.m_untruncatedLength)
         results.m_untruncatedFrames = r.m_untruncatedLength;
+    results.m_range = r.m_range;
+    if (!r.m_range.given)
+        results.m_range = {0, results.m_frames, false, false};
     results.m_centreFrequency = r.m_centreFrequency;
     if (r.m_extraChunk)
         results.m_extraChunk = FourCcText(r.m_extraChunk);

@@ -1,6 +1,7 @@
 #include "export/Report.h"
 
 #include "document/QuorvaneDoc.h"
+#include "export/OverTime.h"
 #include "export/SummaryFields.h"
 #include "graphs/Graph.h"
 #include "graphs/qt/GraphImage.h"
@@ -65,10 +66,12 @@ void WriteRecording(Json& json, const AnalysisResults& r)
 void WriteAnalysis(Json& json, const AnalysisResults& r)
 {
     Json& analysis = json["analysis"];
+    analysis["range"] = RangeJson(r);
     analysis["fft_length"] = r.m_fftLength ? Json(*r.m_fftLength) : Json(nullptr);
     analysis["clippings"] = r.m_clippings ? Json(*r.m_clippings) : Json(nullptr);
     WriteSymbolFigures(analysis, r.m_symbols);
     analysis["xdsl_bands"] = XdslBandsJson(r.m_symbols.m_xdslSpans);
+    analysis["xdsl_over_time"] = OverTimeJson(r);
     // The headline rate error beside the plain figures, and what it means for the recorder.
     const std::optional<RateError>& rate = r.m_rateError;
     analysis["rate_error_ppm"] = rate ? JsonNumber(rate->m_ppm) : Json(nullptr);
@@ -229,6 +232,10 @@ bool WriteReport(const CQuorvaneDoc& doc, const std::string& file, bool accepted
                 !RenderGraphToSvg(*graph, base + ".svg", options.width, options.height, error))
                 return false;
         }
+        const std::filesystem::path folder(options.outFolder);
+        if (!doc.GetRecording().m_isComparison &&
+            !WriteTextFile((folder / "xdsl-over-time.csv").string(), OverTimeCsv(doc.Results()), error))
+            return false;
     }
     if (!options.jsonPath.empty() && !WriteTextFile(options.jsonPath, SummaryJson(doc, file, accepted), error))
         return false;

@@ -26,6 +26,8 @@ const std::vector<std::string> kColumns = {
     "centre_frequency",
     "frames",
     "untruncated_frames",
+    "range_start_s",
+    "range_length_s",
     "xdsl_lower_edge",
     "xdsl_upper_edge",
     "xdsl_share_percent",
@@ -132,6 +134,8 @@ TableRow DoneRow(const TableSource& source, const AnalysisResults& r)
     row["centre_frequency"] = JsonNumber(r.m_centreFrequency);
     row["frames"] = r.m_frames;
     row["untruncated_frames"] = r.m_untruncatedFrames ? Json(*r.m_untruncatedFrames) : Json(nullptr);
+    row["range_start_s"] = FramesInSeconds(r, r.m_range.startFrame);
+    row["range_length_s"] = FramesInSeconds(r, r.m_range.frames);
     row["xdsl_lower_edge"] = JsonNumber(r.m_xdslLowerEdge);
     row["xdsl_upper_edge"] = JsonNumber(r.m_xdslUpperEdge);
     const SymbolResults& s = r.m_symbols;

@@ -36,3 +36,18 @@ Json XdslBandsJson(const std::vector<DmtSpan>& spans)
                          {"tones", span.m_tones}});
     return bands;
 }
+
+Json FramesInSeconds(const AnalysisResults& results, int64_t frames)
+{
+    return results.m_sampleRate > 0 ? JsonNumber(static_cast<double>(frames) / results.m_sampleRate) : Json(nullptr);
+}
+
+Json RangeJson(const AnalysisResults& r)
+{
+    return {{"start_s", FramesInSeconds(r, r.m_range.startFrame)},
+            {"length_s", FramesInSeconds(r, r.m_range.frames)},
+            {"start_frame", r.m_range.startFrame},
+            {"frames", r.m_range.frames},
+            {"asked", r.m_range.given},
+            {"cut_short_by_end", r.m_range.cutShort}};
+}

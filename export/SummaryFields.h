@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -23,3 +24,9 @@ const char* RatioLimitName(NoiseRatioLimit limit);
 // Where the DMT lies: one entry per span, lowest first, with its edges, whether they are
 // absolute, the VDSL2 bands it falls in and its tones; empty when none was found.
 Json XdslBandsJson(const std::vector<DmtSpan>& spans);
+
+// The analysed stretch of the file: start and length in seconds and in frames, whether a
+// range was asked for and whether the file's end cut it short.
+Json RangeJson(const AnalysisResults& results);
+// Seconds of `frames` at the results' sample rate; null without a rate.
+Json FramesInSeconds(const AnalysisResults& results, int64_t frames);

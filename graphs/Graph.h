@@ -98,6 +98,9 @@ public:
     std::string m_yFormat = "%g";
     AxisTitle m_xTitle;                     // empty: none
     AxisTitle m_yTitle;
+    // The y tick labels read the value negated: an axis running down (time in a waterfall)
+    // is plotted as -y.
+    bool m_yLabelsNegated = false;
     // Union of the finite coordinates of all points ever added; NaN and infinity never move a bound.
     double m_xMax = std::numeric_limits<double>::lowest();
     double m_xMin = std::numeric_limits<double>::max();

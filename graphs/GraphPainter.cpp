@@ -521,7 +521,8 @@ PaintedLayout PreparedPaint::Painted() const
 
 FrameKey PreparedPaint::Frame() const
 {
-    return {m_layout, m_graph.m_title, m_graph.m_xFormat, m_graph.m_yFormat, m_graph.m_xTitle, m_graph.m_yTitle};
+    return {m_layout,          m_graph.m_title,  m_graph.m_xFormat,       m_graph.m_yFormat,
+            m_graph.m_xTitle,  m_graph.m_yTitle, m_graph.m_yLabelsNegated};
 }
 
 PlacedTexts PreparedPaint::DrawFrame(Surface& surface) const

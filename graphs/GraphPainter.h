@@ -30,6 +30,7 @@ struct FrameKey {
     std::string yFormat;
     AxisTitle xTitle;
     AxisTitle yTitle;
+    bool yLabelsNegated = false;
     friend bool operator==(const FrameKey&, const FrameKey&) = default;
 };
 

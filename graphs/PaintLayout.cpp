@@ -169,7 +169,8 @@ void ForEachYTick(const Graph& graph, const PaintLayout& l,
 {
     double v = std::floor(l.yHigh / l.yStep + 0.5) * l.yStep;
     for (int limit = TickLimit(l.yLow, l.yHigh, l.yStep); v >= l.yLow - l.yStep * 0.5 && limit > 0; --limit) {
-        tick(v, l.Row(v), FormatTickLabel(graph.m_yFormat, v * graph.m_yTitle.m_tickScale));
+        const double shown = graph.m_yLabelsNegated && std::fabs(v) > 1e-8 ? -v : graph.m_yLabelsNegated ? 0.0 : v;
+        tick(v, l.Row(v), FormatTickLabel(graph.m_yFormat, shown * graph.m_yTitle.m_tickScale));
         v -= l.yStep;
     }
 }

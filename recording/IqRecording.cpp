@@ -47,28 +47,29 @@ ReadResult ReadIqRecording(Archive& archive, const IqDescription& iq, Recording&
     recording.m_centreFrequency = iq.centre;
     recording.m_stored = {iq.offset, 0, SigmfDatatypeOf(iq.coding, iq.channels)};
 
-    const int64_t frames = LimitFrames(
-        recording, static_cast<int64_t>(std::min<uint64_t>(whole, std::numeric_limits<int64_t>::max())), limits.maxFrames);
-    recording.m_stored.bytes = static_cast<uint64_t>(frames) * frameBytes;
-    if (!CreateChannels(recording, iq.channels, frames, iq.sampleRate, refusals)) {
-        recording.ClearChannels();
+    const std::optional<FrameSpan> span = FramesToRead(
+        recording, static_cast<int64_t>(std::min<uint64_t>(whole, std::numeric_limits<int64_t>::max())), iq.sampleRate,
+        limits, refusals);
+    if (!span)
         return refusals.Result();
-    }
+    const int64_t frames = span->count;
+    // The frames before the range are passed by a seek, never read.
+    const uint64_t first = iq.offset + static_cast<uint64_t>(span->first) * frameBytes;
+    recording.m_stored.offset = first;
+    recording.m_stored.bytes = static_cast<uint64_t>(frames) * frameBytes;
     // Archives are read forwards only; a description behind the reading is a fault of the
     // caller's bookkeeping, reported as a failed read rather than reading the wrong bytes.
-    if (archive.Position() > iq.offset || !archive.Skip(iq.offset - archive.Position())) {
-        recording.ClearChannels();
+    if (archive.Position() > first || !archive.Skip(first - archive.Position())) {
         refusals.FileEndedEarly();
         return refusals.Result();
     }
-    switch (ReadRecordingSamples(archive, iq.coding, iq.channels, frames, recording)) {
-    case ConvertStatus::Done:
+    switch (ReadSpanSamples(archive, iq.coding, iq.channels, iq.sampleRate, *span, recording, limits, refusals)) {
+    case SpanStatus::Done:
         break;
-    case ConvertStatus::NoMemory:
-        refusals.Refuse(Refusal::NoMemory, "ERROR. Not enough memory for %d samples per channel\n", static_cast<int>(frames));
+    case SpanStatus::Refused:
         recording.ClearChannels();
         return refusals.Result();
-    case ConvertStatus::ReadFailed:
+    case SpanStatus::Failed:
         recording.ClearChannels();
         refusals.FileEndedEarly();
         return refusals.Result();

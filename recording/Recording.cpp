@@ -19,4 +19,5 @@ void Recording::ClearChannels()
     m_channelCount = 0;
     m_dcShifts = {};
     m_stored = StoredSamples();
+    m_range = RangeRead();
 }

@@ -77,6 +77,7 @@ struct Recording {
     // when the file was taken.
     std::string m_refusal;
     StoredSamples m_stored;          // where the samples read lie in the file
+    RangeRead m_range;               // which of the file's frames they are
     ReadAlike m_readAlike;           // what reading the file took beyond its name
     std::array<std::unique_ptr<SampleChannel>, MAX_CHANNELS> m_channels;
     int32_t m_channelCount = 0;

@@ -53,6 +53,7 @@ enum class Refusal : int {
     SdriqSampleSize = 41,          // "Rejected as the .sdriq header gives %u-bit samples (16 or 24 are read)"
     SigmfMetadataOnly = 42,        // "Rejected as the SigMF recording holds no samples (core:metadata_only)"
     SigmfRateMissing = 43,         // "Rejected as core:sample_rate is missing"
+    StartBeyondEnd = 44,           // "Rejected as the range starts at %.6f s, at or after the recording's end at %.6f s"
 };
 
 // What a reader gives back besides the recording it filled.

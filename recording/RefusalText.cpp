@@ -104,6 +104,7 @@ std::string PlainRefusal(Refusal refusal, std::string_view readerLine)
     case Refusal::SdriqTooShort:
     case Refusal::SdriqSampleSize:
     case Refusal::SigmfMetadataOnly:
+    case Refusal::StartBeyondEnd:
         break;
     case Refusal::SdriqBadCrc:
         return "The header of the SDRangel recording is damaged: its checksum does not match it.";

@@ -117,8 +117,32 @@ std::optional<SampleCoding> SampleCodingOf(const std::string& type)
     return std::nullopt;
 }
 
+namespace {
+
+// The magnitude a coding's full scale decodes to: what a fixed scaling maps to FULL_SCALE.
+float NominalPeak(const SampleCoding& coding)
+{
+    switch (coding.kind) {
+    case SampleKind::Unsigned8:
+    case SampleKind::Signed8:
+        return 128.0f;
+    case SampleKind::Unsigned16:
+    case SampleKind::Signed16:
+        return 32768.0f;
+    case SampleKind::Signed24:
+        return 8388608.0f;
+    case SampleKind::Signed32:
+        return 2147483648.0f;
+    case SampleKind::Float32:
+        break;
+    }
+    return 1.0f;
+}
+
+} // namespace
+
 ConvertStatus ReadScaledSamples(Archive& archive, const SampleCoding& coding, int channels, int64_t frames,
-                                Recording& recording)
+                                Recording& recording, bool nominal)
 {
     const int bytesPerSample = coding.Bytes();
     std::vector<std::unique_ptr<float[]>> values(static_cast<size_t>(channels));
@@ -163,7 +187,9 @@ ConvertStatus ReadScaledSamples(Archive& archive, const SampleCoding& coding, in
     if (notFinite)
         Trace("Warning. %ld samples were not finite numbers and were read as 0\n", static_cast<long>(notFinite));
 
-    const float largest = std::max(max, -min);
+    // Blocks read one by one share one scale: the coding's own full scale, what is louder
+    // held at the largest sample.
+    const float largest = nominal ? NominalPeak(coding) : std::max(max, -min);
     const float scale = largest > 0.0f ? static_cast<float>(FULL_SCALE) / largest : 0.0f;
     // A recording whose largest magnitude is a denormal float overflows the single-
     // precision scale; in double the same scaling stays finite.
@@ -177,10 +203,12 @@ ConvertStatus ReadScaledSamples(Archive& archive, const SampleCoding& coding, in
         const float* in = values[static_cast<size_t>(c)].get();
         if (singlePrecision) {
             for (int64_t i = 0; i < frames; ++i)
-                out[i] = static_cast<int16_t>(static_cast<int32_t>(in[i] * scale));
+                out[i] = static_cast<int16_t>(
+                    nominal ? std::clamp(in[i] * scale, -32767.0f, 32767.0f) : static_cast<int32_t>(in[i] * scale));
         } else {
             for (int64_t i = 0; i < frames; ++i)
-                out[i] = static_cast<int16_t>(static_cast<int32_t>(in[i] * wideScale));
+                out[i] = static_cast<int16_t>(nominal ? std::clamp(in[i] * wideScale, -32767.0, 32767.0)
+                                                      : static_cast<int32_t>(in[i] * wideScale));
         }
         values[static_cast<size_t>(c)].reset();
     }
@@ -257,11 +285,11 @@ ConvertStatus ReadSixteenBitSamples(Archive& archive, bool bigEndian, int channe
 } // namespace
 
 ConvertStatus ReadRecordingSamples(Archive& archive, const SampleCoding& coding, int channels, int64_t frames,
-                                   Recording& recording, ScrambleMasks masks)
+                                   Recording& recording, ScrambleMasks masks, bool nominal)
 {
     if (coding.kind == SampleKind::Signed16) {
         recording.m_fullScale = FORMAT_FULL_SCALE_16;
         return ReadSixteenBitSamples(archive, coding.bigEndian, channels, frames, recording, masks);
     }
-    return ReadScaledSamples(archive, coding, channels, frames, recording);
+    return ReadScaledSamples(archive, coding, channels, frames, recording, nominal);
 }

@@ -56,8 +56,11 @@ enum class ConvertStatus { Done, NoMemory, ReadFailed };
 // room for `frames` samples each, and sets the recording's m_fullScale to the coding's full
 // scale in the 16-bit units the samples are scaled to. Prints the largest and smallest value ("max=..., min=...",
 // integer or float style) and a warning when values were not finite numbers.
+// With `nominal` the scale is the coding's own (its full scale to FULL_SCALE, louder samples
+// held at +-32767) rather than the samples' largest magnitude: blocks read one by one then
+// share it.
 ConvertStatus ReadScaledSamples(Archive& archive, const SampleCoding& coding, int channels, int64_t frames,
-                                Recording& recording);
+                                Recording& recording, bool nominal = false);
 
 // The XOR masks of a scrambled 16-bit .wav: the first channel's, then every other one's.
 struct ScrambleMasks {
@@ -68,4 +71,4 @@ struct ScrambleMasks {
 // Reads as ReadScaledSamples, except that 16-bit samples (either byte order, unscrambled
 // with `masks`) are stored as they are, without a console line.
 ConvertStatus ReadRecordingSamples(Archive& archive, const SampleCoding& coding, int channels, int64_t frames,
-                                   Recording& recording, ScrambleMasks masks = {});
+                                   Recording& recording, ScrambleMasks masks = {}, bool nominal = false);

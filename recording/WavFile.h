@@ -55,7 +55,7 @@ private:
     bool TakeSampleFormat(uint16_t format);
     std::optional<uint16_t> ExtensibleSubFormat() const;
     Step CountFrames(int64_t& frames);
-    Step ReadSamples(int64_t frames);
+    Step ReadSamples(const FrameSpan& span);
     void NoteFileContents();
 
     Recording& m_recording;

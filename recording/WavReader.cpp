@@ -74,8 +74,11 @@ ReadResult WavReader::Load()
     int64_t frames = 0;
     if (step == Step::Continue)
         step = CountFrames(frames);
-    if (step == Step::Continue)
-        step = ReadSamples(LimitFrames(m_recording, frames, m_limits.maxFrames));
+    if (step == Step::Continue) {
+        const std::optional<FrameSpan> span =
+            FramesToRead(m_recording, frames, m_recording.m_header.SampleRate, m_limits, m_refusals);
+        step = span ? ReadSamples(*span) : Step::Refused;
+    }
     if (step == Step::Continue) {
         NoteFileContents();
         m_refusals.Forget();
@@ -417,24 +420,26 @@ WavReader::Step WavReader::CountFrames(int64_t& frames)
     return Step::Continue;
 }
 
-WavReader::Step WavReader::ReadSamples(int64_t frames)
+WavReader::Step WavReader::ReadSamples(const FrameSpan& span)
 {
     const WavHeader& h = m_recording.m_header;
-    if (!CreateChannels(m_recording, h.NumChannels, frames, h.SampleRate, m_refusals))
-        return Step::Refused;
+    // The frames before the range are passed by a seek, never read.
+    const uint64_t first = m_dataStart + static_cast<uint64_t>(span.first) * h.BlockAlign;
+    if (m_archive.Position() > first || !m_archive.Skip(first - m_archive.Position()))
+        return Step::Failed;
     // Scrambled samples are no datatype SigMF knows.
     const bool scrambled = m_recording.m_auxiVersion == SCRAMBLED_VERSION;
-    m_recording.m_stored = {m_dataStart, static_cast<uint64_t>(frames) * h.BlockAlign,
-                                  scrambled ? std::string() : SigmfDatatypeOf(m_coding, h.NumChannels)};
+    m_recording.m_stored = {first, static_cast<uint64_t>(span.count) * h.BlockAlign,
+                            scrambled ? std::string() : SigmfDatatypeOf(m_coding, h.NumChannels)};
     const ScrambleMasks masks =
         scrambled ? ScrambleMasks{SCRAMBLE_MASK_FIRST, SCRAMBLE_MASK_OTHER} : ScrambleMasks{};
-    switch (ReadRecordingSamples(m_archive, m_coding, h.NumChannels, frames, m_recording, masks)) {
-    case ConvertStatus::Done:
+    switch (ReadSpanSamples(m_archive, m_coding, h.NumChannels, h.SampleRate, span, m_recording, m_limits, m_refusals,
+                            masks)) {
+    case SpanStatus::Done:
         return Step::Continue;
-    case ConvertStatus::NoMemory:
-        m_refusals.Refuse(Refusal::NoMemory, "ERROR. Not enough memory for %d samples per channel\n", static_cast<int>(frames));
+    case SpanStatus::Refused:
         return Step::Refused;
-    case ConvertStatus::ReadFailed:
+    case SpanStatus::Failed:
         break;
     }
     return Step::Failed;

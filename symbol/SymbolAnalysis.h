@@ -36,6 +36,8 @@ struct SymbolRunParams {
 };
 
 // The symbol geometry, in samples (m_irepeat in correlator bins).
+struct PlateauWindowSums;
+
 struct SymbolGeometry {
     double m_symWidth = 0.0;   // samples per DMT symbol (nominal)
     double m_ceWidth = 0.0;    // samples of cyclic extension
@@ -157,6 +159,9 @@ public:
     const PartnerChannel& Partner(int channel) const;
 
 private:
+    // The share stretch by stretch (SymbolResults::m_overTime) from each channel's window sums,
+    // the fold having started at sample `start` and walked `step` bins a sample.
+    std::vector<StretchFigures> OverTime(int start, double step, std::span<const PlateauWindowSums> windows) const;
     int CorrelationStart() const;    // first sample whose partner lies inside the copies
     int UsableLength() const;        // samples of channel 0 from CorrelationStart on
     double SampleRate() const;       // of the first analysed channel; 0 without one
@@ -201,6 +206,9 @@ struct PlateauWindowSums {
     int symbols = 0;                   // folded in it
     std::vector<double> stretches;     // the window's sum over each stretch's fold
     std::vector<int> stretchSymbols;   // folded in each stretch
+    // Per stretch: the standard deviation of the window's sum at the places of the stretch's
+    // fold away from the plateau (its fluctuation); empty when the fold is too short for it.
+    std::vector<double> stretchSpread;
     // The window each half of the stretches (alternate ones) reads where the other half's
     // own largest window lies, the two added: what the plateau gives without the noise that
     // chose the window.

@@ -39,6 +39,7 @@ void ClearNoiseFigures(SymbolResults& results)
     results.m_noiseNotMeasurable = nullptr;
     results.m_shareNotMeasurable = nullptr;
     results.m_shareUncertaintyPercent.reset();
+    results.m_overTime.clear();
 }
 
 // The fold is also made as this many stretches of the recording, one after another, so that
@@ -137,6 +138,33 @@ int PlaceWidth(double plateauWidth, int width)
     return std::max(width, static_cast<int>(std::min(plateauWidth + 0.5, static_cast<double>(INT_MAX))));
 }
 
+// For each of `count` stretch folds of `bins`, the standard deviation of the window's sum
+// (`width` bins) over the places whose window keeps a plateau's width clear of the one at
+// `first`: the fold's own fluctuation in that stretch. Empty when too few places are left.
+std::vector<double> StretchSpreads(const std::vector<double>& folds, unsigned int bins, size_t count,
+                                   unsigned int first, int width, double plateauWidth)
+{
+    const auto clear = static_cast<unsigned int>(width) + static_cast<unsigned int>(std::ceil(plateauWidth));
+    if (2 * clear + 8 > bins)
+        return {};
+    std::vector<double> spreads;
+    for (size_t k = 0; k < count; ++k) {
+        const double* fold = folds.data() + k * bins;
+        double sum = 0.0, squares = 0.0;
+        unsigned int places = 0;
+        // Window starts from `clear` after the plateau's start to `clear` before it.
+        for (unsigned int d = clear; d + clear <= bins; ++d) {
+            const double x = WindowSum(fold, bins, (first + d) % bins, width);
+            sum += x;
+            squares += x * x;
+            ++places;
+        }
+        const double mean = sum / places;
+        spreads.push_back(std::sqrt(std::max(0.0, squares / places - mean * mean)));
+    }
+    return spreads;
+}
+
 // The window sums of one channel's fold (the correlator's, its plateau's window centred at
 // `centre`) and of its stretches' folds; and what tells how far that window reads above the
 // plateau: the two halves of the stretches (alternate ones) each placing, as the fold does,
@@ -170,6 +198,7 @@ void MeasureWindow(const CeCorrelator& correlator, const std::vector<double>& st
         crossed += WindowSum(halves[1 - h].data(), n, WindowStart(chosen, width, n), width);
     }
     w.crossChecked = crossed;
+    w.stretchSpread = StretchSpreads(stretchFolds, n, count, first, width, plateauWidth);
     // The level: the fold's mean away from the plateau (a window's width and the plateau's
     // either side of the window left out).
     const auto margin = static_cast<unsigned int>(std::ceil(plateauWidth));
@@ -245,6 +274,63 @@ void ReportNoiseFigures(double peak, double all, SymbolResults& results, std::sp
     Trace("\n");
 }
 
+std::vector<StretchFigures> SymbolAnalysis::OverTime(int start, double step,
+                                                     std::span<const PlateauWindowSums> windows) const
+{
+    const double rate = SampleRate();
+    if (windows.empty() || !(rate > 0) || !(step > 0))
+        return {};
+    // The walk moves `step` bins a sample: a symbol (a wrap of the fold) is this many samples.
+    const double symbolSamples = m_irepeat / step;
+    const size_t count = windows.front().stretchSymbols.size();
+    for (const PlateauWindowSums& w : windows)
+        if (count < 2 || w.stretchSymbols.size() != count || w.stretches.size() != count || w.stretchSpread.size() != count ||
+            w.width < 1)
+            return {};
+    std::vector<StretchFigures> stretches;
+    int64_t folded = 0; // symbols before the stretch
+    for (size_t k = 0; k < count; ++k) {
+        const int symbols = windows.front().stretchSymbols[k];
+        const int64_t first = start + static_cast<int64_t>(std::llround(static_cast<double>(folded) * symbolSamples));
+        const int64_t end = start + static_cast<int64_t>(std::llround(static_cast<double>(folded + symbols) * symbolSamples));
+        folded += symbols;
+        StretchFigures f;
+        f.startSeconds = static_cast<double>(first) / rate;
+        f.lengthSeconds = static_cast<double>(end - first) / rate;
+        // The plateau's mean product and the fluctuation, summed over the channels, each
+        // window's sum taken with the sign the whole fold's plateau has; and the stretch's
+        // own power over the same samples.
+        double plateau = 0.0, variance = 0.0, power = 0.0, sum = 0.0;
+        for (size_t m = 0; m < windows.size(); ++m) {
+            const PlateauWindowSums& w = windows[m];
+            const double perProduct = 1.0 / (static_cast<double>(w.width) * std::max(w.stretchSymbols[k], 1));
+            const double sign = w.whole < 0 ? -1.0 : 1.0;
+            sum += sign * w.stretches[k];
+            plateau += sign * w.stretches[k] * perProduct;
+            variance += w.stretchSpread[k] * w.stretchSpread[k];
+            const std::span<const int16_t> samples = m_source[m]->Samples();
+            const auto from = static_cast<size_t>(std::clamp<int64_t>(first, 0, static_cast<int64_t>(samples.size())));
+            const auto to = static_cast<size_t>(std::clamp<int64_t>(end, 0, static_cast<int64_t>(samples.size())));
+            double squares = 0.0;
+            for (size_t i = from; i < to; ++i)
+                squares += static_cast<double>(samples[i]) * samples[i];
+            power += to > from ? squares / static_cast<double>(to - from) : 0.0;
+        }
+        const double spread = std::sqrt(variance);
+        const double perProduct = 1.0 / (static_cast<double>(windows.front().width) * std::max(symbols, 1));
+        if (power > 0 && std::isfinite(plateau)) {
+            f.sharePercent = 100 * plateau / power;
+            f.shareUncertaintyPercent = 100 * spread * perProduct / power;
+        }
+        if (spread > 0 && std::isfinite(sum / spread)) {
+            f.significance = sum / spread;
+            f.detected = *f.significance >= DETECTION_THRESHOLD;
+        }
+        stretches.push_back(f);
+    }
+    return stretches;
+}
+
 void SymbolAnalysis::MeasureNoise(int start, int length, double realign, const RateChoice& rate,
                                   SymbolOutcome& outcome)
 {
@@ -296,6 +382,7 @@ void SymbolAnalysis::MeasureNoise(int start, int length, double realign, const R
         Trace("xDSL noise is not measurable: %s\n", why);
     } else {
         ReportNoiseFigures(peak, all, figures, windows);
+        figures.m_overTime = OverTime(start, step, windows);
     }
     figures.m_ppm = rate.m_pickedPpm;
     figures.m_realign = m_realign;

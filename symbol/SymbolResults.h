@@ -15,6 +15,25 @@ enum class NoiseRatioLimit {
     NegativeOther, // the plateau exceeded the total (measurement error): shown as 26 dB
 };
 
+// One stretch of the analysed range as the noise measurement's fold sees it: the fold is
+// also made stretch by stretch (the stretches the share's uncertainty comes from), and each
+// stretch's fold is read at the plateau's place in the whole fold.
+struct StretchFigures {
+    double startSeconds = 0.0;  // from the first analysed sample
+    double lengthSeconds = 0.0;
+    // The plateau's power in the stretch (its window's mean product) over the stretch's own
+    // power, %; absent when the stretch is silent.
+    std::optional<double> sharePercent;
+    // One standard deviation of that share from the fold's fluctuation: what the window reads
+    // elsewhere in the stretch's fold, away from the plateau.
+    std::optional<double> shareUncertaintyPercent;
+    // The plateau's window over that fluctuation, in standard deviations; the stretch counts
+    // as showing xDSL from the whole fold's detection threshold on. The place is the whole
+    // fold's, so where the whole shows no plateau this only says how the noise falls there.
+    std::optional<double> significance;
+    bool detected = false;
+};
+
 struct SymbolResults {
     // xDSL noise measurement; absent when the plateau could not be measured (no complete
     // extended symbol in range, a plateau narrower than one sample, a silent recording).
@@ -35,6 +54,9 @@ struct SymbolResults {
     // One standard error of m_sharePercent, %: how the plateau's window scatters from one
     // stretch of the recording to the next. Absent with too few stretches.
     std::optional<double> m_shareUncertaintyPercent;
+    // The share stretch by stretch through the analysed range, in order; empty with fewer
+    // than two stretches or when the plateau could not be measured.
+    std::vector<StretchFigures> m_overTime;
 
     // Rate error and alignment in use after the run (or the last re-measurement).
     std::optional<double> m_ppm;             // ppm
