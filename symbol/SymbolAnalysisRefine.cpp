@@ -193,12 +193,12 @@ void SymbolAnalysis::RefineRate(double range, double centre, double ppm, SymbolR
     double error = errorOf(found);
     if (!std::isfinite(refined) || !std::isfinite(error))
         return;
-    // A stretch folded away from the true rate holds its plateau smeared by the drift
-    // across it, which the plateau's template does not know: the place read from each
-    // stretch leans with the smear, all alike, and the drift read from them leans with it
-    // (by some 0.004 ppm per ppm the fold is off), an error no scatter from stretch to
-    // stretch shows. Folded once more at the rate found, the plateau stands still in every
-    // stretch to within the first uncertainty.
+    // The first fold was made at the swept rate, up to a sweep step away from the true one,
+    // so each stretch holds its plateau smeared by the drift across it, which the plateau's
+    // template does not know. What the drift read through that smear gets wrong is common to
+    // the stretches: no scatter from stretch to stretch shows it, and at high SNR it was the
+    // larger part of the error. Folded once more at the rate found, the plateau stands still
+    // in every stretch to within the first uncertainty.
     const double refoldStep = m_irepeat * (refined / 1e6 + 1) / m_symRepeat;
     const double refoldReach = std::max(LEAST_REFOLD_PPM, REFOLD_UNCERTAINTIES * error);
     const std::optional<double> phase = figures.m_plateauPhase;

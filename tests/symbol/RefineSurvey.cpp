@@ -3,7 +3,7 @@
 // truth at each level, how often within two of its stated standard errors, how often the
 // DMT is found, and how high recordings without it score.
 //
-//   quorvane-refine-survey [--oracle-band[=MARGIN]] [FIRST-SEED] [GROUP...]
+//   quorvane-refine-survey [--oracle-band[=MARGIN]] [--noise-draws=N] [FIRST-SEED] [GROUP...]
 //
 // Every recording's row ("ROW group truth sweep refined uncertainty significance verdict")
 // and then one summary line per group go to stdout, with a line "BIAS group ..." of the
@@ -20,6 +20,11 @@
 // it when negative, as a band estimate that misses would. Each row then ends with
 // "kept <power fraction> clipped <values>", or "unfiltered" when the recording was left as
 // it was.
+//
+// --noise-draws=N records each DMT of a group once almost without noise (+60 dB) and then
+// under N draws of noise of its own (the DMT the same): a row each, then a line "DRAWS ..."
+// with how far the noise moved the refined rate (mean and spread over the draws) against the
+// part of the median stated uncertainty the noise adds.
 #include "DmtBandFilter.h"
 #include "RadiatedDmt.h"
 
