@@ -198,21 +198,25 @@ void SymbolAnalysis::RefineRate(double range, double centre, double ppm, SymbolR
     // template does not know. What the drift read through that smear gets wrong is common to
     // the stretches: no scatter from stretch to stretch shows it, and at high SNR it was the
     // larger part of the error. Folded once more at the rate found, the plateau stands still
-    // in every stretch to within the first uncertainty.
-    const double refoldStep = m_irepeat * (refined / 1e6 + 1) / m_symRepeat;
-    const double refoldReach = std::max(LEAST_REFOLD_PPM, REFOLD_UNCERTAINTIES * error);
-    const std::optional<double> phase = figures.m_plateauPhase;
-    const SegmentFolds refolded = FoldStretches(count, length, refoldStep, first, figures);
-    // The verdict and its plateau phase stay the first fold's: only the rate is read again.
-    figures.m_plateauPhase = phase;
-    const auto again = FitPlateau(refolded, m_ceWidth, -refoldReach * binsPerPpm, refoldReach * binsPerPpm);
-    if (again && again->m_driftFound) {
-        const double r = rateOf(refoldStep, *again);
-        const double e = errorOf(*again);
-        if (std::isfinite(r) && std::isfinite(e)) {
-            refined = r;
-            error = e;
-            found = *again;
+    // in every stretch to within the first uncertainty. A fold already that close (a weak
+    // plateau's uncertainty spans the sweep's steps) is left as it is: a second one would
+    // only draw its likelihood afresh.
+    if (std::fabs(refined - ppm) > error) {
+        const double refoldStep = m_irepeat * (refined / 1e6 + 1) / m_symRepeat;
+        const double refoldReach = std::max(LEAST_REFOLD_PPM, REFOLD_UNCERTAINTIES * error);
+        const std::optional<double> phase = figures.m_plateauPhase;
+        const SegmentFolds refolded = FoldStretches(count, length, refoldStep, first, figures);
+        // The verdict and its plateau phase stay the first fold's: only the rate is read again.
+        figures.m_plateauPhase = phase;
+        const auto again = FitPlateau(refolded, m_ceWidth, -refoldReach * binsPerPpm, refoldReach * binsPerPpm);
+        if (again && again->m_driftFound) {
+            const double r = rateOf(refoldStep, *again);
+            const double e = errorOf(*again);
+            if (std::isfinite(r) && std::isfinite(e)) {
+                refined = r;
+                error = e;
+                found = *again;
+            }
         }
     }
     figures.m_ppmRefined = refined;
