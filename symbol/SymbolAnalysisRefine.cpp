@@ -196,9 +196,9 @@ void SymbolAnalysis::RefineRate(double range, double centre, double ppm, SymbolR
     // The first fold was made at the swept rate, up to a sweep step away from the true one,
     // so each stretch holds its plateau smeared by the drift across it, which the plateau's
     // template does not know. What the drift read through that smear gets wrong is common to
-    // the stretches: no scatter from stretch to stretch shows it, and at high SNR it was the
-    // larger part of the error. Folded once more at the rate found, the plateau stands still
-    // in every stretch to within the first uncertainty. A fold already that close (a weak
+    // the stretches: no scatter from stretch to stretch shows it, and at high SNR it was most
+    // of what the stated uncertainty left out. Folded once more at the rate found, the
+    // plateau stands still in every stretch to within the first uncertainty. A fold already that close (a weak
     // plateau's uncertainty spans the sweep's steps) is left as it is: a second one would
     // only draw its likelihood afresh.
     if (std::fabs(refined - ppm) > error) {
