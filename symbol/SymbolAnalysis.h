@@ -128,8 +128,8 @@ public:
     // Folds successive stretches of the recording at ppm (the picked rate), judges whether a
     // plateau stands out of the fold's fluctuation and, when one does, reads the rate error
     // from its drift, looking at rates centre +- range (ppm: the sweep's), never leaving out
-    // ppm +- 5 and never going beyond ppm +- 50. Fills the refinement and detection figures;
-    // prints nothing.
+    // ppm +- 5 and never going beyond ppm +- 50, then reads the rate once more from a fold
+    // made at the rate found. Fills the refinement and detection figures; prints nothing.
     void RefineRate(double range, double centre, double ppm, SymbolResults& figures);
     // The console lines of RefineRate's figures.
     static void ReportRefinement(const SymbolResults& figures);

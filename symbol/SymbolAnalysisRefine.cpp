@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -29,6 +30,11 @@ constexpr int MIN_SYMBOLS_PER_STRETCH = 8;
 // cost in step with the recording's length.
 constexpr double LEAST_SEARCH_PPM = 5.0;
 constexpr double MOST_SEARCH_PPM = 50.0;
+// The second fold, made at the rate the first one found, looks this many of the first
+// uncertainties either way, and never less than LEAST_REFOLD_PPM: its likelihood keeps every
+// hill the first one's spread came from.
+constexpr double REFOLD_UNCERTAINTIES = 10.0;
+constexpr double LEAST_REFOLD_PPM = 1.0;
 
 // The mean of frac(position + m * step) over m = 0 .. length - 1, less one half: how far
 // the products of a stretch lie past the middles of their bins. Whole bins per sample fall
@@ -178,16 +184,46 @@ void SymbolAnalysis::RefineRate(double range, double centre, double ppm, SymbolR
 
     // A plateau drifting by d bins per sample through folds made at bin step s lies still
     // at step s - d.
-    const double factor = (step - fit->m_drift) * m_symRepeat / m_irepeat;
-    const double refined = (factor - 1) * 1e6;
-    const double error = fit->m_error * m_symRepeat / m_irepeat * 1e6;
+    const auto rateOf = [&](double foldStep, const PlateauFit& f) {
+        return ((foldStep - f.m_drift) * m_symRepeat / m_irepeat - 1) * 1e6;
+    };
+    const auto errorOf = [&](const PlateauFit& f) { return f.m_error * m_symRepeat / m_irepeat * 1e6; };
+    PlateauFit found = *fit;
+    double refined = rateOf(step, found);
+    double error = errorOf(found);
     if (!std::isfinite(refined) || !std::isfinite(error))
         return;
+    // The first fold was made at the swept rate, up to a sweep step away from the true one,
+    // so each stretch holds its plateau smeared by the drift across it, which the plateau's
+    // template does not know. What the drift read through that smear gets wrong is common to
+    // the stretches: no scatter from stretch to stretch shows it, and at high SNR it was most
+    // of what the stated uncertainty left out. Folded once more at the rate found, the
+    // plateau stands still in every stretch to within the first uncertainty. A fold already that close (a weak
+    // plateau's uncertainty spans the sweep's steps) is left as it is: a second one would
+    // only draw its likelihood afresh.
+    if (std::fabs(refined - ppm) > error) {
+        const double refoldStep = m_irepeat * (refined / 1e6 + 1) / m_symRepeat;
+        const double refoldReach = std::max(LEAST_REFOLD_PPM, REFOLD_UNCERTAINTIES * error);
+        const std::optional<double> phase = figures.m_plateauPhase;
+        const SegmentFolds refolded = FoldStretches(count, length, refoldStep, first, figures);
+        // The verdict and its plateau phase stay the first fold's: only the rate is read again.
+        figures.m_plateauPhase = phase;
+        const auto again = FitPlateau(refolded, m_ceWidth, -refoldReach * binsPerPpm, refoldReach * binsPerPpm);
+        if (again && again->m_driftFound) {
+            const double r = rateOf(refoldStep, *again);
+            const double e = errorOf(*again);
+            if (std::isfinite(r) && std::isfinite(e)) {
+                refined = r;
+                error = e;
+                found = *again;
+            }
+        }
+    }
     figures.m_ppmRefined = refined;
     figures.m_ppmUncertainty = error;
     // At the refined step the plateau keeps the place it has at the middle sample; the
     // fold then starts where that place lands at bin m_irepeat / 2, as m_realign does.
-    const double start0 = first + fit->m_drift * (middle - start) + 0.5 * m_irepeat - fit->m_centre;
+    const double start0 = first + found.m_drift * (middle - start) + 0.5 * m_irepeat - found.m_centre;
     const double realign = std::fmod(start0 - m_symRepeat * 0.5, m_symRepeat);
     m_realignRefined = realign < 0 ? realign + m_symRepeat : realign;
 }

@@ -159,6 +159,8 @@ RadiatedChannels MakeRadiatedRecording(const RadiatedSpec& spec)
         phases.push_back(startPhase(generator));
     const double total = (spec.kind == RecordingKind::NoiseOnly ? 0.0 : 1.0) + otherPower;
     const double scale = RMS / std::sqrt(total);
+    std::mt19937 ownNoise(spec.noiseSeed);
+    std::mt19937& noiseDraws = spec.noiseSeed != 0 ? ownNoise : generator;
 
     RadiatedChannels channels;
     for (int c = 0; c < 2; ++c)
@@ -167,7 +169,7 @@ RadiatedChannels MakeRadiatedRecording(const RadiatedSpec& spec)
     for (size_t n = 0; n < count; ++n) {
         Complex v = signal[n];
         if (noisePower > 0)
-            v += Complex(noise(generator), noise(generator));
+            v += Complex(noise(noiseDraws), noise(noiseDraws));
         for (size_t c = 0; c < spec.carriersHz.size(); ++c)
             v += std::polar(std::sqrt(carrierPower),
                             phases[c] + 2 * std::numbers::pi * spec.carriersHz[c] * static_cast<double>(n) / spec.sampleRate);

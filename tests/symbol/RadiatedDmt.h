@@ -37,6 +37,9 @@ struct RadiatedSpec {
     double tuningOffsetHz = 0.0;
     // Tones in use as runs [first, last] of k (as ToneInUse counts them); empty: ToneInUse.
     std::vector<std::pair<int, int>> toneRuns = {};
+    // Other than 0: the noise drawn from a generator of its own with this seed, so that one
+    // DMT can be recorded under many draws of noise; 0: drawn on after the DMT from `seed`.
+    unsigned noiseSeed = 0;
 };
 
 // Whether the recording's DMT uses tone k.

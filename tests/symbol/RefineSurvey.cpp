@@ -3,7 +3,7 @@
 // truth at each level, how often within two of its stated standard errors, how often the
 // DMT is found, and how high recordings without it score.
 //
-//   quorvane-refine-survey [--oracle-band[=MARGIN]] [FIRST-SEED] [GROUP...]
+//   quorvane-refine-survey [--oracle-band[=MARGIN]] [--noise-draws=N] [FIRST-SEED] [GROUP...]
 //
 // Every recording's row ("ROW group truth sweep refined uncertainty significance verdict")
 // and then one summary line per group go to stdout, with a line "BIAS group ..." of the
@@ -20,6 +20,11 @@
 // it when negative, as a band estimate that misses would. Each row then ends with
 // "kept <power fraction> clipped <values>", or "unfiltered" when the recording was left as
 // it was.
+//
+// --noise-draws=N records each DMT of a group once almost without noise (+60 dB) and then
+// under N draws of noise of its own (the DMT the same): a row each, then a line "DRAWS ..."
+// with how far the noise moved the refined rate (mean and spread over the draws) against the
+// part of the median stated uncertainty the noise adds.
 #include "DmtBandFilter.h"
 #include "RadiatedDmt.h"
 
@@ -204,7 +209,44 @@ void PrintRow(const Group& g, const Row& r)
     std::fflush(stdout);
 }
 
-void RunGroup(const Group& g, unsigned firstSeed, OracleBand oracleBand)
+// One DMT under `draws` draws of noise, and once almost without noise: how far the noise
+// alone moves the refined rate against what the stated uncertainties say it adds.
+void RunDraws(const Group& g, RadiatedSpec spec, int draws)
+{
+    RadiatedSpec clean = spec;
+    clean.xdslToOtherDb = 60.0;
+    const Row quiet = Analyse(clean, std::nullopt);
+    PrintRow(g, quiet);
+    double sum = 0.0;
+    double squares = 0.0;
+    std::vector<double> stated;
+    int within = 0;
+    for (int d = 0; d < draws; ++d) {
+        spec.noiseSeed = spec.seed * 1000 + static_cast<unsigned>(d) + 1;
+        const Row r = Analyse(spec, std::nullopt);
+        PrintRow(g, r);
+        if (!r.refined || !r.uncertainty || !quiet.refined)
+            continue;
+        const double moved = *r.refined - *quiet.refined;
+        sum += moved;
+        squares += moved * moved;
+        stated.push_back(*r.uncertainty);
+        within += std::fabs(*r.refined - r.truth) <= 2 * *r.uncertainty;
+    }
+    const auto n = static_cast<double>(stated.size());
+    std::sort(stated.begin(), stated.end());
+    const double sd = n > 1 ? std::sqrt((squares - sum * sum / n) / (n - 1)) : 0.0;
+    const double median = stated.empty() ? 0.0 : stated[stated.size() / 2];
+    std::printf("DRAWS %s truth %+.3f clean %+.4f +- %.4f, draws %d: mean moved %+.4f, spread %.4f, median stated "
+                "%.4f (noise part %.4f), within 2 stated %d\n",
+                g.name, spec.ppm, quiet.refined.value_or(NAN), quiet.uncertainty.value_or(NAN), static_cast<int>(n),
+                n > 0 ? sum / n : 0.0, sd, median,
+                std::sqrt(std::max(0.0, median * median - quiet.uncertainty.value_or(0.0) * quiet.uncertainty.value_or(0.0))),
+                within);
+    std::fflush(stdout);
+}
+
+void RunGroup(const Group& g, unsigned firstSeed, OracleBand oracleBand, int draws = 0)
 {
     std::mt19937 draw(firstSeed);
     std::uniform_real_distribution<double> rate(-20.0, 20.0);
@@ -220,11 +262,16 @@ void RunGroup(const Group& g, unsigned firstSeed, OracleBand oracleBand)
         spec.seed = firstSeed + static_cast<unsigned>(i);
         if (g.offGrid)
             spec.tuningOffsetHz = std::uniform_real_distribution<double>(0.0, DMT_TONE_SPACING)(draw);
+        if (draws > 0) {
+            RunDraws(g, spec, draws);
+            continue;
+        }
         const Row r = Analyse(spec, oracleBand);
         PrintRow(g, r);
         rows.push_back(r);
     }
-    Summarise(g, rows);
+    if (draws == 0)
+        Summarise(g, rows);
     std::fflush(stdout);
 }
 
@@ -252,6 +299,13 @@ int main(int argc, char** argv)
         }
         args.erase(oracle);
     }
+    int draws = 0;
+    const auto drawsArg = std::find_if(args.begin(), args.end(),
+                                       [](const char* a) { return std::strncmp(a, "--noise-draws=", 14) == 0; });
+    if (drawsArg != args.end()) {
+        draws = std::clamp(std::atoi(*drawsArg + 14), 1, 1000);
+        args.erase(drawsArg);
+    }
     size_t next = 0;
     unsigned firstSeed = 1000;
     if (!args.empty() && args[0][0] >= '0' && args[0][0] <= '9')
@@ -262,7 +316,7 @@ int main(int argc, char** argv)
         for (size_t a = next; a < args.size(); ++a)
             wanted = wanted || std::strcmp(args[a], g.name) == 0;
         if (wanted) {
-            RunGroup(g, firstSeed, oracleBand);
+            RunGroup(g, firstSeed, oracleBand, draws);
             ++ran;
         }
     }
