@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -62,6 +63,11 @@ bool MetadataOnly(const Json& root)
     return only && only->is_boolean() && only->get<bool>();
 }
 
+int64_t ClampToFrames(uint64_t samples)
+{
+    return static_cast<int64_t>(std::min<uint64_t>(samples, std::numeric_limits<int64_t>::max()));
+}
+
 bool RefuseMetadataOnly(Refusals& refusals)
 {
     refusals.Refuse(Refusal::SigmfMetadataOnly, "Rejected as the SigMF recording holds no samples (core:metadata_only)\n");
@@ -92,14 +98,19 @@ bool ReadGlobal(const Json& global, const RawIqSettings& given, SigmfMeta& meta,
         return false;
     Trace("core:num_channels = %llu\n", static_cast<unsigned long long>(channels));
 
-    if (channels != 1) {
-        refusals.Refuse(Refusal::SigmfChannels, "Rejected as the SigMF recording has %llu channels (one is read)\n", static_cast<unsigned long long>(channels));
-        return false;
-    }
     if (!ParseIqDatatype(meta.datatype, meta.iq.coding, meta.iq.channels)) {
         refusals.Refuse(Refusal::SigmfDatatypeUnsupported, "Rejected as SigMF datatype %s is not read (cf32, ci32, ci16, cu16, ci8, cu8 and their real forms, _le or "
               "_be)\n",
               meta.datatype.c_str());
+        return false;
+    }
+    // Two real channels interleave exactly as a stereo .wav's do, and are read as one is.
+    if (channels == 2 && meta.iq.channels == 1) {
+        meta.iq.channels = 2;
+        Trace("The two real channels are read as a stereo pair, as those of a stereo .wav are\n");
+    } else if (channels != 1) {
+        refusals.Refuse(Refusal::SigmfChannels, "Rejected as the SigMF recording has %llu channels (one, or two real ones, is read)\n",
+                        static_cast<unsigned long long>(channels));
         return false;
     }
     if (!rate && !(sampleRate > 0.0)) {
@@ -162,8 +173,10 @@ bool ReadMeta(const Json& root, const RawIqSettings& given, SigmfMeta& meta, Ref
     return ReadGlobal(*global, given, meta, refusals) && ReadSegments(root, meta, refusals);
 }
 
-// The dataset's samples against what the metadata says of them.
-bool CheckSizes(SigmfMeta& meta, uint64_t datasetBytes, Refusals& refusals)
+// The dataset's samples against what the metadata says of them. A dataset that holds fewer
+// samples than its captures and annotations name is cut off, and is read only when the
+// caller agrees to read the samples that are there.
+bool CheckSizes(SigmfMeta& meta, uint64_t datasetBytes, const ReadOptions& options, Refusals& refusals)
 {
     const unsigned long long sampleBytes = static_cast<unsigned long long>(meta.iq.channels) * meta.iq.coding.Bytes();
     if (meta.headerBytes > datasetBytes || meta.trailingBytes > datasetBytes - meta.headerBytes) {
@@ -179,7 +192,11 @@ bool CheckSizes(SigmfMeta& meta, uint64_t datasetBytes, Refusals& refusals)
         return false;
     }
     const uint64_t samples = sampleArea / sampleBytes;
-    if (meta.samplesDescribed > samples) {
+    if (meta.samplesDescribed > samples && options.recoverCutOff && samples > 0 &&
+        options.recoverCutOff(CutOff{ClampToFrames(samples), ClampToFrames(meta.samplesDescribed)})) {
+        Trace("Recovered %llu of the %llu samples the metadata describes\n", static_cast<unsigned long long>(samples),
+              static_cast<unsigned long long>(meta.samplesDescribed));
+    } else if (meta.samplesDescribed > samples) {
         refusals.Refuse(Refusal::SigmfDescribesMore, "Rejected as the metadata describes %llu samples but the dataset holds %llu (%llu bytes)\n",
               static_cast<unsigned long long>(meta.samplesDescribed), static_cast<unsigned long long>(samples),
               static_cast<unsigned long long>(sampleArea));
@@ -217,9 +234,11 @@ ReadResult ReadDataset(const Json& root, Archive& data, uint64_t offset, uint64_
     if (!ReadMeta(root, limits.options.raw, meta, refusals))
         return refusals.Result();
     Trace("SigMF dataset of %llu bytes\n", static_cast<unsigned long long>(bytes));
-    if (!CheckSizes(meta, bytes, refusals))
+    if (!CheckSizes(meta, bytes, limits.options, refusals))
         return refusals.Result();
-    Trace("OK, SigMF %s %s samples\n", meta.datatype.c_str(), meta.iq.channels == 2 ? "I/Q" : "real");
+    const bool complex = !meta.datatype.empty() && meta.datatype[0] == 'c';
+    Trace("OK, SigMF %s %s samples\n", meta.datatype.c_str(),
+          complex ? "I/Q" : meta.iq.channels == 2 ? "real stereo" : "real");
     return ReadIqRecording(data, meta.iq, recording, limits, refusals);
 }
 

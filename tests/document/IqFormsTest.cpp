@@ -7,6 +7,7 @@
 #include "support/WavBuilder.h"
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -104,8 +105,8 @@ TEST_F(DocumentTest, BadSigmfRecordingsAreRefusedWithTheirNumbers)
          "Rejected as SigMF datatype cf64_le is not read"},
         {"16 bits without order", Meta(R"("core:datatype": "ci16", "core:sample_rate": 1)"), data,
          "Rejected as SigMF datatype ci16 is not read"},
-        {"two channels", Meta(CI16 + R"(, "core:num_channels": 2)"), data,
-         "Rejected as the SigMF recording has 2 channels (one is read)\n"},
+        {"two complex channels", Meta(CI16 + R"(, "core:num_channels": 2)"), data,
+         "Rejected as the SigMF recording has 2 channels (one, or two real ones, is read)\n"},
         {"no rate", Meta(R"("core:datatype": "ci16_le")"), data, "Rejected as core:sample_rate is missing\n"},
         {"negative rate", Meta(R"("core:datatype": "ci16_le", "core:sample_rate": -5)"), data,
          "Rejected as core:sample_rate is missing or not a positive number\n"},
@@ -143,16 +144,53 @@ TEST_F(DocumentTest, BadSigmfRecordingsAreRefusedWithTheirNumbers)
     EXPECT_NE(m_console.find("Rejected as its dataset alone.sigmf-data cannot be opened"), std::string::npos) << m_console;
 }
 
-TEST_F(DocumentTest, SharedSigmfLogoIsRefusedForItsTwoChannels)
+TEST_F(DocumentTest, TwoRealSigmfChannelsAreReadAsAStereoPair)
 {
     const std::filesystem::path logo = std::filesystem::path(QUORVANE_TESTDATA_DIR) / "sigmf" / "sigmf_logo.sigmf-meta";
     if (!std::filesystem::exists(logo))
         GTEST_SKIP() << "shared/testdata/sigmf is not beside the checkout";
-    EXPECT_EQ(ReadFile(logo).status, OpenStatus::Refused);
+    EXPECT_EQ(ReadFile(logo).status, OpenStatus::Accepted);
     EXPECT_NE(m_console.find("core:datatype = ri16_le\ncore:sample_rate = 48000\ncore:num_channels = 2\n"
-                             "Rejected as the SigMF recording has 2 channels (one is read)\n"),
+                             "The two real channels are read as a stereo pair, as those of a stereo .wav are\n"),
               std::string::npos)
         << m_console;
+    EXPECT_NE(m_console.find("OK, SigMF ri16_le real stereo samples\n"), std::string::npos) << m_console;
+    // Left, right, left, right in the dataset: the first two values go to the two channels.
+    std::ifstream data(logo.parent_path() / "sigmf_logo.sigmf-data", std::ios::binary);
+    int16_t stored[4] = {};
+    data.read(reinterpret_cast<char*>(stored), sizeof stored);
+    ASSERT_EQ(m_doc->GetRecording().m_channelCount, 2);
+    const std::vector<int16_t> left = Channel(0), right = Channel(1);
+    // DC removal shifts each channel by its own constant; the steps between frames stay.
+    EXPECT_EQ(left[1] - left[0], stored[2] - stored[0]);
+    EXPECT_EQ(right[1] - right[0], stored[3] - stored[1]);
+}
+
+TEST_F(DocumentTest, ASigmfDatasetShorterThanItsMetadataIsReadOnlyWhenTheCallerAgrees)
+{
+    m_folder.Write("short.sigmf-data", Bytes16(FRAMES16));
+    const std::string meta = Meta(CI16, R"([{"core:sample_start": 20, "core:frequency": 0}])");
+    const std::filesystem::path path = m_folder.Write("short.sigmf-meta", Text(meta));
+    EXPECT_EQ(ReadFile(path).status, OpenStatus::Refused);
+    EXPECT_NE(m_console.find("Rejected as the metadata describes 20 samples but the dataset holds 8 (32 bytes)\n"),
+              std::string::npos)
+        << m_console;
+
+    std::vector<CutOff> asked;
+    ReadOptions recover;
+    recover.recoverCutOff = [&asked](const CutOff& cutOff) {
+        asked.push_back(cutOff);
+        return true;
+    };
+    m_doc = std::make_unique<CQuorvaneDoc>();
+    TraceCapture capture;
+    EXPECT_EQ(OpenRecording(*m_doc, path, recover, m_application).status, OpenStatus::Accepted);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].framesPresent, 8);
+    EXPECT_EQ(asked[0].framesClaimed, 20);
+    EXPECT_NE(capture.Text().find("Recovered 8 of the 20 samples the metadata describes\n"), std::string::npos)
+        << capture.Text();
+    EXPECT_EQ(m_doc->GetRecording().m_channels[0]->m_count, 8);
 }
 
 TEST(RawIq, GqrxNamesGiveCentreRateAndType)
