@@ -29,7 +29,7 @@ set(QUORVANE_USES_generator symbol samples platform)
 set(QUORVANE_USES_plots graphs spectral symbol calibration samples platform)
 set(QUORVANE_USES_document plots generator symbol spectral recording calibration graphs samples platform)
 set(QUORVANE_USES_graphs/qt graphs platform)
-set(QUORVANE_USES_export document graphs/qt graphs platform)
+set(QUORVANE_USES_export document recording graphs/qt graphs platform)
 set(QUORVANE_USES_cli export document recording graphs/qt graphs platform)
 set(QUORVANE_USES_app export document recording graphs/qt graphs platform)
 

@@ -326,7 +326,9 @@ void FilesTest::AResultsTableSortsByValueAndADoubleClickOpensItsRecording()
     QCOMPARE(view.model()->rowCount(), 2);
     QCOMPARE(view.model()->index(0, 0).data().toString(), QStringLiteral("far.wav"));
     QCOMPARE(view.model()->index(1, 1).data().toLongLong(), 10000);
-    QCOMPARE(view.model()->index(1, 22).data().toString(), QStringLiteral("cut short"));
+    const auto& columns = TableColumns();
+    const auto reason = std::find(columns.begin(), columns.end(), "reason") - columns.begin();
+    QCOMPARE(view.model()->index(1, static_cast<int>(reason)).data().toString(), QStringLiteral("cut short"));
 
     const QRect near = view.visualRect(view.model()->index(1, 0));
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, near.center());
