@@ -69,17 +69,7 @@ TEST_F(DocumentTest, CutOffRecordingsAreRecoveredOnlyWhenAsked)
         EXPECT_EQ(m_doc->GetRecording().m_channelCount, 0);
 
         std::vector<CutOff> asked;
-        ReadOptions recover;
-        recover.recoverCutOff = [&asked](const CutOff& cutOff) {
-            asked.push_back(cutOff);
-            return true;
-        };
-        m_doc = std::make_unique<CQuorvaneDoc>();
-        {
-            TraceCapture capture;
-            EXPECT_EQ(OpenRecording(*m_doc, path, recover, m_application).status, OpenStatus::Accepted);
-            m_console = capture.Text();
-        }
+        EXPECT_EQ(ReadRecovering(path, asked).status, OpenStatus::Accepted);
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].framesPresent, c.present);
         EXPECT_EQ(asked[0].framesClaimed, c.claimed);

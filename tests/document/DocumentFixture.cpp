@@ -15,6 +15,20 @@ OpenResult DocumentTest::ReadFile(const std::filesystem::path& path)
     return result;
 }
 
+OpenResult DocumentTest::ReadRecovering(const std::filesystem::path& path, std::vector<CutOff>& asked)
+{
+    ReadOptions recover;
+    recover.recoverCutOff = [&asked](const CutOff& cutOff) {
+        asked.push_back(cutOff);
+        return true;
+    };
+    m_doc = std::make_unique<CQuorvaneDoc>();
+    TraceCapture capture;
+    const OpenResult result = OpenRecording(*m_doc, path, recover, m_application);
+    m_console = capture.Text();
+    return result;
+}
+
 std::string DocumentTest::ConsoleFrom(const std::string& from) const
 {
     const size_t at = m_console.find(from);

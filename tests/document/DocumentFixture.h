@@ -18,6 +18,9 @@ protected:
     // Writes the bytes as `name` in a temporary folder and opens them.
     OpenResult Read(const std::vector<uint8_t>& bytes, const std::string& name = "rec.wav");
     OpenResult ReadFile(const std::filesystem::path& path);
+    // Opens `path` into a fresh document agreeing to read a cut-off recording, noting each
+    // cut-off the reader asked about in `asked`.
+    OpenResult ReadRecovering(const std::filesystem::path& path, std::vector<CutOff>& asked);
 
     // The console text from the first occurrence of `from` on.
     std::string ConsoleFrom(const std::string& from) const;

@@ -177,19 +177,11 @@ TEST_F(DocumentTest, ASigmfDatasetShorterThanItsMetadataIsReadOnlyWhenTheCallerA
         << m_console;
 
     std::vector<CutOff> asked;
-    ReadOptions recover;
-    recover.recoverCutOff = [&asked](const CutOff& cutOff) {
-        asked.push_back(cutOff);
-        return true;
-    };
-    m_doc = std::make_unique<CQuorvaneDoc>();
-    TraceCapture capture;
-    EXPECT_EQ(OpenRecording(*m_doc, path, recover, m_application).status, OpenStatus::Accepted);
+    EXPECT_EQ(ReadRecovering(path, asked).status, OpenStatus::Accepted);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].framesPresent, 8);
     EXPECT_EQ(asked[0].framesClaimed, 20);
-    EXPECT_NE(capture.Text().find("Recovered 8 of the 20 samples the metadata describes\n"), std::string::npos)
-        << capture.Text();
+    EXPECT_NE(m_console.find("Recovered 8 of the 20 samples the metadata describes\n"), std::string::npos) << m_console;
     EXPECT_EQ(m_doc->GetRecording().m_channels[0]->m_count, 8);
 }
 
