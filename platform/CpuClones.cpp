@@ -10,7 +10,12 @@ CloneIsa ProcessorIsa()
 #if defined(QUORVANE_CLONES_X86)
     static const CloneIsa widest = [] {
         __builtin_cpu_init();
-        if (__builtin_cpu_supports("x86-64-v4"))
+        // x86-64-v4 named by its features: Clang's builtin knows no level names.
+        const bool v4 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                        __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") &&
+                        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx2") &&
+                        __builtin_cpu_supports("fma") && __builtin_cpu_supports("bmi2");
+        if (v4)
             return CloneIsa::Avx512;
         if (__builtin_cpu_supports("avx2"))
             return CloneIsa::Avx2;
