@@ -104,8 +104,11 @@ bool CommandRunner::RefuseWhileBusy(const QString& command)
     if (!m_busy)
         return false;
     const QString running = StatusText();
-    const QString why = CanCancel() ? QStringLiteral("%1 must wait: %2 (Esc cancels)").arg(command, running)
-                                    : QStringLiteral("%1 must wait: %2").arg(command, running);
+    // The same work asked for again while it runs (a second key press during a redraw):
+    // "Redrawing x must wait: Redrawing x" would read as nonsense.
+    const QString waiting = running.startsWith(command) ? QStringLiteral("Still running: %1").arg(running)
+                                                        : QStringLiteral("%1 must wait: %2").arg(command, running);
+    const QString why = CanCancel() ? waiting + QStringLiteral(" (Esc cancels)") : waiting;
     m_frame.statusBar()->showMessage(why, REFUSAL_SHOWN_MS);
     return true;
 }
