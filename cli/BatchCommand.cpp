@@ -34,6 +34,17 @@ using Clock = std::chrono::steady_clock;
 constexpr double kBytesPerFrame = 17.0;
 constexpr double kProgramBytes = 64e6;
 
+// An option's whole number from `least` to `most`, or the line refusing it.
+int TakeWholeNumber(const std::string& name, const std::string& text, int least, int most)
+{
+    int value = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%d%c", &value, &tail) != 1 || value < least || value > most)
+        throw CLI::ValidationError(name + " takes a whole number from " + std::to_string(least) + " to " +
+                                   std::to_string(most));
+    return value;
+}
+
 double AvailableMemory()
 {
     std::ifstream meminfo("/proc/meminfo");
@@ -131,11 +142,7 @@ public:
         AddTextOption(*m_command, "--jobs", "N",
                       "recordings analysed at a time, 1 to 256; default as many as the cores, fewer\n"
                       "when memory holds fewer of the largest analysis",
-                      [this](const std::string& text) {
-                          char tail = 0;
-                          if (std::sscanf(text.c_str(), "%d%c", &m_jobs, &tail) != 1 || m_jobs < 1 || m_jobs > 256)
-                              throw CLI::ValidationError("--jobs takes a whole number from 1 to 256");
-                      });
+                      [this](const std::string& text) { m_jobs = TakeWholeNumber("--jobs", text, 1, 256); });
         m_command->add_flag("--force", m_force, "analyses every recording again, even those the table has");
         AddTextOption(*m_command, "--reports", "DIR",
                       "writes each recording's report as analyze --out does, and its console account,\n"
@@ -175,12 +182,7 @@ void BatchCommand::AddSlurmOptions()
     AddTextOption(*m_command, "--plan", "N",
                   "with --slurm: splits the recordings into N shards of about equal bytes, 1 to\n"
                   "10000, for a Slurm job array of N tasks, instead of analysing them here",
-                  [this](const std::string& text) {
-                      char tail = 0;
-                      if (std::sscanf(text.c_str(), "%d%c", &m_slurm.shards, &tail) != 1 || m_slurm.shards < 1 ||
-                          m_slurm.shards > 10000)
-                          throw CLI::ValidationError("--plan takes a whole number from 1 to 10000");
-                  });
+                  [this](const std::string& text) { m_slurm.shards = TakeWholeNumber("--plan", text, 1, 10000); });
     AddTextOption(*m_command, "--slurm", "DIR",
                   "with --plan: writes the plan, the shards' lists and the job scripts into DIR\n"
                   "(submit with DIR/submit.sh; the table is put together by merge DIR)",
@@ -205,12 +207,7 @@ void BatchCommand::AddSlurmOptions()
     AddTextOption(*m_command, "--slurm-cpus", "N",
                   "cores of each task (#SBATCH --cpus-per-task), and its recordings analysed at a\n"
                   "time; default 1",
-                  [this](const std::string& text) {
-                      char tail = 0;
-                      if (std::sscanf(text.c_str(), "%d%c", &m_slurm.cpus, &tail) != 1 || m_slurm.cpus < 1 ||
-                          m_slurm.cpus > 256)
-                          throw CLI::ValidationError("--slurm-cpus takes a whole number from 1 to 256");
-                  });
+                  [this](const std::string& text) { m_slurm.cpus = TakeWholeNumber("--slurm-cpus", text, 1, 256); });
 }
 
 // The options each array task gives its batch: those of the analysis, the view, the
