@@ -119,24 +119,11 @@ std::optional<SampleCoding> SampleCodingOf(const std::string& type)
 
 namespace {
 
-// The magnitude a coding's full scale decodes to: what a fixed scaling maps to FULL_SCALE.
+// The magnitude a coding's full scale decodes to: what a fixed scaling maps to FULL_SCALE
+// (2^(bits - 1) for integers, one step past the largest value; 1 for floats).
 float NominalPeak(const SampleCoding& coding)
 {
-    switch (coding.kind) {
-    case SampleKind::Unsigned8:
-    case SampleKind::Signed8:
-        return 128.0f;
-    case SampleKind::Unsigned16:
-    case SampleKind::Signed16:
-        return 32768.0f;
-    case SampleKind::Signed24:
-        return 8388608.0f;
-    case SampleKind::Signed32:
-        return 2147483648.0f;
-    case SampleKind::Float32:
-        break;
-    }
-    return 1.0f;
+    return static_cast<float>(coding.IsFloat() ? 1.0 : coding.FullScale() + 1.0);
 }
 
 } // namespace
